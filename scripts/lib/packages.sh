@@ -1,0 +1,18 @@
+# Debian packages the build, the tests and the demo need.
+ZORVA_PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libvterm-dev clang libclang-rt-14-dev)
+
+install_packages() {
+  local missing=() p
+  for p in "${ZORVA_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing packages. Install them with:"
+    echo "  sudo apt-get install -y ${missing[*]}"
+    exit 1
+  fi
+  echo "Installing: ${missing[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+}

@@ -1,0 +1,44 @@
+// The text console of 80x25 cells: what every screen of the program is written with.
+// Positions are (column, row), both from 1.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/fields.h"
+
+extern Attr textAttr;    // attribute of every character written
+extern Attr normalAttr;  // 7: a terminal cannot report the attribute under its cursor
+
+// Opens the terminal; textAttr := normalAttr.
+void InitConsole();
+// 80x25 colour text mode, whole screen, textAttr := normalAttr.
+void ResetTextMode();
+// Blanks in textAttr, cursor to (1,1).
+void ClearScreen();
+// Ignored when outside the screen.
+void MoveCursor(int column, int row);
+// c 0-15: foreground c, blink off; above 15: foreground c mod 16, blink on; background kept.
+void SetForeground(int c);
+// Background c mod 8; foreground and blink kept.
+void SetBackground(int c);
+// Writes at the cursor in textAttr; wraps after column 80, scrolls at the bottom.
+void WriteText(std::string_view text);
+// Decimal, "-" when negative, no leading blanks.
+void WriteNumber(int64_t n);
+// Column 1 of the next row, scrolling at the bottom.
+void NewLine();
+// One key, no echo; an extended key gives 0 and its scan code on the next call.
+int ReadKeyPress();
+// Echoed line input: Backspace deletes one character, Esc the whole line, Enter ends and
+// moves to column 1 of the next row; at most 126 typed, the first n kept.
+std::string ReadTextLine(int n);
+void Pause(int ms);
+
+// Current cursor position, 1-based (for the screens that continue where they are).
+int CursorColumn();
+int CursorRow();
+
+// A number in fixed point with exactly two decimals, rounded, "-" when negative.
+std::string FixedTwo(double value);

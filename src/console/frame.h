@@ -1,0 +1,19 @@
+// The screen furniture shared by every screen: the title box, the two prompt boxes,
+// the blankers of the working areas, and the question for a file's location.
+#pragma once
+
+#include <string>
+
+// Screen reset and cleared, title box on rows 1-3, cursor at column 1 of row 4, colour 7.
+void DrawHeader();
+// Prompt box on rows 22-24, cursor at column 1 of row 25, colour 7.
+void DrawEditorBox();
+// Prompt box on rows 20-22, cursor at column 1 of row 23, colour 7.
+void DrawGroupBox();
+// Rows 4-21 and columns 2-77 of row 23 blank, in textAttr.
+void ClearEditorArea();
+// Rows 4-19 and columns 2-77 of row 21 blank, in textAttr.
+void ClearGroupArea();
+// Asks where the named file is until it is found; returns its full path (at most
+// kPathLength characters; a longer one is refused and asked again).
+std::string AskFilePath(const std::string& name);

@@ -1,0 +1,87 @@
+// ZORVA.DAT: the program's own defaults, one record beside the program file.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "common/fields.h"
+#include "platform/build_profile.h"
+#include "platform/files.h"
+
+#pragma pack(push, 1)
+template <int P>
+struct ImportDefaultsLayout {
+    CountedString<5> version;
+    CountedString<P> configTgFile;
+    CountedString<P> fastEchoCfgFile;
+    CountedString<40> readAcs;
+    CountedString<40> postAcs;
+    CountedString<40> sysopAcs;
+    CountedString<40> networkAcs;
+    Attr textColor;
+    Attr kludgeColor;
+    Attr quoteColor;
+    Attr tearColor;
+    Attr originColor;
+    MAreaFlags echoFlags;
+    MAreaFlags netFlags;
+    uint8_t postingType;        // 1-3
+    uint8_t scanType;           // 0-2
+    uint8_t signatures;         // 0-2
+    uint8_t anonymousType;      // 1-6
+    uint8_t anonymousTracking;  // 1-3
+    uint8_t defaultAka;         // 1-20, 21 = AKA matching
+    CountedString<50> originLine;
+    CountedString<8> infoFile;
+    le16 maxMessages;
+    le16 maxDays;
+    uint8_t importAreaTag;      // 1: name new areas after their tag
+};
+#pragma pack(pop)
+
+using DosImportDefaults = ImportDefaultsLayout<79>;
+using Os2ImportDefaults = ImportDefaultsLayout<255>;
+static_assert(sizeof(DosImportDefaults) == 410 && sizeof(Os2ImportDefaults) == 762);
+#define ZORVA_CHECK_OFFSET(field, dos, os2)                                                   \
+    static_assert(offsetof(DosImportDefaults, field) == dos && offsetof(Os2ImportDefaults, field) == os2)
+ZORVA_CHECK_OFFSET(configTgFile, 6, 6);
+ZORVA_CHECK_OFFSET(fastEchoCfgFile, 86, 262);
+ZORVA_CHECK_OFFSET(readAcs, 166, 518);
+ZORVA_CHECK_OFFSET(postAcs, 207, 559);
+ZORVA_CHECK_OFFSET(sysopAcs, 248, 600);
+ZORVA_CHECK_OFFSET(networkAcs, 289, 641);
+ZORVA_CHECK_OFFSET(textColor, 330, 682);
+ZORVA_CHECK_OFFSET(kludgeColor, 331, 683);
+ZORVA_CHECK_OFFSET(quoteColor, 332, 684);
+ZORVA_CHECK_OFFSET(tearColor, 333, 685);
+ZORVA_CHECK_OFFSET(originColor, 334, 686);
+ZORVA_CHECK_OFFSET(echoFlags, 335, 687);
+ZORVA_CHECK_OFFSET(netFlags, 337, 689);
+ZORVA_CHECK_OFFSET(postingType, 339, 691);
+ZORVA_CHECK_OFFSET(scanType, 340, 692);
+ZORVA_CHECK_OFFSET(signatures, 341, 693);
+ZORVA_CHECK_OFFSET(anonymousType, 342, 694);
+ZORVA_CHECK_OFFSET(anonymousTracking, 343, 695);
+ZORVA_CHECK_OFFSET(defaultAka, 344, 696);
+ZORVA_CHECK_OFFSET(originLine, 345, 697);
+ZORVA_CHECK_OFFSET(infoFile, 396, 748);
+ZORVA_CHECK_OFFSET(maxMessages, 405, 757);
+ZORVA_CHECK_OFFSET(maxDays, 407, 759);
+ZORVA_CHECK_OFFSET(importAreaTag, 409, 761);
+#undef ZORVA_CHECK_OFFSET
+
+using ImportDefaults = ImportDefaultsLayout<kPathLength>;
+static_assert(sizeof(ImportDefaults) == kZorvaDatSize);
+
+extern ImportDefaults defaults;
+extern DosFile defaultsFile;
+extern std::string defaultsFileName;  // beside the program, never cut
+
+// Builds defaultsFileName from the program's own path.
+void LocateDefaults();
+// Opens the existing file for reading and writing; any failure counts as missing.
+bool OpenDefaults();
+// Reads record 0 into defaults (guarded).
+void ReadDefaults();
+// Positions at record 0, writes the whole record, closes the file.
+void SaveDefaults();

@@ -1,0 +1,34 @@
+// CONFIG.TG: Telegard's system configuration, one 8612-byte record.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "common/fields.h"
+#include "platform/files.h"
+
+#pragma pack(push, 1)
+struct configrec {
+    uint8_t opaque0[2];
+    CountedString<79> datapath;       // data directory, ends with the separator
+    uint8_t opaque82[400];
+    CountedString<79> semaphorepath;  // directory of TGLOCK.1
+    uint8_t opaque562[678];
+    le16 mscanrecsize;                // bytes in one MSCAN.DAT record
+    uint8_t opaque1242[7370];
+};
+#pragma pack(pop)
+static_assert(sizeof(configrec) == 8612);
+static_assert(offsetof(configrec, datapath) == 2);
+static_assert(offsetof(configrec, semaphorepath) == 482);
+static_assert(offsetof(configrec, mscanrecsize) == 1240);
+
+extern configrec config;
+
+// Opens the file into f (record size 8612) and reads record 0 into config; f stays open.
+void ReadTelegardConfig(DosFile& f, const std::string& path);
+// datapath followed directly by the name.
+std::string DataFileName(std::string_view name);
+// semaphorepath followed by "TGLOCK.1".
+std::string LockFileName();

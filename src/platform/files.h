@@ -1,0 +1,66 @@
+// DOS file services on a POSIX file system: the DOS namespace (drive map, current
+// directory, case-insensitive names) and the guarded file operations.
+//
+// A DOS path is a text with "\" or "/" separators and an optional drive "X:". Drives
+// come from ZORVA_DRIVES ("C=/srv/bbs/c;D=/srv/fido"); unset, drive C is the host's "/".
+//
+// Every guarded operation either succeeds or ends the program with the I/O error report
+// (report.h) at its call site. Only TryOpenFile is unguarded: it returns the DOS error.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/report.h"
+
+// An open file of fixed-size records (record size 1 for byte-addressed files).
+// Positions and sizes are counted in records.
+struct DosFile {
+    int fd = -1;
+    uint32_t recordSize = 1;
+    std::string hostPath;  // the host file it was resolved to
+};
+
+// Opens an existing file for reading and writing. A file with no write permission bit
+// at all is read-only (error 5), as DOS would refuse it, even for root.
+void OpenFile(DosFile& f, const std::string& dosPath, uint32_t recordSize, Site site = Site::current());
+// The same, unguarded: returns 0 or the DOS error number.
+int TryOpenFile(DosFile& f, const std::string& dosPath, uint32_t recordSize);
+// Creates the file, or empties an existing one (a read-only file gives error 5).
+// A name that matches an existing file in another letter case takes that file's name.
+void CreateFile(DosFile& f, const std::string& dosPath, uint32_t recordSize, Site site = Site::current());
+
+// Reads one whole record at the current position; fewer bytes is error 100.
+void ReadRecord(DosFile& f, void* record, Site site = Site::current());
+// Reads up to count records (bytes for a byte-addressed file); returns how many whole
+// records were read (a short read is no error).
+uint32_t ReadBlock(DosFile& f, void* buffer, uint32_t count, Site site = Site::current());
+// Writes one record / count records at the current position; storing fewer bytes,
+// a full disk or a file size limit is error 101.
+void WriteRecord(DosFile& f, const void* record, Site site = Site::current());
+void WriteBlock(DosFile& f, const void* buffer, uint32_t count, Site site = Site::current());
+// Sets the position to record n.
+void Seek(DosFile& f, uint32_t record, Site site = Site::current());
+// Current position in records.
+uint32_t FilePos(DosFile& f, Site site = Site::current());
+// File size in whole records (the remainder dropped).
+uint32_t FileSize(DosFile& f, Site site = Site::current());
+// Writes the file's data through to the disk.
+void FlushFile(DosFile& f, Site site = Site::current());
+// Closes the file; closing a file that is not open is error 103.
+void CloseFile(DosFile& f, Site site = Site::current());
+
+// Erases a file (a read-only file gives error 5).
+void EraseFile(const std::string& dosPath, Site site = Site::current());
+// Moves a file to a new name in the same directory, replacing an existing file.
+void RenameFile(const std::string& fromDosPath, const std::string& toDosPath, Site site = Site::current());
+// True when the path names an existing file (not a directory).
+bool IsExistingFile(const std::string& dosPath);
+
+// Textual full-path expansion as DOS does it: drive and current directory put in front
+// of a relative path, "." and ".." folded, letters upper-cased in the DOS build.
+// A path under no mapped drive is returned as its host path, case kept.
+std::string FullPath(const std::string& dosPath);
+// The DOS form of a host path (under the drive map), or the host path itself when it
+// lies under no mapped drive.
+std::string DosPathOfHost(const std::string& hostPath);

@@ -1,0 +1,24 @@
+// Clock and process services.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The local date and time. Only the first six members are used for time stamps.
+struct DateTime {
+    uint16_t year, month, day, hour, minute, second, hundredths, dayOfWeek;
+};
+
+// Reads the system date and then the system time (dayOfWeek 0 = Sunday).
+DateTime ReadClock();
+// Seconds since midnight with hundredths: hour*3600 + minute*60 + second + hundredths/100.
+double TimeOfDaySeconds();
+
+// Called once from main.
+void SetProgramArguments(int argc, char** argv);
+// The first blank-separated word of the command line, empty when there is none.
+std::string FirstArgument();
+// The host path of the running executable, never cut.
+std::string ProgramPath();
+// Ends the process: the terminal is restored, the screen is left as it is.
+[[noreturn]] void EndProgram(int exitCode);
