@@ -1,0 +1,4 @@
+// The report at the normal end of an import run.
+#pragma once
+
+void PrintSummary();
