@@ -1,0 +1,40 @@
+#include "shell/summary.h"
+
+#include "common/import_state.h"
+#include "console/console.h"
+
+namespace {
+constexpr double kSecondsPerDay = 86400;
+// The clock counts hundredths; a run measured as 0 took less than one tick.
+constexpr double kClockTick = 0.01;
+}  // namespace
+
+std::vector<std::string> SummaryLines(int32_t first, int32_t last, double start, double end) {
+    int32_t count = int32_t(uint32_t(last) - uint32_t(first) + 1u);
+    double elapsed = end - start;
+    // The clock restarts at midnight; a run across it is still a positive time.
+    if (elapsed < 0) elapsed += kSecondsPerDay;
+
+    std::string rate = "  Average Thruput = 0 mb's/sec";
+    if (count > 0) {
+        double measured = elapsed > 0 ? elapsed : kClockTick;
+        rate = "  Average Thruput = " + FixedTwo(count / measured) + " mb's/sec";
+    }
+    return {
+        "",
+        "  Total # of message bases imported = " + std::to_string(count),
+        "  Time Elapsed = " + FixedTwo(elapsed) + " seconds",
+        rate,
+        "",
+        "  Remember to run INDEX BUILD AREAS!",
+        "",
+        "  Viva la Morvane!",
+    };
+}
+
+void PrintSummary() {
+    for (const std::string& line : SummaryLines(firstNewArea, lastNewArea, startTime, endTime)) {
+        WriteText(line);
+        NewLine();
+    }
+}
