@@ -76,8 +76,22 @@ void AppendUtf8(std::string& out, char32_t c) {
 // ---- The real terminal's primitives ----
 
 int TtyReadByte(int timeoutMs) {
+    // The interrupt key is let in only while waiting, so that one pressed just before
+    // the wait is not left unseen until the next key.
+    sigset_t interrupt, waiting;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    sigprocmask(SIG_BLOCK, &interrupt, &waiting);
+    if (interruptPressed) {
+        sigprocmask(SIG_SETMASK, &waiting, nullptr);
+        return kNoByte;
+    }
+    timespec limit{timeoutMs / 1000, long(timeoutMs % 1000) * 1000000L};
     pollfd p{ttyFd, POLLIN, 0};
-    int n = poll(&p, 1, timeoutMs);
+    int n = ppoll(&p, 1, timeoutMs < 0 ? nullptr : &limit, &waiting);
+    int pollError = errno;
+    sigprocmask(SIG_SETMASK, &waiting, nullptr);
+    errno = pollError;
     if (n == 0 || (n < 0 && errno == EINTR)) return kNoByte;
     if (n < 0) return kReadFailed;
     unsigned char b;
