@@ -107,8 +107,9 @@ int Resolve(const std::string& dosPath, std::string& hostPath) {
         if (SysPathStatus(Below(dir, name), status, false) != 0) {
             int listed = SysListDirectory(dir, entries);
             if (listed == 0 && !ChooseName(entries, name, chosen) && !last) return kPathNotFound;
+            if (listed == -ENOENT || listed == -ENOTDIR) return kPathNotFound;
             // A directory we may not list still lets its exact names through.
-            if (listed != 0 && listed != -EACCES) return kPathNotFound;
+            if (listed != 0 && listed != -EACCES) return DosErrorOfHost(-listed, HostAccess::kReading);
         }
         dir = Below(dir, chosen);
     }
