@@ -85,3 +85,14 @@ bool OpenDefaults();
 void ReadDefaults();
 // Positions at record 0, writes the whole record, closes the file.
 void SaveDefaults();
+
+// The first-run setup never leaves a ZORVA.DAT without its record behind: it writes the
+// record to ZORVA.NEW beside it and moves that into place only once it is on disk.
+//
+// Makes sure ZORVA.DAT can be created (a read-only file or a directory of that name gives
+// error 5) and creates ZORVA.NEW (an old one is emptied), left open in defaultsFile.
+void CreateDefaults();
+// Writes defaults as record 0 of ZORVA.NEW and flushes it to the disk (file still open).
+void WriteFirstDefaults();
+// Closes ZORVA.NEW and moves it into place as ZORVA.DAT.
+void InstallFirstDefaults();

@@ -1,0 +1,68 @@
+// ZORVA.DAT: where it lives, and how its one record is opened, read and written.
+#include "defaults/defaults_record.h"
+
+#include "platform/system.h"
+
+ImportDefaults defaults;
+DosFile defaultsFile;
+std::string defaultsFileName;
+
+namespace {
+
+// The program's directory, ending with its separator.
+std::string ProgramDirectory() {
+    std::string path = DosPathOfHost(ProgramPath());
+    size_t cut = path.find_last_of("\\/");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+// Beside ZORVA.DAT: the record of a first start is written here before it takes its place.
+std::string NewDefaultsFileName() {
+    return defaultsFileName.substr(0, defaultsFileName.size() - std::string("ZORVA.DAT").size()) +
+           "ZORVA.NEW";
+}
+
+}  // namespace
+
+void LocateDefaults() {
+    // Never cut: a cut name would put the file somewhere other than beside the program.
+    defaultsFileName = ProgramDirectory() + "ZORVA.DAT";
+}
+
+bool OpenDefaults() {
+    return TryOpenFile(defaultsFile, defaultsFileName, kZorvaDatSize) == 0;
+}
+
+void ReadDefaults() {
+    Seek(defaultsFile, 0);
+    ReadRecord(defaultsFile, &defaults);
+}
+
+void SaveDefaults() {
+    Seek(defaultsFile, 0);
+    WriteRecord(defaultsFile, &defaults);
+    CloseFile(defaultsFile);
+}
+
+void CreateDefaults() {
+    // Creating over ZORVA.DAT must fail as it would at once: a read-only file or a
+    // directory of that name is refused before the operator answers anything.
+    DosFile probe;
+    int error = TryOpenFile(probe, defaultsFileName, kZorvaDatSize);
+    if (error == 0) {
+        CloseFile(probe);
+    } else if (error != kFileNotFound) {
+        IoErrorReport(error, Site::current());
+    }
+    CreateFile(defaultsFile, NewDefaultsFileName(), kZorvaDatSize);
+}
+
+void WriteFirstDefaults() {
+    WriteRecord(defaultsFile, &defaults);
+    FlushFile(defaultsFile);
+}
+
+void InstallFirstDefaults() {
+    CloseFile(defaultsFile);
+    RenameFile(NewDefaultsFileName(), defaultsFileName);
+}

@@ -1,0 +1,26 @@
+// The defaults screen: the editor's menu of eighteen options and "Quit and Save", each
+// value from column 31 of its fixed row, so single values can be refreshed in place.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Draws the whole screen from defaults and network; leaves the cursor after "Quit and Save".
+void DrawDefaultsScreen();
+
+// The words for the one-byte codes; a code outside its range has no text ("").
+std::string PostingTypeText(int code);
+std::string ScanTypeText(int code);
+std::string SignaturesText(int code);
+std::string AnonymousTypeText(int code);      // this screen's words, not the chooser's
+std::string AnonymousTrackingText(int code);
+
+// Drive and directories of a path, up to and including the last separator.
+std::string DirectoryPart(const std::string& path);
+// infoFile, or "None" when it is empty.
+std::string InfoFileText();
+
+// SetForeground(colour), then the text: the habit of every screen of the defaults editor.
+void WriteIn(int colour, std::string_view text);
+// A key as the menus compare it: a to z turned to upper case, nothing else changed.
+int UpperKey(int key);

@@ -1,0 +1,63 @@
+// The first-run setup: ZORVA.DAT made from two answers, NETWORK.DAT and fixed values.
+#include "defaults/first_run.h"
+
+#include <cstring>
+
+#include "console/console.h"
+#include "console/frame.h"
+#include "defaults/defaults_editor.h"
+#include "defaults/defaults_record.h"
+#include "foreign/network.h"
+#include "foreign/telegard_config.h"
+
+namespace {
+
+void FillFirstDefaults() {
+    defaults.postAcs.set(network.postacs.str());
+    defaults.readAcs.set(network.readacs.str());
+    defaults.originLine.set(network.origin.str());
+    defaults.sysopAcs.set("s255");
+    defaults.networkAcs.set("%");
+    defaults.textColor = network.textcolor;
+    defaults.kludgeColor = network.kludgecolor;
+    defaults.quoteColor = network.quotecolor;
+    defaults.tearColor = network.tearcolor;
+    defaults.originColor = network.origincolor;
+    defaults.maxMessages.set(1000);
+    defaults.maxDays.set(65535);
+    defaults.echoFlags.bits.set(0x0020);
+    defaults.netFlags.bits.set(0x04BD);
+    defaults.postingType = 1;
+    defaults.scanType = 0;
+    defaults.signatures = 0;
+    defaults.anonymousType = 1;
+    defaults.anonymousTracking = 3;
+    defaults.defaultAka = 21;
+    defaults.infoFile.set("");
+    defaults.importAreaTag = 0;
+}
+
+}  // namespace
+
+void RunFirstRunSetup() {
+    CreateDefaults();
+    // Zeros after every text: the record starts blank and each text is set once.
+    std::memset(&defaults, 0, sizeof defaults);
+    defaults.version.set("1.02");
+    ClearScreen();
+    DrawHeader();
+    defaults.fastEchoCfgFile.set(AskFilePath("FASTECHO.CFG"));
+    defaults.configTgFile.set(AskFilePath("CONFIG.TG"));
+    DosFile configFile;
+    ReadTelegardConfig(configFile, defaults.configTgFile.str());
+    DosFile networkFile;
+    ReadNetworkRecord(networkFile);
+    FillFirstDefaults();
+    WriteFirstDefaults();
+    CloseFile(configFile);
+    CloseFile(networkFile);
+    InstallFirstDefaults();
+    DrawHeader();
+    DrawEditorBox();
+    RunDefaultsEditor();
+}

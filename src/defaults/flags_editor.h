@@ -1,0 +1,14 @@
+// Option H: toggles the echomail and netmail message flag sets.
+#pragma once
+
+#include <string>
+
+#include "common/fields.h"
+
+// One character per flag that can be toggled, the key's own character when the member is
+// in the set, "-" when not: nine for echomail ("123456789"), ten for netmail ("A" to "J").
+std::string EchoFlagStrip(MAreaFlags flags);
+std::string NetFlagStrip(MAreaFlags flags);
+
+// Redrawn after every key until "Q".
+void RunFlagsEditor();

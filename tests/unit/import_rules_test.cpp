@@ -1,0 +1,103 @@
+// The pure rules of the import: the path split, the creation stamp, the scan bits
+// and the area limit.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "import/area_construction.h"
+#include "import/import_loop.h"
+#include "import/scan_flags.h"
+#include "platform/build_profile.h"
+
+namespace {
+
+struct SplitCase {
+    const char* path;
+    const char* directory;
+    const char* dosName;
+    const char* os2Name;
+};
+
+TEST(ImportRules, SplitAreaPath) {
+    const std::string longDirectory = "C:\\" + std::string(40, 'D') + "\\";
+    const SplitCase cases[] = {
+        {"C:\\MAIL\\ECHO\\LOCALNEW", "C:\\MAIL\\ECHO\\", "LOCALNEW", "LOCALNEW"},
+        {"C:\\MAIL\\LOCALNEWS", "C:\\MAIL\\", "LOCALNEW", "LOCALNEW"},
+        {"C:\\MAIL\\NET.X.Y", "C:\\MAIL\\", "NET", "NET.X"},
+        {"C:\\MAIL.D\\AREA.MSG", "C:\\MAIL.D\\", "AREA", "AREA"},
+        {"LOCALNEWSGROUP", "", "LOCALNEW", "LOCALNEW"},
+        {"D:AREA", "D:", "AREA", "AREA"},
+        {"C:/MAIL/ECHO/AREA", "C:/MAIL/ECHO/", "AREA", "AREA"},
+        {"C:\\MAIL\\", "C:\\MAIL\\", "", ""},
+        {".HIDDEN", "", "", ""},
+        {"", "", "", ""},
+        {longDirectory.c_str(), longDirectory.c_str(), "", ""},
+    };
+    for (const SplitCase& c : cases) {
+        AreaPathParts parts = SplitAreaPath(c.path);
+        EXPECT_EQ(parts.directory, c.directory) << c.path;
+        EXPECT_EQ(parts.fileName, kBaseNameAtLastDot ? c.os2Name : c.dosName) << c.path;
+    }
+    AreaPathParts tooLong = SplitAreaPath(longDirectory + "AREA");
+    EXPECT_EQ(tooLong.directory.size(), 44u);
+    EXPECT_GT(tooLong.directory.size(), kMaxMsgPath);
+}
+
+TEST(ImportRules, SecondsSince1970) {
+    struct Case {
+        DateTime t;
+        int32_t seconds;
+    };
+    const Case cases[] = {
+        {{1970, 1, 1, 0, 0, 0, 0, 4}, 0},
+        {{1970, 1, 2, 0, 0, 1, 99, 5}, 86401},
+        {{1999, 2, 9, 20, 54, 0, 0, 2}, 918593640},
+        {{1972, 3, 1, 0, 0, 0, 0, 3}, (365 + 365 + 31 + 29) * 86400},
+        {{2000, 3, 1, 0, 0, 0, 0, 3}, 951868800},
+        // 2100 counts as a leap year, so March 1 lies one day later than a calendar's.
+        {{2100, 3, 1, 0, 0, 0, 0, 1}, int32_t(uint32_t(4107542400u + 86400u))},
+        {{2038, 1, 19, 3, 14, 8, 0, 2}, int32_t(0x80000000u)},
+        {{2024, 12, 31, 23, 59, 59, 0, 2}, 1735689599},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SecondsSince1970(c.t), c.seconds) << c.t.year << "-" << c.t.month << "-" << c.t.day;
+}
+
+TEST(ImportRules, ScanBits) {
+    struct Case {
+        int32_t k;
+        size_t byte;
+        uint8_t mask;
+    };
+    const Case cases[] = {{0, 0, 0x80}, {7, 0, 0x01}, {8, 1, 0x80}, {122, 15, 0x20}, {32767, 4095, 0x01}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> set(4096, 0x00);
+        SetScanBit(set.data(), c.k, true);
+        EXPECT_EQ(set[c.byte], c.mask) << c.k;
+        EXPECT_TRUE(TestScanBit(set.data(), c.k));
+        std::vector<uint8_t> expected(4096, 0x00);
+        expected[c.byte] = c.mask;
+        EXPECT_EQ(set, expected) << c.k;
+
+        std::vector<uint8_t> full(4096, 0xFF);
+        SetScanBit(full.data(), c.k, false);
+        EXPECT_EQ(full[c.byte], uint8_t(~c.mask)) << c.k;
+        EXPECT_FALSE(TestScanBit(full.data(), c.k));
+        SetScanBit(full.data(), c.k, true);
+        EXPECT_EQ(full, std::vector<uint8_t>(4096, 0xFF)) << c.k;
+    }
+}
+
+TEST(ImportRules, AreaSlotsLeft) {
+    struct Case {
+        uint32_t recordSize, areas;
+        int32_t left;
+    };
+    const Case cases[] = {
+        {125, 1000, 0}, {125, 998, 2}, {125, 1200, -200}, {128, 1, 1023},
+        {4096, 20000, 12768}, {8192, 1, 32767}, {65535, 32768, 0}, {0, 5, -5},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AreaSlotsLeft(c.recordSize, c.areas), c.left) << c.recordSize << " " << c.areas;
+}
+
+}  // namespace
