@@ -2,6 +2,7 @@
 // mode, drawn at the top left with VT sequences, only changed cells sent.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 inline constexpr int kScreenColumns = 80;
@@ -24,16 +25,46 @@ extern VideoMemory video;
 // non-zero exit), saves and sets the modes, clears the terminal and marks every cell
 // unknown. Ends the program with a message when there is no terminal.
 void OpenTerminal();
-// Sends the changed cells and the cursor. Called before every key read, pause and exit,
-// and from writes at most every 1/30 s.
-void FlushTerminal();
-void FlushTerminalSoon();
+// Sends the changed cells and the cursor. Called before every key read, pause and exit.
+// False when the terminal could not be written.
+bool FlushTerminal();
+// The same, from writes: sends at most every 1/30 s, otherwise leaves the changes for
+// the next flush. False when the terminal could not be written.
+bool FlushTerminalSoon();
 // Flushes and restores the terminal's own modes; safe to call more than once.
 void RestoreTerminal();
+
+// Key codes that are not keys.
+inline constexpr int kKeyInterrupted = -1;  // the interrupt key was pressed while waiting
+inline constexpr int kKeyFailed = -2;       // the terminal could not be read
+
 // Waits for the next key code: characters as code page 437 codes; an extended key
-// yields 0 and then its DOS scan code on the next call.
+// yields 0 and then its DOS scan code on the next call. Returns kKeyInterrupted or
+// kKeyFailed instead of a key.
 int ReadTerminalKey();
-// True once the interrupt key has been pressed (DOS build only; cleared by the caller).
+// Empties the keyboard buffer: keys typed ahead and the terminal's input queue.
+void DiscardTerminalInput();
+// True once the interrupt key has been pressed (DOS build only); clears the flag.
 bool TakeInterrupt();
-// Waits that many milliseconds.
+// Flushes, then waits that many milliseconds.
 void PauseMilliseconds(int ms);
+
+// The byte primitives the terminal is reached through; a test puts its own in place
+// (and calls ResetTerminalShadow) to run the screen model and key decoding with no
+// terminal at all.
+inline constexpr int kNoByte = -1;      // the wait ran out, or a signal came
+inline constexpr int kReadFailed = -2;  // the terminal is gone or failed
+struct TerminalIo {
+    // The next input byte 0-255, waiting at most timeoutMs (negative: no limit).
+    int (*readByte)(int timeoutMs);
+    // Sends all the bytes; false when the terminal failed.
+    bool (*writeBytes)(const char* bytes, size_t count);
+};
+extern TerminalIo terminalIo;
+// Every cell and attribute of the terminal counts as unknown; typed-ahead keys dropped.
+void ResetTerminalShadow();
+
+// Code page 437 as Unicode: codes 1-31 and 127 as their PC glyphs, 0 and 255 as blanks.
+char32_t UnicodeOfCp437(uint8_t code);
+// The code page 437 code of a typed character, or -1 when it has none.
+int Cp437OfUnicode(char32_t c);

@@ -1,0 +1,440 @@
+// The controlling terminal in raw mode, showing the video memory at its top left.
+// A shadow of what the terminal shows keeps the output to the changed cells and the
+// changed parts of the colour; keys are decoded from a table of escape sequences into
+// the codes a DOS keyboard delivers.
+#include "platform/terminal.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/build_profile.h"
+#include "platform/system.h"
+
+VideoMemory video;
+
+namespace {
+
+// How long the rest of an escape sequence may take before a lone Esc is assumed.
+constexpr int kEscapeWaitMs = 50;
+// Writes are gathered for this long before they are sent.
+constexpr auto kFlushInterval = std::chrono::milliseconds(1000 / 30);
+
+int ttyFd = -1;
+termios savedModes;
+volatile sig_atomic_t modesChanged = 0;  // raw mode is set and must be undone
+volatile sig_atomic_t interruptPressed = 0;
+bool active = false;  // a terminal (or a test's stand-in) is there to be drawn on
+
+// What the terminal shows: the cell as ch | attr << 8, or kUnknown.
+constexpr uint16_t kUnknown = 0xFFFF;
+uint16_t shown[kScreenRows][kScreenColumns];
+int shownForeground, shownBackground, shownBlink;  // -1 unknown
+int shownCursorColumn, shownCursorRow;             // -1 unknown
+std::chrono::steady_clock::time_point lastFlush;
+
+// Keys decoded but not yet taken (the scan code after a 0), and a byte read too far.
+int pendingKeys[8];
+int pendingCount = 0;
+int pushedByte = kNoByte;
+
+// ---- Code page 437 ----
+
+constexpr char32_t kLowGlyphs[] = U" ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼";
+constexpr char32_t kHighGlyphs[] =
+    U"ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»"
+    U"░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"
+    U"αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■ ";
+static_assert(sizeof(kLowGlyphs) / sizeof(char32_t) == 33);
+static_assert(sizeof(kHighGlyphs) / sizeof(char32_t) == 129);
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+// ---- The real terminal's primitives ----
+
+int TtyReadByte(int timeoutMs) {
+    // The interrupt key is let in only while waiting, so that one pressed just before
+    // the wait is not left unseen until the next key.
+    sigset_t interrupt, waiting;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    sigprocmask(SIG_BLOCK, &interrupt, &waiting);
+    if (interruptPressed) {
+        sigprocmask(SIG_SETMASK, &waiting, nullptr);
+        return kNoByte;
+    }
+    timespec limit{timeoutMs / 1000, long(timeoutMs % 1000) * 1000000L};
+    pollfd p{ttyFd, POLLIN, 0};
+    int n = ppoll(&p, 1, timeoutMs < 0 ? nullptr : &limit, &waiting);
+    int pollError = errno;
+    sigprocmask(SIG_SETMASK, &waiting, nullptr);
+    errno = pollError;
+    if (n == 0 || (n < 0 && errno == EINTR)) return kNoByte;
+    if (n < 0) return kReadFailed;
+    unsigned char b;
+    ssize_t got = read(ttyFd, &b, 1);
+    if (got == 1) return b;
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return kNoByte;
+    return kReadFailed;  // end of input: the terminal has hung up
+}
+
+bool TtyWriteBytes(const char* bytes, size_t count) {
+    while (count > 0) {
+        ssize_t n = write(ttyFd, bytes, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        count -= size_t(n);
+    }
+    return true;
+}
+
+// ---- Modes and signals ----
+
+// Async-signal-safe: only write and tcsetattr.
+void RestoreModes() {
+    if (!modesChanged) return;
+    static const char kPlain[] = "\x1b[0m\x1b[?25h";
+    ssize_t ignored = write(ttyFd, kPlain, sizeof kPlain - 1);
+    (void)ignored;
+    tcsetattr(ttyFd, TCSADRAIN, &savedModes);
+    modesChanged = 0;
+}
+
+void OnInterruptKey(int) { interruptPressed = 1; }
+
+// Ends as the signal's default action would, with the terminal as it was found.
+void OnEndingSignal(int sig) {
+    RestoreModes();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void Handle(int sig, void (*handler)(int)) {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no restart: a key wait returns to look at the interrupt flag
+    sigaction(sig, &sa, nullptr);
+}
+
+[[noreturn]] void Refuse(const std::string& message) {
+    std::fprintf(stderr, "zorva: %s\n", message.c_str());
+    EndProgram(1);
+}
+
+// ---- Drawing ----
+
+// DOS colour number to ANSI colour number.
+constexpr int kAnsiOfDos[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
+
+void AppendCursorMove(std::string& out, int column, int row) {
+    out += "\x1b[";
+    AppendNumber(out, row + 1);
+    out += ';';
+    AppendNumber(out, column + 1);
+    out += 'H';
+}
+
+void AppendColour(std::string& out, uint8_t attr) {
+    int foreground = attr & 0x0F;
+    int background = (attr >> 4) & 0x07;
+    int blink = attr >> 7;
+    std::string params;
+    auto add = [&params](int p) {
+        if (!params.empty()) params += ';';
+        params += std::to_string(p);
+    };
+    if (shownForeground < 0) {
+        add(0);  // the terminal's state is unknown: start from plain
+        shownBlink = 0;
+    }
+    if (foreground != shownForeground)
+        add(foreground < 8 ? 30 + kAnsiOfDos[foreground] : 90 + kAnsiOfDos[foreground - 8]);
+    if (background != shownBackground) add(40 + kAnsiOfDos[background]);
+    if (blink != shownBlink) add(blink ? 5 : 25);
+    if (params.empty()) return;
+    out += "\x1b[" + params + "m";
+    shownForeground = foreground;
+    shownBackground = background;
+    shownBlink = blink;
+}
+
+// ---- Keys ----
+
+struct KeySequence {
+    std::string_view text;  // after the Esc
+    int scanCode;
+};
+constexpr KeySequence kKeySequences[] = {
+    {"[A", 72}, {"[B", 80}, {"[C", 77}, {"[D", 75}, {"[H", 71}, {"[F", 79},
+    {"OA", 72}, {"OB", 80}, {"OC", 77}, {"OD", 75}, {"OH", 71}, {"OF", 79},
+    {"[1~", 71}, {"[2~", 82}, {"[3~", 83}, {"[4~", 79}, {"[5~", 73}, {"[6~", 81},
+    {"[7~", 71}, {"[8~", 79},
+    {"OP", 59}, {"OQ", 60}, {"OR", 61}, {"OS", 62},
+    {"[11~", 59}, {"[12~", 60}, {"[13~", 61}, {"[14~", 62}, {"[15~", 63},
+    {"[17~", 64}, {"[18~", 65}, {"[19~", 66}, {"[20~", 67}, {"[21~", 68},
+    {"[23~", 133}, {"[24~", 134},
+    {"[[A", 59}, {"[[B", 60}, {"[[C", 61}, {"[[D", 62}, {"[[E", 63},
+};
+
+int NextByte(int timeoutMs) {
+    if (pushedByte != kNoByte) {
+        int b = pushedByte;
+        pushedByte = kNoByte;
+        return b;
+    }
+    return terminalIo.readByte(timeoutMs);
+}
+
+// After an Esc: the key of a whole sequence, 27 for a lone Esc, kNoByte for a
+// sequence we do not know (it is dropped whole), kReadFailed.
+int DecodeEscape() {
+    int b = NextByte(kEscapeWaitMs);
+    if (b == kReadFailed) return kReadFailed;
+    if (b == kNoByte) return 27;
+    if (b != '[' && b != 'O') {
+        pushedByte = b;  // Esc typed just before another key
+        return 27;
+    }
+    std::string seq(1, char(b));
+    b = NextByte(kEscapeWaitMs);
+    if (seq == "[" && b == '[') {  // the Linux console's function keys
+        seq += '[';
+        b = NextByte(kEscapeWaitMs);
+    }
+    // Parameter and intermediate bytes, then one final byte.
+    while (b >= 0x20 && b <= 0x3F) {
+        seq += char(b);
+        b = NextByte(kEscapeWaitMs);
+    }
+    if (b == kReadFailed) return kReadFailed;
+    if (b < 0x40 || b > 0x7E) return kNoByte;
+    seq += char(b);
+    for (const KeySequence& k : kKeySequences) {
+        if (k.text == seq) {
+            pendingKeys[pendingCount++] = k.scanCode;
+            return 0;
+        }
+    }
+    return kNoByte;
+}
+
+// A UTF-8 character that began with lead: its code page 437 code, or kNoByte.
+int DecodeUtf8(int lead) {
+    int more;
+    char32_t c;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        more = 1;
+        c = char32_t(lead & 0x1F);
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        more = 2;
+        c = char32_t(lead & 0x0F);
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        more = 3;
+        c = char32_t(lead & 0x07);
+    } else {
+        return kNoByte;  // not UTF-8 (a Latin-1 byte, say): no character we can name
+    }
+    for (int i = 0; i < more; ++i) {
+        int b = NextByte(kEscapeWaitMs);
+        if (b == kReadFailed) return kReadFailed;
+        if (b == kNoByte) return kNoByte;
+        if ((b & 0xC0) != 0x80) {
+            pushedByte = b;
+            return kNoByte;
+        }
+        c = (c << 6) | char32_t(b & 0x3F);
+    }
+    int code = Cp437OfUnicode(c);
+    return code < 0 ? kNoByte : code;
+}
+
+int DecodeKey(int b) {
+    if (b == 0x1B) return DecodeEscape();
+    if (b == '\r' || b == '\n') return 13;
+    if (b == 0x7F || b == 0x08) return 8;
+    if (b == 0) return kNoByte;  // would read as the first half of an extended key
+    if (b >= 0x80) return DecodeUtf8(b);
+    return b;
+}
+
+}  // namespace
+
+TerminalIo terminalIo = {TtyReadByte, TtyWriteBytes};
+
+char32_t UnicodeOfCp437(uint8_t code) {
+    if (code == 0) return U' ';
+    if (code < 32) return kLowGlyphs[code];
+    if (code == 127) return U'⌂';
+    if (code < 128) return char32_t(code);
+    if (code == 255) return U' ';
+    return kHighGlyphs[code - 128];
+}
+
+int Cp437OfUnicode(char32_t c) {
+    if (c >= 32 && c < 127) return int(c);
+    if (c == 0xA0) return 255;
+    for (int code = 1; code < 255; ++code) {
+        if (code >= 32 && code < 127) continue;
+        if (UnicodeOfCp437(uint8_t(code)) == c) return code;
+    }
+    return -1;
+}
+
+void ResetTerminalShadow() {
+    for (auto& row : shown)
+        for (uint16_t& cell : row) cell = kUnknown;
+    shownForeground = shownBackground = shownBlink = -1;
+    shownCursorColumn = shownCursorRow = -1;
+    lastFlush = {};
+    pendingCount = 0;
+    pushedByte = kNoByte;
+    active = true;
+}
+
+void OpenTerminal() {
+    ttyFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (ttyFd < 0 || !isatty(ttyFd) || tcgetattr(ttyFd, &savedModes) != 0)
+        Refuse("needs a terminal to run on, and there is none (/dev/tty cannot be opened).");
+    winsize size;
+    // A size of 0x0 means the terminal does not know its size; it is given the benefit.
+    if (ioctl(ttyFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0 &&
+        (size.ws_col < kScreenColumns || size.ws_row < kScreenRows)) {
+        Refuse("needs a terminal of at least 80x25 characters; this one has " +
+               std::to_string(size.ws_col) + "x" + std::to_string(size.ws_row) + ".");
+    }
+
+    termios raw = savedModes;
+    raw.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw.c_oflag &= ~tcflag_t(OPOST);
+    // ISIG stays: the interrupt key arrives as SIGINT, also while the program works.
+    raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | IEXTEN);
+    raw.c_cflag = (raw.c_cflag & ~tcflag_t(CSIZE | PARENB)) | CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    // Suspending or quitting from the keyboard would leave the terminal raw.
+    raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+    raw.c_cc[VSUSP] = _POSIX_VDISABLE;
+
+    Handle(SIGINT, kInterruptEndsProgram ? OnInterruptKey : OnEndingSignal);
+    Handle(SIGTERM, OnEndingSignal);
+    Handle(SIGHUP, OnEndingSignal);
+    Handle(SIGQUIT, OnEndingSignal);
+    modesChanged = 1;
+    tcsetattr(ttyFd, TCSANOW, &raw);
+    std::atexit(RestoreTerminal);
+
+    terminalIo = {TtyReadByte, TtyWriteBytes};
+    ResetTerminalShadow();
+    static const char kClear[] = "\x1b[0m\x1b[H\x1b[2J";
+    terminalIo.writeBytes(kClear, sizeof kClear - 1);
+}
+
+bool FlushTerminal() {
+    if (!active) return true;
+    lastFlush = std::chrono::steady_clock::now();
+    std::string out;
+    int column = -1, row = -1;  // where the terminal's cursor is after our last character
+    for (int r = 0; r < kScreenRows; ++r) {
+        for (int c = 0; c < kScreenColumns; ++c) {
+            const Cell& cell = video.cells[r][c];
+            uint16_t now = uint16_t(cell.ch | cell.attr << 8);
+            if (shown[r][c] == now) continue;
+            if (out.empty()) out += "\x1b[?25l";
+            if (row != r || column != c) AppendCursorMove(out, c, r);
+            AppendColour(out, cell.attr);
+            AppendUtf8(out, UnicodeOfCp437(cell.ch));
+            shown[r][c] = now;
+            // After the last column the terminal's cursor waits to wrap: place it anew.
+            row = c + 1 < kScreenColumns ? r : -1;
+            column = c + 1;
+        }
+    }
+    int cursorColumn = video.cursorColumn < 0 ? 0 : video.cursorColumn % kScreenColumns;
+    int cursorRow = video.cursorRow < 0 ? 0 : video.cursorRow % kScreenRows;
+    bool drawn = !out.empty();
+    if (drawn || cursorColumn != shownCursorColumn || cursorRow != shownCursorRow) {
+        AppendCursorMove(out, cursorColumn, cursorRow);
+        if (drawn) out += "\x1b[?25h";
+        shownCursorColumn = cursorColumn;
+        shownCursorRow = cursorRow;
+    }
+    if (out.empty()) return true;
+    return terminalIo.writeBytes(out.data(), out.size());
+}
+
+bool FlushTerminalSoon() {
+    if (std::chrono::steady_clock::now() - lastFlush < kFlushInterval) return true;
+    return FlushTerminal();
+}
+
+void RestoreTerminal() {
+    if (!modesChanged) return;
+    FlushTerminal();
+    RestoreModes();
+}
+
+int ReadTerminalKey() {
+    for (;;) {
+        if (pendingCount > 0) {
+            int key = pendingKeys[0];
+            --pendingCount;
+            std::memmove(pendingKeys, pendingKeys + 1, sizeof(int) * size_t(pendingCount));
+            return key;
+        }
+        if (interruptPressed) return kKeyInterrupted;
+        int b = NextByte(-1);
+        if (b == kReadFailed) return kKeyFailed;
+        if (b == kNoByte) continue;
+        int key = DecodeKey(b);
+        if (key == kReadFailed) return kKeyFailed;
+        if (key >= 0) return key;
+    }
+}
+
+void DiscardTerminalInput() {
+    pendingCount = 0;
+    pushedByte = kNoByte;
+    if (ttyFd >= 0) tcflush(ttyFd, TCIFLUSH);
+}
+
+bool TakeInterrupt() {
+    if (!interruptPressed) return false;
+    interruptPressed = 0;
+    return true;
+}
+
+void PauseMilliseconds(int ms) {
+    FlushTerminal();
+    if (ms <= 0) return;
+    timespec left{ms / 1000, long(ms % 1000) * 1000000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
