@@ -14,6 +14,7 @@
 
 namespace {
 
+#ifdef ZORVA_FAULT_INJECTION
 using faults::Journey;
 
 struct RunResult {
@@ -94,6 +95,7 @@ SweepTotals Sweep(Journey journey, const char* name) {
     std::printf("%s: %d faults injected, %s\n", name, totals.faults, totals.held ? "held" : "BROKEN");
     return totals;
 }
+#endif
 
 TEST(FaultSweep, EveryGuardedOperationFailingKeepsEveryPromise) {
 #ifndef ZORVA_FAULT_INJECTION
