@@ -20,7 +20,7 @@ constexpr char kHorizontal = char(205);
 constexpr char kVertical = char(186);
 
 constexpr int kBoxInside = 76;  // columns 2-77
-constexpr std::string_view kMakerLine = " Telegard/FastEcho area tool";
+constexpr std::string_view kMakerLine = "FastEcho areas into Telegard";
 static_assert(kMakerLine.size() == 28);
 
 void WriteBoxEdge(char left, char right) {
@@ -49,8 +49,9 @@ void ClearArea(int lastFullRow, int promptRow) {
     WriteText(std::string(kBoxInside, ' '));
 }
 
-// The directory list of an answer, each entry followed by the name.
-std::vector<std::string> Candidates(const std::string& answer, const std::string& name) {
+}  // namespace
+
+std::vector<std::string> FileSearchCandidates(const std::string& answer, const std::string& name) {
     std::vector<std::string> candidates = {name};
     size_t start = 0;
     while (start <= answer.size()) {
@@ -67,8 +68,6 @@ std::vector<std::string> Candidates(const std::string& answer, const std::string
     }
     return candidates;
 }
-
-}  // namespace
 
 void DrawHeader() {
     ResetTextMode();
@@ -106,19 +105,18 @@ std::string AskFilePath(const std::string& name) {
         WriteText(": ");
         std::string answer = ReadTextLine(kPathLength);
 
-        bool found = false;
-        for (const std::string& candidate : Candidates(answer, name)) {
+        bool tooLong = false;
+        for (const std::string& candidate : FileSearchCandidates(answer, name)) {
             if (!IsExistingFile(candidate)) continue;
-            found = true;
             std::string full = FullPath(candidate);
             if (full.size() <= size_t(kPathLength)) return full;
-            // Stored cut, the path would name another file.
+            // Stored cut, the path would name another file: say so and look further.
+            tooLong = true;
             NewLine();
             WriteText(full + " is too long!");
             NewLine();
-            break;
         }
-        if (!found) {
+        if (!tooLong) {
             NewLine();
             WriteText(name + " not found!");
             NewLine();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Screen reset and cleared, title box on rows 1-3, cursor at column 1 of row 4, colour 7.
 void DrawHeader();
@@ -17,3 +18,7 @@ void ClearGroupArea();
 // Asks where the named file is until it is found; returns its full path (at most
 // kPathLength characters; a longer one is refused and asked again).
 std::string AskFilePath(const std::string& name);
+// The paths AskFilePath tries, in order: the name itself (the current directory), then
+// each ";"-separated entry of the answer with the name, a "\" put between them unless
+// the entry ends in ":", "\" or "/". Empty entries are skipped.
+std::vector<std::string> FileSearchCandidates(const std::string& answer, const std::string& name);

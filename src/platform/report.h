@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <source_location>
+#include <string>
 
 // Every guarded operation takes the place it is called from; its code location in the
 // report is derived from that place, so the same operation always reports the same value.
@@ -25,6 +26,9 @@ enum DosError : int {
 // The code location written in the report for a call site (16-bit segment:offset pair
 // in the DOS form, 32-bit in the OS/2 form).
 uint32_t CodeLocation(const Site& site);
+
+// The report's text without its line end, in this build's form.
+std::string IoErrorText(int error, uint32_t location);
 
 // Flushes the screen, restores the terminal, writes
 //   DOS:  "Runtime error 002 at 0A1B:0C2D."

@@ -1,0 +1,141 @@
+// DOS path texts as DOS reads them, with no file system access.
+#include "platform/dos_path.h"
+
+#include <algorithm>
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+char UpperLetter(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+std::vector<std::string> SplitNames(std::string_view text, bool (*isSeparator)(char)) {
+    std::vector<std::string> names;
+    size_t start = 0;
+    for (size_t k = 0; k <= text.size(); ++k) {
+        if (k == text.size() || isSeparator(text[k])) {
+            if (k > start) names.emplace_back(text.substr(start, k - start));
+            start = k + 1;
+        }
+    }
+    return names;
+}
+
+bool IsHostSeparator(char c) { return c == '/'; }
+
+bool StartsWith(const std::vector<std::string>& names, const std::vector<std::string>& prefix) {
+    return prefix.size() <= names.size() && std::equal(prefix.begin(), prefix.end(), names.begin());
+}
+
+}  // namespace
+
+DosPath ParseDosPath(std::string_view text) {
+    text = text.substr(0, text.find('\0'));
+    DosPath path;
+    if (text.size() >= 2 && text[1] == ':' && IsLetter(text[0])) {
+        path.drive = UpperLetter(text[0]);
+        text.remove_prefix(2);
+    }
+    path.rooted = !text.empty() && IsSeparator(text[0]);
+    path.hostForm = path.drive == 0 && !text.empty() && text[0] == '/';
+    path.endsInSeparator = !text.empty() && IsSeparator(text.back());
+    path.names = SplitNames(text, IsSeparator);
+    return path;
+}
+
+std::vector<std::string> HostNames(std::string_view text) { return SplitNames(text, IsHostSeparator); }
+
+void AppendNames(std::vector<std::string>& place, const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        if (name == ".") continue;
+        if (name == "..") {
+            if (!place.empty()) place.pop_back();
+            continue;
+        }
+        place.push_back(name);
+    }
+}
+
+std::vector<DriveMapping> ParseDriveMap(std::string_view text) {
+    std::vector<DriveMapping> drives;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(';', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view entry = text.substr(start, end - start);
+        start = end + 1;
+        if (entry.size() < 3 || !IsLetter(entry[0]) || entry[1] != '=' || entry[2] != '/') continue;
+        DriveMapping mapping{UpperLetter(entry[0]), {}};
+        AppendNames(mapping.hostNames, HostNames(entry.substr(2)));
+        auto same = std::find_if(drives.begin(), drives.end(),
+                                 [&](const DriveMapping& d) { return d.drive == mapping.drive; });
+        if (same != drives.end()) {
+            *same = mapping;
+        } else {
+            drives.push_back(mapping);
+        }
+    }
+    std::sort(drives.begin(), drives.end(),
+              [](const DriveMapping& a, const DriveMapping& b) { return a.drive < b.drive; });
+    return drives;
+}
+
+bool DriveOfHostNames(const std::vector<DriveMapping>& drives, const std::vector<std::string>& hostNames,
+                      char& drive, std::vector<std::string>& rest) {
+    const DriveMapping* best = nullptr;
+    for (const DriveMapping& d : drives) {
+        if (!StartsWith(hostNames, d.hostNames)) continue;
+        if (best == nullptr || d.hostNames.size() > best->hostNames.size()) best = &d;
+    }
+    if (best == nullptr) return false;
+    drive = best->drive;
+    rest.assign(hostNames.begin() + std::ptrdiff_t(best->hostNames.size()), hostNames.end());
+    return true;
+}
+
+std::string DosForm(char drive, const std::vector<std::string>& names, bool endsInSeparator) {
+    std::string text{drive, ':', '\\'};
+    for (size_t k = 0; k < names.size(); ++k) {
+        if (k > 0) text += '\\';
+        text += names[k];
+    }
+    if (endsInSeparator && !names.empty()) text += '\\';
+    return text;
+}
+
+std::string HostForm(const std::vector<std::string>& names, bool endsInSeparator) {
+    std::string text;
+    for (const std::string& name : names) text += "/" + name;
+    if (text.empty() || endsInSeparator) text += '/';
+    return text;
+}
+
+std::string UpperCaseText(std::string text) {
+    for (char& c : text) c = UpperLetter(c);
+    return text;
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t k = 0; k < a.size(); ++k) {
+        if (UpperLetter(a[k]) != UpperLetter(b[k])) return false;
+    }
+    return true;
+}
+
+bool ChooseName(const std::vector<std::string>& entries, std::string_view wanted, std::string& chosen) {
+    bool found = false;
+    for (const std::string& entry : entries) {
+        if (entry == wanted) {
+            chosen = entry;
+            return true;
+        }
+        if (SameNameIgnoringCase(entry, wanted) && (!found || entry < chosen)) {
+            chosen = entry;
+            found = true;
+        }
+    }
+    return found;
+}

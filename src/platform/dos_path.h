@@ -1,0 +1,54 @@
+// The pure part of the DOS namespace: reading a DOS path text, folding "." and "..",
+// the drive map text, the DOS and host forms of a place, and the choice among names
+// that differ only in letter case. Nothing here touches the file system.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A path text taken apart. Both "\" and "/" separate names; empty names ("\\") are
+// dropped. The text ends at a NUL byte, as a DOS name does.
+struct DosPath {
+    char drive = 0;                  // 'A'..'Z' when "X:" is written, otherwise 0
+    bool rooted = false;             // starts at a root ("\TG", "C:\TG", "/home")
+    bool hostForm = false;           // no drive and a leading "/": a host path
+    bool endsInSeparator = false;    // "C:\TG\"
+    std::vector<std::string> names;  // as written, "." and ".." not yet folded
+};
+DosPath ParseDosPath(std::string_view text);
+
+// The names of a host path text ("/" separates them; empty names dropped).
+std::vector<std::string> HostNames(std::string_view text);
+
+// Appends names to a place, folding "." and ".."; ".." at the root stays at the root.
+void AppendNames(std::vector<std::string>& place, const std::vector<std::string>& names);
+
+// One drive of the map: its letter and its host directory as names below "/".
+struct DriveMapping {
+    char drive;
+    std::vector<std::string> hostNames;
+};
+// "C=/srv/bbs/c;D=/srv/fido". Letters in either case; an entry without a letter, an
+// "=" or an absolute host directory is ignored; a later entry for a letter replaces
+// an earlier one. The result is in letter order.
+std::vector<DriveMapping> ParseDriveMap(std::string_view text);
+
+// Finds the drive whose host directory holds the host place (the longest match, the
+// first of equals); sets drive and the names below the drive's root. False when the
+// place lies under no drive.
+bool DriveOfHostNames(const std::vector<DriveMapping>& drives, const std::vector<std::string>& hostNames,
+                      char& drive, std::vector<std::string>& rest);
+
+// "C:\TG\DATA" (with a final "\" when asked, and always for the root "C:\").
+std::string DosForm(char drive, const std::vector<std::string>& names, bool endsInSeparator);
+// "/home/sysop/zorva" (or "/"), the final "/" as asked.
+std::string HostForm(const std::vector<std::string>& names, bool endsInSeparator);
+// Letters a to z made upper case; every other byte kept.
+std::string UpperCaseText(std::string text);
+
+// True when two names are the same but for the letter case of a to z.
+bool SameNameIgnoringCase(std::string_view a, std::string_view b);
+// Among a directory's entries, the one that a wanted name finds: the exact name first,
+// then the first in sorted order that differs only in letter case. False when none.
+bool ChooseName(const std::vector<std::string>& entries, std::string_view wanted, std::string& chosen);

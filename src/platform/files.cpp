@@ -1,0 +1,324 @@
+// The DOS namespace on the host's file system, and the guarded file operations.
+// A path is resolved in stages: the text is taken apart and folded (dos_path), placed
+// on a drive or the host's tree, then found name by name in any letter case.
+#include "platform/files.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include <fcntl.h>
+
+#include "platform/build_profile.h"
+#include "platform/dos_path.h"
+#include "platform/syscalls.h"
+
+namespace {
+
+// ---- The namespace ----
+
+std::vector<std::string> HostNamesOf(const std::string& hostPath) {
+    std::vector<std::string> names;
+    if (hostPath.empty() || hostPath[0] != '/') {
+        AppendNames(names, HostNames(SysCurrentDirectory()));
+    }
+    AppendNames(names, HostNames(hostPath));
+    return names;
+}
+
+// The drive map, read anew each time (so tests may change it). Each drive comes once
+// as written and once more with its links resolved, so that the host's current
+// directory and the executable's path (both link-free) are found on it too.
+std::vector<DriveMapping> Drives() {
+    const char* text = std::getenv("ZORVA_DRIVES");
+    std::vector<DriveMapping> drives =
+        text != nullptr ? ParseDriveMap(text) : std::vector<DriveMapping>{{'C', {}}};
+    size_t written = drives.size();
+    for (size_t k = 0; k < written; ++k) {
+        std::string real = SysRealPath(HostForm(drives[k].hostNames, false));
+        if (real.empty()) continue;
+        DriveMapping resolved{drives[k].drive, HostNamesOf(real)};
+        if (resolved.hostNames != drives[k].hostNames) drives.push_back(resolved);
+    }
+    return drives;
+}
+
+const DriveMapping* DriveNamed(const std::vector<DriveMapping>& drives, char drive) {
+    for (const DriveMapping& d : drives) {
+        if (d.drive == drive) return &d;
+    }
+    return nullptr;
+}
+
+// A place: a drive and the names below its root, or (drive 0) names below the host's "/".
+struct Place {
+    char drive = 0;
+    std::vector<std::string> names;
+};
+
+Place CurrentPlace(const std::vector<DriveMapping>& drives) {
+    Place here;
+    std::vector<std::string> host = HostNamesOf(SysCurrentDirectory());
+    if (!DriveOfHostNames(drives, host, here.drive, here.names)) here = {0, host};
+    return here;
+}
+
+// Where a path text leads, textually, as DOS expands it.
+Place PlaceOf(const DosPath& path, const std::vector<DriveMapping>& drives) {
+    Place here = CurrentPlace(drives);
+    Place place;
+    if (path.drive != 0) {
+        place.drive = path.drive;
+        if (!path.rooted && path.drive == here.drive) place.names = here.names;
+    } else if (!path.hostForm) {
+        place.drive = here.drive;
+        if (!path.rooted) place.names = here.names;
+    }
+    AppendNames(place.names, path.names);
+    return place;
+}
+
+std::string ParentOf(const std::string& hostPath) {
+    size_t cut = hostPath.find_last_of('/');
+    return cut == 0 || cut == std::string::npos ? std::string("/") : hostPath.substr(0, cut);
+}
+
+std::string Below(const std::string& dir, const std::string& name) {
+    return dir == "/" ? "/" + name : dir + "/" + name;
+}
+
+// The host file a DOS path names: 0 and the host path, or the DOS error. Every name is
+// found in any letter case (the exact name first); a last name that is missing is
+// kept as written, so that a file can be created under it.
+int Resolve(const std::string& dosPath, std::string& hostPath) {
+    std::vector<DriveMapping> drives = Drives();
+    Place place = PlaceOf(ParseDosPath(dosPath), drives);
+    std::string dir = "/";
+    if (place.drive != 0) {
+        const DriveMapping* drive = DriveNamed(drives, place.drive);
+        if (drive == nullptr) return kPathNotFound;
+        dir = HostForm(drive->hostNames, false);
+    }
+    std::vector<std::string> entries;
+    for (size_t k = 0; k < place.names.size(); ++k) {
+        const std::string& name = place.names[k];
+        bool last = k + 1 == place.names.size();
+        HostStatus status;
+        std::string chosen = name;
+        if (SysPathStatus(Below(dir, name), status, false) != 0) {
+            int listed = SysListDirectory(dir, entries);
+            if (listed == 0 && !ChooseName(entries, name, chosen) && !last) return kPathNotFound;
+            // A directory we may not list still lets its exact names through.
+            if (listed != 0 && listed != -EACCES) return kPathNotFound;
+        }
+        dir = Below(dir, chosen);
+    }
+    hostPath = dir;
+    return 0;
+}
+
+// ENOENT is "file not found" only when the file's directory is there.
+int ErrorOfPath(int hostError, const std::string& hostPath, HostAccess access) {
+    HostStatus status;
+    if (hostError == ENOENT && SysPathStatus(ParentOf(hostPath), status) != 0) return kPathNotFound;
+    return DosErrorOfHost(hostError, access);
+}
+
+// ---- The guard ----
+
+// Every guarded operation starts here: the test build's injected fault strikes
+// before the operation has any effect.
+void Begin(const Site& site) {
+    if (int error = InjectedFault()) IoErrorReport(error, site);
+}
+
+[[noreturn]] void Fail(int64_t negativeHostError, HostAccess access, const Site& site) {
+    IoErrorReport(DosErrorOfHost(int(-negativeHostError), access), site);
+}
+
+void RequireOpen(const DosFile& f, const Site& site) {
+    if (f.fd < 0) IoErrorReport(kFileNotOpen, site);
+}
+
+uint64_t RecordBytes(const DosFile& f) { return f.recordSize == 0 ? 1 : f.recordSize; }
+
+uint32_t Records(uint64_t bytes, const DosFile& f) {
+    uint64_t records = bytes / RecordBytes(f);
+    return records > UINT32_MAX ? UINT32_MAX : uint32_t(records);
+}
+
+void Adopt(DosFile& f, int fd, uint32_t recordSize, const std::string& hostPath) {
+    if (f.fd >= 0) SysClose(f.fd);
+    f.fd = fd;
+    f.recordSize = recordSize == 0 ? 1 : recordSize;
+    f.hostPath = hostPath;
+}
+
+// A name that may be written over: not a directory, not read-only. 0 or the DOS error.
+int WritableTarget(const std::string& hostPath) {
+    HostStatus status;
+    if (SysPathStatus(hostPath, status) != 0) return 0;
+    if (status.isDirectory || !status.writable) return kAccessDenied;
+    return 0;
+}
+
+void Transferred(int64_t result, uint64_t wanted, HostAccess access, const Site& site) {
+    if (result < 0) Fail(result, access, site);
+    if (access == HostAccess::kWriting && uint64_t(result) < wanted) IoErrorReport(kDiskWriteError, site);
+}
+
+}  // namespace
+
+int TryOpenFile(DosFile& f, const std::string& dosPath, uint32_t recordSize) {
+    std::string hostPath;
+    if (int error = Resolve(dosPath, hostPath)) return error;
+    int fd = SysOpen(hostPath, O_RDWR);
+    if (fd < 0) return ErrorOfPath(-fd, hostPath, HostAccess::kReading);
+    HostStatus status;
+    int error = SysStatus(fd, status) != 0 ? kHardwareFailure : 0;
+    if (error == 0 && (status.isDirectory || !status.writable)) error = kAccessDenied;
+    if (error != 0) {
+        SysClose(fd);
+        return error;
+    }
+    Adopt(f, fd, recordSize, hostPath);
+    return 0;
+}
+
+void OpenFile(DosFile& f, const std::string& dosPath, uint32_t recordSize, Site site) {
+    Begin(site);
+    if (int error = TryOpenFile(f, dosPath, recordSize)) IoErrorReport(error, site);
+}
+
+void CreateFile(DosFile& f, const std::string& dosPath, uint32_t recordSize, Site site) {
+    Begin(site);
+    std::string hostPath;
+    if (int error = Resolve(dosPath, hostPath)) IoErrorReport(error, site);
+    if (int error = WritableTarget(hostPath)) IoErrorReport(error, site);
+    int fd = SysOpen(hostPath, O_RDWR | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0) IoErrorReport(ErrorOfPath(-fd, hostPath, HostAccess::kWriting), site);
+    Adopt(f, fd, recordSize, hostPath);
+}
+
+void ReadRecord(DosFile& f, void* record, Site site) {
+    Begin(site);
+    RequireOpen(f, site);
+    int64_t got = SysRead(f.fd, record, RecordBytes(f));
+    Transferred(got, RecordBytes(f), HostAccess::kReading, site);
+    if (uint64_t(got) < RecordBytes(f)) IoErrorReport(kDiskReadError, site);
+}
+
+uint32_t ReadBlock(DosFile& f, void* buffer, uint32_t count, Site site) {
+    Begin(site);
+    RequireOpen(f, site);
+    int64_t got = SysRead(f.fd, buffer, count * RecordBytes(f));
+    Transferred(got, count * RecordBytes(f), HostAccess::kReading, site);
+    return Records(uint64_t(got), f);
+}
+
+void WriteRecord(DosFile& f, const void* record, Site site) {
+    Begin(site);
+    RequireOpen(f, site);
+    Transferred(SysWrite(f.fd, record, RecordBytes(f)), RecordBytes(f), HostAccess::kWriting, site);
+}
+
+void WriteBlock(DosFile& f, const void* buffer, uint32_t count, Site site) {
+    Begin(site);
+    RequireOpen(f, site);
+    uint64_t bytes = count * RecordBytes(f);
+    Transferred(SysWrite(f.fd, buffer, bytes), bytes, HostAccess::kWriting, site);
+}
+
+void Seek(DosFile& f, uint32_t record, Site site) {
+    Begin(site);
+    RequireOpen(f, site);
+    int64_t at = SysSeek(f.fd, int64_t(record * RecordBytes(f)), SEEK_SET);
+    if (at < 0) Fail(at, HostAccess::kReading, site);
+}
+
+uint32_t FilePos(DosFile& f, Site site) {
+    Begin(site);
+    RequireOpen(f, site);
+    int64_t at = SysSeek(f.fd, 0, SEEK_CUR);
+    if (at < 0) Fail(at, HostAccess::kReading, site);
+    return Records(uint64_t(at), f);
+}
+
+uint32_t FileSize(DosFile& f, Site site) {
+    Begin(site);
+    RequireOpen(f, site);
+    HostStatus status;
+    if (int r = SysStatus(f.fd, status)) Fail(r, HostAccess::kReading, site);
+    return Records(status.size, f);
+}
+
+void FlushFile(DosFile& f, Site site) {
+    Begin(site);
+    RequireOpen(f, site);
+    // The file's data, then its name in the directory (a file just created has one
+    // only in memory until then). EINVAL: the host keeps nothing that could be synced.
+    int r = SysSync(f.fd);
+    if (r == 0 && !f.hostPath.empty()) r = SysSyncDirectory(ParentOf(f.hostPath));
+    if (r != 0 && r != -EINVAL) Fail(r, HostAccess::kWriting, site);
+}
+
+void CloseFile(DosFile& f, Site site) {
+    Begin(site);
+    RequireOpen(f, site);
+    int r = SysClose(f.fd);
+    f.fd = -1;
+    if (r != 0) Fail(r, HostAccess::kWriting, site);
+}
+
+void EraseFile(const std::string& dosPath, Site site) {
+    Begin(site);
+    std::string hostPath;
+    if (int error = Resolve(dosPath, hostPath)) IoErrorReport(error, site);
+    HostStatus status;
+    if (int r = SysPathStatus(hostPath, status, false)) IoErrorReport(ErrorOfPath(-r, hostPath, HostAccess::kWriting), site);
+    if (status.isDirectory || !status.writable) IoErrorReport(kAccessDenied, site);
+    if (int r = SysUnlink(hostPath)) IoErrorReport(ErrorOfPath(-r, hostPath, HostAccess::kWriting), site);
+}
+
+void RenameFile(const std::string& fromDosPath, const std::string& toDosPath, Site site) {
+    Begin(site);
+    std::string from, to;
+    if (int error = Resolve(fromDosPath, from)) IoErrorReport(error, site);
+    if (int error = Resolve(toDosPath, to)) IoErrorReport(error, site);
+    HostStatus status;
+    if (int r = SysPathStatus(from, status, false)) IoErrorReport(ErrorOfPath(-r, from, HostAccess::kWriting), site);
+    if (status.isDirectory) IoErrorReport(kAccessDenied, site);
+    // The file replaced must be one that could have been erased.
+    if (int error = WritableTarget(to)) IoErrorReport(error, site);
+    if (int r = SysRename(from, to)) IoErrorReport(ErrorOfPath(-r, to, HostAccess::kWriting), site);
+    int r = SysSyncDirectory(ParentOf(to));
+    if (r != 0 && r != -EINVAL) Fail(r, HostAccess::kWriting, site);
+}
+
+bool IsExistingFile(const std::string& dosPath) {
+    std::string hostPath;
+    HostStatus status;
+    return Resolve(dosPath, hostPath) == 0 && SysPathStatus(hostPath, status) == 0 && status.isRegular;
+}
+
+std::string FullPath(const std::string& dosPath) {
+    std::vector<DriveMapping> drives = Drives();
+    DosPath path = ParseDosPath(dosPath);
+    Place place = PlaceOf(path, drives);
+    if (place.drive == 0) {
+        Place onDrive;
+        if (!DriveOfHostNames(drives, place.names, onDrive.drive, onDrive.names)) {
+            return HostForm(place.names, path.endsInSeparator);
+        }
+        place = onDrive;
+    }
+    std::string text = DosForm(place.drive, place.names, path.endsInSeparator);
+    return kUpperCaseFullPath ? UpperCaseText(text) : text;
+}
+
+std::string DosPathOfHost(const std::string& hostPath) {
+    std::vector<std::string> names = HostNamesOf(hostPath);
+    bool endsInSeparator = !hostPath.empty() && hostPath.back() == '/';
+    Place place;
+    if (!DriveOfHostNames(Drives(), names, place.drive, place.names)) return HostForm(names, endsInSeparator);
+    return DosForm(place.drive, place.names, endsInSeparator);
+}

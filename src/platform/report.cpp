@@ -1,0 +1,39 @@
+// The I/O error report: the program's one way of ending on a failed operation.
+#include "platform/report.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "platform/build_profile.h"
+#include "platform/syscalls.h"
+#include "platform/terminal.h"
+
+uint32_t CodeLocation(const Site& site) {
+    // The file's own name, not the directory it was built in, so that a call site
+    // reports the same location in every build tree. One segment per source file.
+    std::string_view file = site.file_name();
+    size_t slash = file.find_last_of("/\\");
+    if (slash != std::string_view::npos) file.remove_prefix(slash + 1);
+    uint32_t hash = 2166136261u;  // FNV-1a
+    for (char c : file) hash = (hash ^ uint8_t(c)) * 16777619u;
+    uint32_t offset = (site.line() * 40503u) ^ (hash >> 16);
+    return (hash & 0xFFFF0000u) | (offset & 0xFFFFu);
+}
+
+std::string IoErrorText(int error, uint32_t location) {
+    char text[64];
+    if (kOs2Build) {
+        std::snprintf(text, sizeof text, "Runtime error %d at %08X TID=1.", error, unsigned(location));
+    } else {
+        std::snprintf(text, sizeof text, "Runtime error %03d at %04X:%04X.", error, unsigned(location >> 16),
+                      unsigned(location & 0xFFFF));
+    }
+    return text;
+}
+
+void IoErrorReport(int error, const Site& site) {
+    FlushTerminal();
+    RestoreTerminal();
+    SysWriteStandardOutput(IoErrorText(error, CodeLocation(site)) + "\n");
+    SysExitNow(error);
+}

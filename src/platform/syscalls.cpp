@@ -1,0 +1,204 @@
+// The host calls behind the DOS services: signals retried, transfers completed.
+#include "platform/syscalls.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include "platform/report.h"
+
+namespace {
+
+void FillStatus(const struct stat& st, HostStatus& status) {
+    status.isDirectory = S_ISDIR(st.st_mode);
+    status.isRegular = S_ISREG(st.st_mode);
+    status.writable = (st.st_mode & 0222) != 0;
+    status.size = st.st_size < 0 ? 0 : uint64_t(st.st_size);
+}
+
+}  // namespace
+
+int SysOpen(const std::string& path, int flags, int mode) {
+    for (;;) {
+        int fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
+        if (fd >= 0) return fd;
+        if (errno != EINTR) return -errno;
+    }
+}
+
+int SysClose(int fd) {
+    // Never retried: after EINTR the descriptor is already gone on Linux.
+    if (close(fd) == 0 || errno == EINTR) return 0;
+    return -errno;
+}
+
+int64_t SysRead(int fd, void* buffer, size_t count) {
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = read(fd, static_cast<char*>(buffer) + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -errno;
+        if (n == 0) break;
+        done += size_t(n);
+    }
+    return int64_t(done);
+}
+
+int64_t SysWrite(int fd, const void* buffer, size_t count) {
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = write(fd, static_cast<const char*>(buffer) + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -errno;
+        if (n == 0) break;
+        done += size_t(n);
+    }
+    return int64_t(done);
+}
+
+int64_t SysSeek(int fd, int64_t offset, int whence) {
+    off_t at = lseek(fd, off_t(offset), whence);
+    return at < 0 ? -errno : int64_t(at);
+}
+
+int SysSync(int fd) {
+    for (;;) {
+        if (fsync(fd) == 0) return 0;
+        if (errno != EINTR) return -errno;
+    }
+}
+
+int SysStatus(int fd, HostStatus& status) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return -errno;
+    FillStatus(st, status);
+    return 0;
+}
+
+int SysPathStatus(const std::string& path, HostStatus& status, bool followLinks) {
+    struct stat st;
+    int r = followLinks ? stat(path.c_str(), &st) : lstat(path.c_str(), &st);
+    if (r != 0) return -errno;
+    FillStatus(st, status);
+    return 0;
+}
+
+int SysUnlink(const std::string& path) { return unlink(path.c_str()) == 0 ? 0 : -errno; }
+
+int SysRename(const std::string& from, const std::string& to) {
+    return rename(from.c_str(), to.c_str()) == 0 ? 0 : -errno;
+}
+
+int SysSyncDirectory(const std::string& path) {
+    int fd = SysOpen(path, O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return fd;
+    int r = SysSync(fd);
+    SysClose(fd);
+    return r;
+}
+
+int SysListDirectory(const std::string& path, std::vector<std::string>& names) {
+    names.clear();
+    DIR* dir = opendir(path.c_str());
+    if (dir == nullptr) return -errno;
+    while (dirent* entry = readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        names.emplace_back(entry->d_name);
+    }
+    closedir(dir);
+    return 0;
+}
+
+std::string SysCurrentDirectory() {
+    std::string buffer(PATH_MAX, '\0');
+    for (;;) {
+        if (getcwd(buffer.data(), buffer.size()) != nullptr) return buffer.c_str();
+        if (errno != ERANGE) return std::string();
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::string SysReadLink(const std::string& path) {
+    std::string buffer(PATH_MAX, '\0');
+    for (;;) {
+        ssize_t n = readlink(path.c_str(), buffer.data(), buffer.size());
+        if (n < 0) return std::string();
+        if (size_t(n) < buffer.size()) return buffer.substr(0, size_t(n));
+        buffer.resize(buffer.size() * 2);  // possibly cut: try again with more room
+    }
+}
+
+std::string SysRealPath(const std::string& path) {
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return std::string();
+    std::string text = resolved;
+    std::free(resolved);
+    return text;
+}
+
+void SysLocalTime(std::tm& local, int& hundredths) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    time_t seconds = now.tv_sec;
+    localtime_r(&seconds, &local);
+    hundredths = int(now.tv_nsec / 10000000);
+}
+
+void SysWriteStandardOutput(const std::string& text) {
+    SysWrite(STDOUT_FILENO, text.data(), text.size());
+}
+
+void SysExitNow(int code) { _exit(code); }
+
+int DosErrorOfHost(int hostError, HostAccess access) {
+    switch (hostError) {
+        case ENOENT:
+            return kFileNotFound;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP:
+            return kPathNotFound;
+        case EMFILE:
+        case ENFILE:
+            return kTooManyOpenFiles;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+        case ETXTBSY:
+        case EBUSY:
+            return kAccessDenied;
+        case ENOSPC:
+        case EFBIG:
+        case EDQUOT:
+            return kDiskWriteError;
+        case EIO:
+            return access == HostAccess::kWriting ? kDeviceWriteFault : kDeviceReadFault;
+        default:
+            return kHardwareFailure;
+    }
+}
+
+int InjectedFault() {
+#ifdef ZORVA_FAULT_INJECTION
+    // A new ZORVA_FAULT text starts the count again, so that a test can set it in-process.
+    static std::string seen;
+    static long count = 0, target = 0, error = 0;
+    const char* text = std::getenv("ZORVA_FAULT");
+    if (std::string(text ? text : "") != seen) {
+        seen = text ? text : "";
+        count = 0;
+        if (std::sscanf(seen.c_str(), "%ld:%ld", &target, &error) != 2 || error <= 0) target = 0;
+    }
+    if (target > 0 && ++count == target) return int(error);
+#endif
+    return 0;
+}

@@ -1,0 +1,57 @@
+// Every system call of the file, clock and process services, in one place. Each call
+// is retried when a signal interrupts it, and reads and writes are carried on until
+// the whole transfer is done or the host has no more to give. A failed call returns
+// the host's error as a negative number (-errno); nothing here ends the program.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+// File status: only what the DOS services need.
+struct HostStatus {
+    bool isDirectory;
+    bool isRegular;
+    bool writable;  // any write permission bit set (no such bit: the DOS read-only attribute)
+    uint64_t size;
+};
+
+int SysOpen(const std::string& path, int flags, int mode = 0);  // fd or -errno
+int SysClose(int fd);
+// Reads until count bytes or the end of the file: the bytes read, or -errno.
+int64_t SysRead(int fd, void* buffer, size_t count);
+// Writes until count bytes are stored: count, fewer when the host stores no more, or -errno.
+int64_t SysWrite(int fd, const void* buffer, size_t count);
+int64_t SysSeek(int fd, int64_t offset, int whence);  // the new offset or -errno
+int SysSync(int fd);
+int SysStatus(int fd, HostStatus& status);
+// Of the path itself (a symbolic link is not followed when followLinks is false).
+int SysPathStatus(const std::string& path, HostStatus& status, bool followLinks = true);
+int SysUnlink(const std::string& path);
+int SysRename(const std::string& from, const std::string& to);
+// Writes a directory's entries through to the disk (a new or renamed name in it).
+int SysSyncDirectory(const std::string& path);
+// The names in a directory, "." and ".." left out.
+int SysListDirectory(const std::string& path, std::vector<std::string>& names);
+// The host's current directory, the target of a symbolic link, a path with every
+// link resolved: empty when the host cannot tell.
+std::string SysCurrentDirectory();
+std::string SysReadLink(const std::string& path);
+std::string SysRealPath(const std::string& path);
+// The local time now: calendar fields and the hundredths of the second.
+void SysLocalTime(std::tm& local, int& hundredths);
+// Writes to standard output, wholly, ignoring failure (nothing is left to report it).
+void SysWriteStandardOutput(const std::string& text);
+[[noreturn]] void SysExitNow(int code);  // no clean-up of any kind
+
+// Which way a failed transfer went, for the host's EIO.
+enum class HostAccess { kReading, kWriting };
+// The one mapping of host errors (errno) to DOS error numbers. ENOENT gives "file not
+// found"; the caller tells a missing directory on the way apart.
+int DosErrorOfHost(int hostError, HostAccess access);
+
+// The test-only build's fault: the DOS error for this guarded operation when ZORVA_FAULT
+// ("N:E") names it as the N-th of the run, otherwise 0. Always 0 in shipped builds.
+int InjectedFault();

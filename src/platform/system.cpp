@@ -1,0 +1,56 @@
+// Clock and process services.
+#include "platform/system.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+#include "platform/syscalls.h"
+#include "platform/terminal.h"
+
+namespace {
+std::vector<std::string> arguments;  // argv[0], argv[1], ...
+}  // namespace
+
+DateTime ReadClock() {
+    // One reading for both, so that a run across midnight cannot pair a date with the
+    // wrong day's time.
+    std::tm local{};
+    int hundredths = 0;
+    SysLocalTime(local, hundredths);
+    return DateTime{uint16_t(local.tm_year + 1900), uint16_t(local.tm_mon + 1), uint16_t(local.tm_mday),
+                    uint16_t(local.tm_hour),        uint16_t(local.tm_min),     uint16_t(local.tm_sec),
+                    uint16_t(hundredths),           uint16_t(local.tm_wday)};
+}
+
+double TimeOfDaySeconds() {
+    DateTime now = ReadClock();
+    return now.hour * 3600.0 + now.minute * 60.0 + now.second + now.hundredths / 100.0;
+}
+
+void SetProgramArguments(int argc, char** argv) {
+    arguments.assign(argv, argv + (argc > 0 ? argc : 0));
+}
+
+std::string FirstArgument() {
+    if (arguments.size() < 2) return std::string();
+    const std::string& text = arguments[1];
+    size_t start = text.find_first_not_of(" \t");
+    if (start == std::string::npos) return std::string();
+    size_t end = text.find_first_of(" \t", start);
+    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+std::string ProgramPath() {
+    std::string path = SysReadLink("/proc/self/exe");
+    if (!path.empty()) return path;
+    // No /proc: the name we were started by, made absolute.
+    std::string started = arguments.empty() ? std::string() : arguments[0];
+    std::string real = SysRealPath(started);
+    return real.empty() ? started : real;
+}
+
+void EndProgram(int exitCode) {
+    RestoreTerminal();
+    std::exit(exitCode);
+}
