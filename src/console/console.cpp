@@ -2,6 +2,7 @@
 // writes to the screen; the terminal shows it.
 #include "console/console.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "platform/build_profile.h"
@@ -174,7 +175,10 @@ int CursorColumn() { return video.cursorColumn + 1; }
 int CursorRow() { return video.cursorRow + 1; }
 
 std::string FixedTwo(double value) {
+    // Halves round away from zero, and a value that rounds to nothing shows no sign.
+    double hundredths = std::round(value * 100);
+    if (hundredths == 0) hundredths = 0;
     char text[64];
-    std::snprintf(text, sizeof text, "%.2f", value);
+    std::snprintf(text, sizeof text, "%.2f", hundredths / 100);
     return text;
 }

@@ -1,11 +1,28 @@
 // DOS file services on a POSIX file system: the DOS namespace (drive map, current
 // directory, case-insensitive names) and the guarded file operations.
 //
-// A DOS path is a text with "\" or "/" separators and an optional drive "X:". Drives
-// come from ZORVA_DRIVES ("C=/srv/bbs/c;D=/srv/fido"); unset, drive C is the host's "/".
+// A DOS path is a text with "\" or "/" separators and an optional drive "X:"; it ends
+// at a NUL byte, as a DOS name does.
+// - Drives come from ZORVA_DRIVES ("C=/srv/bbs/c;D=/srv/fido"), the way a DOS emulator
+//   mounts them; unset, drive C is the host's "/". A drive not in the map does not
+//   exist (error 3). The map is read at every call, so a test may change it.
+// - The current drive and directory follow the host's current directory: the drive
+//   whose host directory holds it (the longest match), and the rest below it. A path
+//   without a drive is relative to it; "\TG\DATA\" starts at the current drive's root.
+//   When the host's current directory lies under no drive, a path without a drive is
+//   a host path (relative to the host's current directory, or from the host's "/").
+// - A path with no drive that starts with "/" (not "\") is always a host path. This is
+//   how a file under no drive keeps a name that opens it from anywhere: FullPath and
+//   DosPathOfHost give such a file as its host path ("/opt/zorva/ZORVA.DAT"), and that
+//   text finds it again whatever the current directory. Under the default map (C is
+//   "/") the two readings name the same file.
+// - Names are found without regard to the letter case of a to z, name by name; the
+//   exact name wins, then the first in sorted order. A file created under a name that
+//   matches an existing one takes that file's name, otherwise the name as written.
+// - Read-only is the DOS attribute: a file with no write permission bit at all.
 //
 // Every guarded operation either succeeds or ends the program with the I/O error report
-// (report.h) at its call site. Only TryOpenFile is unguarded: it returns the DOS error.
+// (report.h) at its call site. TryOpenFile and IsExistingFile are unguarded.
 #pragma once
 
 #include <cstdint>
@@ -45,14 +62,15 @@ void Seek(DosFile& f, uint32_t record, Site site = Site::current());
 uint32_t FilePos(DosFile& f, Site site = Site::current());
 // File size in whole records (the remainder dropped).
 uint32_t FileSize(DosFile& f, Site site = Site::current());
-// Writes the file's data through to the disk.
+// Writes the file's data, and its name in its directory, through to the disk.
 void FlushFile(DosFile& f, Site site = Site::current());
 // Closes the file; closing a file that is not open is error 103.
 void CloseFile(DosFile& f, Site site = Site::current());
 
 // Erases a file (a read-only file gives error 5).
 void EraseFile(const std::string& dosPath, Site site = Site::current());
-// Moves a file to a new name in the same directory, replacing an existing file.
+// Moves a file to a new name in the same directory, replacing an existing file (not a
+// read-only one: error 5) in one step; the new name is on disk when it returns.
 void RenameFile(const std::string& fromDosPath, const std::string& toDosPath, Site site = Site::current());
 // True when the path names an existing file (not a directory).
 bool IsExistingFile(const std::string& dosPath);

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "platform/build_profile.h"
+#include "platform/syscalls.h"
 #include "platform/system.h"
 
 VideoMemory video;
@@ -76,26 +77,31 @@ void AppendUtf8(std::string& out, char32_t c) {
 // ---- The real terminal's primitives ----
 
 int TtyReadByte(int timeoutMs) {
+    // The interrupt key is let in only while waiting, so that one pressed just before
+    // the wait is not left unseen until the next key.
+    sigset_t interrupt, waiting;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    sigprocmask(SIG_BLOCK, &interrupt, &waiting);
+    if (interruptPressed) {
+        sigprocmask(SIG_SETMASK, &waiting, nullptr);
+        return kNoByte;
+    }
+    timespec limit{timeoutMs / 1000, long(timeoutMs % 1000) * 1000000L};
     pollfd p{ttyFd, POLLIN, 0};
-    int n = poll(&p, 1, timeoutMs);
+    int n = ppoll(&p, 1, timeoutMs < 0 ? nullptr : &limit, &waiting);
+    int pollError = errno;
+    sigprocmask(SIG_SETMASK, &waiting, nullptr);
+    errno = pollError;
     if (n == 0 || (n < 0 && errno == EINTR)) return kNoByte;
     if (n < 0) return kReadFailed;
     unsigned char b;
-    ssize_t got = read(ttyFd, &b, 1);
-    if (got == 1) return b;
-    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return kNoByte;
+    if (SysRead(ttyFd, &b, 1) == 1) return b;
     return kReadFailed;  // end of input: the terminal has hung up
 }
 
 bool TtyWriteBytes(const char* bytes, size_t count) {
-    while (count > 0) {
-        ssize_t n = write(ttyFd, bytes, count);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n;
-        count -= size_t(n);
-    }
-    return true;
+    return SysWrite(ttyFd, bytes, count) == int64_t(count);
 }
 
 // ---- Modes and signals ----
@@ -306,7 +312,7 @@ void ResetTerminalShadow() {
 }
 
 void OpenTerminal() {
-    ttyFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ttyFd = SysOpen("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (ttyFd < 0 || !isatty(ttyFd) || tcgetattr(ttyFd, &savedModes) != 0)
         Refuse("needs a terminal to run on, and there is none (/dev/tty cannot be opened).");
     winsize size;

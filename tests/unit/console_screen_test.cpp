@@ -110,8 +110,28 @@ TEST(ConsoleScreen, NumberForms) {
     const struct {
         double value;
         const char* text;
-    } fixed[] = {{2.5, "2.50"}, {0.126, "0.13"}, {-1.5, "-1.50"}, {0, "0.00"}, {1234.499, "1234.50"}};
+    } fixed[] = {{2.5, "2.50"}, {0.126, "0.13"}, {-1.5, "-1.50"}, {0, "0.00"}, {1234.499, "1234.50"},
+                 {0.125, "0.13"}, {-0.125, "-0.13"}, {-0.001, "0.00"}};
     for (const auto& f : fixed) EXPECT_EQ(FixedTwo(f.value), f.text) << f.value;
+}
+
+bool FailingWrite(const char*, size_t) { return false; }
+
+TEST(ConsoleScreen, TerminalFailuresEndWithTheReport) {
+    EXPECT_EXIT(
+        {
+            T::Start();
+            terminalIo.writeBytes = FailingWrite;
+            WriteText("x");
+        },
+        testing::ExitedWithCode(160), "");
+    EXPECT_EXIT(
+        {
+            T::Start();
+            T::Type("ab");  // and then the terminal is gone
+            ReadTextLine(10);
+        },
+        testing::ExitedWithCode(161), "");
 }
 
 // The terminal's bytes, read back by a terminal emulator, show exactly the model.

@@ -1,0 +1,311 @@
+// The DOS namespace and the guarded file operations on a real temporary tree.
+// Failures end the process, so they are run as death tests and told by the exit code.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/build_profile.h"
+#include "platform/dos_path.h"
+#include "platform/files.h"
+#include "platform/syscalls.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A temporary tree: drive C is <root>/c, drive D is <root>/d, the current directory is
+// C:\TG. The test's own current directory and drive map are put back afterwards.
+class DosNamespace : public ::testing::Test {
+protected:
+    std::string root;
+
+    void SetUp() override {
+        char pattern[] = "/tmp/zorva-platform-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = fs::canonical(pattern).string();
+        savedCwd = fs::current_path();
+        if (const char* drives = std::getenv("ZORVA_DRIVES")) savedDrives = drives;
+        MakeDir("c/TG/Data");
+        MakeDir("d/FIDO");
+        MapDrives("C=" + root + "/c;D=" + root + "/d");
+        fs::current_path(Host("c/TG"));
+    }
+
+    void TearDown() override {
+        fs::current_path(savedCwd);
+        if (savedDrives) {
+            setenv("ZORVA_DRIVES", savedDrives->c_str(), 1);
+        } else {
+            unsetenv("ZORVA_DRIVES");
+        }
+        fs::remove_all(root);
+    }
+
+    std::string Host(const std::string& relative) const { return root + "/" + relative; }
+    void MakeDir(const std::string& relative) const { fs::create_directories(Host(relative)); }
+    void Write(const std::string& relative, const std::string& bytes, mode_t mode = 0644) const {
+        std::ofstream(Host(relative), std::ios::binary) << bytes;
+        chmod(Host(relative).c_str(), mode);
+    }
+    std::string Read(const std::string& relative) const {
+        std::ifstream in(Host(relative), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    bool Exists(const std::string& relative) const { return fs::exists(fs::symlink_status(Host(relative))); }
+    static void MapDrives(const std::string& map) { setenv("ZORVA_DRIVES", map.c_str(), 1); }
+
+    // The host file a DOS path opens, or the DOS error.
+    static std::string Opened(const std::string& dosPath) {
+        DosFile f;
+        int error = TryOpenFile(f, dosPath, 1);
+        if (error != 0) return "error " + std::to_string(error);
+        std::string host = f.hostPath;
+        CloseFile(f);
+        return host;
+    }
+
+private:
+    fs::path savedCwd;
+    std::optional<std::string> savedDrives;
+};
+
+// The report of a failure goes to standard output; these tests only look at the code.
+void Quietly(const std::function<void()>& operation) {
+    int devNull = open("/dev/null", O_WRONLY);
+    dup2(devNull, STDOUT_FILENO);
+    operation();
+    std::exit(0);
+}
+
+TEST_F(DosNamespace, FullPathPerBuild) {
+    struct Case {
+        std::string text, dos, os2;
+    };
+    const Case cases[] = {
+        {"Config.Tg", "C:\\TG\\CONFIG.TG", "C:\\TG\\Config.Tg"},
+        {"data\\..\\.\\Config.Tg", "C:\\TG\\CONFIG.TG", "C:\\TG\\Config.Tg"},
+        {"\\fe/x.cfg", "C:\\FE\\X.CFG", "C:\\fe\\x.cfg"},
+        {"c:Data", "C:\\TG\\DATA", "C:\\TG\\Data"},        // the current directory of the current drive
+        {"d:fido", "D:\\FIDO", "D:\\fido"},                // another drive starts at its root
+        {"c:\\..\\..\\tg\\", "C:\\TG\\", "C:\\tg\\"},      // ".." stops at the root
+        {"q:\\x", "Q:\\X", "Q:\\x"},                       // textual: no drive needed
+        {root + "/d/FIDO/Nodes.dat", "D:\\FIDO\\NODES.DAT", "D:\\FIDO\\Nodes.dat"},
+        {"/nowhere/Abc", "/nowhere/Abc", "/nowhere/Abc"},  // under no drive: host path, case kept
+    };
+    for (const Case& c : cases) EXPECT_EQ(FullPath(c.text), kOs2Build ? c.os2 : c.dos) << c.text;
+}
+
+TEST_F(DosNamespace, CurrentDirectoryUnderNoDrive) {
+    MapDrives("D=" + root + "/d");
+    EXPECT_EQ(FullPath("Rel\\x"), root + "/c/TG/Rel/x");
+    EXPECT_EQ(FullPath("..\\..\\d\\FIDO"), "D:\\FIDO");
+    EXPECT_EQ(FullPath("\\tmp"), "/tmp");
+    Write("c/TG/Here.dat", "x");
+    EXPECT_EQ(Opened("here.DAT"), Host("c/TG/Here.dat"));
+}
+
+TEST_F(DosNamespace, UnsetMapIsDriveCOnTheHostRoot) {
+    unsetenv("ZORVA_DRIVES");
+    std::string expected = "C:" + root + "/c/TG/x.dat";
+    for (char& ch : expected) ch = ch == '/' ? '\\' : ch;
+    EXPECT_EQ(FullPath("x.dat"), kUpperCaseFullPath ? UpperCaseText(expected) : expected);
+    Write("c/TG/x.dat", "x");
+    EXPECT_EQ(Opened("C:" + root + "\\C\\tg\\X.DAT"), Host("c/TG/x.dat"));
+}
+
+TEST_F(DosNamespace, DosPathOfHostTakesTheLongestDrive) {
+    MapDrives("C=" + root + ";D=" + root + "/d");
+    EXPECT_EQ(DosPathOfHost(Host("d/FIDO/Nodes.dat")), "D:\\FIDO\\Nodes.dat");
+    EXPECT_EQ(DosPathOfHost(Host("c/TG/")), "C:\\c\\TG\\");
+    EXPECT_EQ(DosPathOfHost("Data/x"), "C:\\c\\TG\\Data\\x");  // relative to the host's directory
+}
+
+TEST_F(DosNamespace, NamesFoundInAnyCaseExactFirst) {
+    Write("c/TG/Data/MAREAS.DAT", "1");
+    Write("c/TG/Data/mareas.dat", "2");
+    Write("c/TG/Data/Mscan.dat", "3");
+    struct Case {
+        std::string text, host;
+    };
+    const Case cases[] = {
+        {"C:\\TG\\DATA\\mareas.dat", "c/TG/Data/mareas.dat"},  // exact last name wins
+        {"C:\\tg\\data\\MAREAS.dat", "c/TG/Data/MAREAS.DAT"},  // else the first sorted
+        {"data\\MSCAN.DAT", "c/TG/Data/Mscan.dat"},
+        {"\\TG\\DATA\\MSCAN.DAT", "c/TG/Data/Mscan.dat"},
+        {root + "/C/tg/DATA/mscan.DAT", "c/TG/Data/Mscan.dat"},  // a host path, found in any case too
+    };
+    for (const Case& c : cases) EXPECT_EQ(Opened(c.text), Host(c.host)) << c.text;
+    EXPECT_TRUE(IsExistingFile("c:\\tg\\data\\mscan.dat"));
+    EXPECT_FALSE(IsExistingFile("c:\\tg\\data"));  // a directory is no file
+    EXPECT_FALSE(IsExistingFile("c:\\tg\\data\\nodes.dat"));
+}
+
+TEST_F(DosNamespace, CreatedFileTakesAnExistingName) {
+    Write("c/TG/Data/mareas.bak", "old");
+    DosFile f;
+    CreateFile(f, "C:\\TG\\DATA\\MAREAS.BAK", 1);
+    WriteBlock(f, "new", 3);
+    CloseFile(f);
+    EXPECT_EQ(Read("c/TG/Data/mareas.bak"), "new");
+    EXPECT_FALSE(Exists("c/TG/Data/MAREAS.BAK"));
+
+    CreateFile(f, "data\\TGLOCK.1", 1);
+    CloseFile(f);
+    EXPECT_TRUE(Exists("c/TG/Data/TGLOCK.1"));
+    EraseFile("DATA\\tglock.1");
+    EXPECT_FALSE(Exists("c/TG/Data/TGLOCK.1"));
+}
+
+TEST_F(DosNamespace, FileUnderNoDriveOpensByItsOwnName) {
+    // As ZORVA.DAT beside an executable outside the drive map.
+    MakeDir("opt/Zorva");
+    Write("opt/Zorva/ZORVA.DAT", "defaults");
+    MapDrives("C=" + root + "/c");
+    std::string name = DosPathOfHost(Host("opt/Zorva/ZORVA.DAT"));
+    EXPECT_EQ(name, Host("opt/Zorva/ZORVA.DAT"));
+    EXPECT_EQ(FullPath(name), name);
+    EXPECT_EQ(Opened(name), Host("opt/Zorva/ZORVA.DAT"));
+    fs::current_path(Host("opt"));  // from under no drive, too
+    EXPECT_EQ(Opened(name), Host("opt/Zorva/ZORVA.DAT"));
+}
+
+TEST_F(DosNamespace, RecordsAndPositions) {
+    Write("c/TG/rec.dat", std::string(25, 'a'));
+    DosFile f;
+    OpenFile(f, "REC.DAT", 10);
+    EXPECT_EQ(FileSize(f), 2u);  // the part record is dropped
+    char buffer[30];
+    EXPECT_EQ(ReadBlock(f, buffer, 3), 2u);
+    EXPECT_EQ(ReadBlock(f, buffer, 3), 0u);
+    Seek(f, 1);
+    WriteRecord(f, "0123456789");
+    EXPECT_EQ(FilePos(f), 2u);
+    Seek(f, 3);
+    WriteBlock(f, "ABCDEFGHIJabcdefghij", 2);
+    EXPECT_EQ(FileSize(f), 5u);
+    Seek(f, 1);
+    ReadRecord(f, buffer);
+    EXPECT_EQ(std::string(buffer, 10), "0123456789");
+    FlushFile(f);
+    CloseFile(f);
+    EXPECT_EQ(f.fd, -1);
+    EXPECT_EQ(Read("c/TG/rec.dat").size(), 50u);
+}
+
+TEST_F(DosNamespace, RenameReplacesTheTarget) {
+    Write("c/TG/ZORVA.NEW", "new");
+    Write("c/TG/zorva.dat", "old");
+    RenameFile("ZORVA.NEW", "ZORVA.DAT");
+    EXPECT_EQ(Read("c/TG/zorva.dat"), "new");
+    EXPECT_FALSE(Exists("c/TG/ZORVA.NEW"));
+    EXPECT_FALSE(Exists("c/TG/ZORVA.DAT"));
+}
+
+// Each failing operation, the DOS error it ends with, and what must be left unchanged.
+TEST_F(DosNamespace, ErrorTable) {
+    Write("c/TG/CONFIG.TG", "config");
+    Write("c/TG/readonly.dat", "keep", 0444);
+    Write("c/TG/short.dat", "123");
+    MakeDir("c/TG/DIR.DAT");
+    struct Case {
+        const char* what;
+        std::function<void()> operation;
+        int error;
+    };
+    DosFile f;
+    char record[4];
+    const Case cases[] = {
+        {"open, file missing", [&] { OpenFile(f, "MISSING.DAT", 1); }, 2},
+        {"open, directory missing", [&] { OpenFile(f, "NODIR\\CONFIG.TG", 1); }, 3},
+        {"open, a file on the way", [&] { OpenFile(f, "CONFIG.TG\\X", 1); }, 3},
+        {"open, unmapped drive", [&] { OpenFile(f, "Q:\\CONFIG.TG", 1); }, 3},
+        {"open, read-only", [&] { OpenFile(f, "READONLY.DAT", 1); }, 5},
+        {"open, a directory", [&] { OpenFile(f, "DIR.DAT", 1); }, 5},
+        {"create, read-only", [&] { CreateFile(f, "READONLY.DAT", 1); }, 5},
+        {"create, a directory", [&] { CreateFile(f, "dir.dat", 1); }, 5},
+        {"create, directory missing", [&] { CreateFile(f, "NODIR\\NEW.DAT", 1); }, 3},
+        {"erase, read-only", [&] { EraseFile("READONLY.DAT"); }, 5},
+        {"erase, a directory", [&] { EraseFile("DIR.DAT"); }, 5},
+        {"erase, file missing", [&] { EraseFile("TGLOCK.1"); }, 2},
+        {"erase, directory missing", [&] { EraseFile("NODIR\\TGLOCK.1"); }, 3},
+        {"rename over read-only", [&] { RenameFile("CONFIG.TG", "READONLY.DAT"); }, 5},
+        {"short record read", [&] { OpenFile(f, "SHORT.DAT", 4); ReadRecord(f, record); }, 100},
+        {"read, file not open", [&] { ReadRecord(f, record); }, 103},
+        {"close, file not open", [&] { CloseFile(f); }, 103},
+        {"close twice", [&] { OpenFile(f, "SHORT.DAT", 1); CloseFile(f); CloseFile(f); }, 103},
+        {"no handles left",
+         [&] {
+             rlimit none{0, 0};
+             setrlimit(RLIMIT_NOFILE, &none);
+             OpenFile(f, "CONFIG.TG", 1);
+         },
+         4},
+        {"disk full",
+         [&] {
+             std::signal(SIGXFSZ, SIG_IGN);
+             rlimit small{10, 10};
+             setrlimit(RLIMIT_FSIZE, &small);
+             CreateFile(f, "BIG.DAT", 4);
+             WriteBlock(f, "123456789abcdef", 3);
+         },
+         101},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EXIT(Quietly(c.operation), ::testing::ExitedWithCode(c.error), "") << c.what;
+    }
+    // Nothing was harmed by the refusals, root or not.
+    EXPECT_EQ(Read("c/TG/readonly.dat"), "keep");
+    EXPECT_EQ(Read("c/TG/CONFIG.TG"), "config");
+    EXPECT_TRUE(fs::is_directory(Host("c/TG/DIR.DAT")));
+    EXPECT_FALSE(Exists("c/TG/NODIR"));
+}
+
+TEST(HostErrors, OneMappingToDosNumbers) {
+    struct Case {
+        int hostError;
+        HostAccess access;
+        int dos;
+    };
+    const Case cases[] = {
+        {ENOENT, HostAccess::kReading, 2},     {ENOTDIR, HostAccess::kReading, 3},
+        {ENAMETOOLONG, HostAccess::kReading, 3}, {ELOOP, HostAccess::kReading, 3},
+        {EMFILE, HostAccess::kReading, 4},     {ENFILE, HostAccess::kReading, 4},
+        {EACCES, HostAccess::kWriting, 5},     {EPERM, HostAccess::kWriting, 5},
+        {EROFS, HostAccess::kWriting, 5},      {EISDIR, HostAccess::kReading, 5},
+        {ETXTBSY, HostAccess::kWriting, 5},    {EBUSY, HostAccess::kWriting, 5},
+        {ENOSPC, HostAccess::kWriting, 101},   {EFBIG, HostAccess::kWriting, 101},
+        {EDQUOT, HostAccess::kWriting, 101},   {EIO, HostAccess::kWriting, 160},
+        {EIO, HostAccess::kReading, 161},      {EINVAL, HostAccess::kReading, 162},
+        {EXDEV, HostAccess::kWriting, 162},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DosErrorOfHost(c.hostError, c.access), c.dos) << c.hostError;
+}
+
+#ifdef ZORVA_FAULT_INJECTION
+TEST_F(DosNamespace, InjectedFaultStrikesTheNthOperationBeforeItActs) {
+    EXPECT_EXIT(Quietly([] {
+                    setenv("ZORVA_FAULT", "3:29", 1);
+                    DosFile f;
+                    CreateFile(f, "FIRST.DAT", 1);
+                    IsExistingFile("FIRST.DAT");  // unguarded: not counted
+                    CloseFile(f);
+                    CreateFile(f, "SECOND.DAT", 1);
+                }),
+                ::testing::ExitedWithCode(29), "");
+    EXPECT_TRUE(Exists("c/TG/FIRST.DAT"));
+    EXPECT_FALSE(Exists("c/TG/SECOND.DAT"));
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,126 @@
+// The pure DOS path rules: reading a path text, folding, the drive map, name choice.
+#include <gtest/gtest.h>
+
+#include "platform/dos_path.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+TEST(DosPathText, TakenApart) {
+    struct Case {
+        const char* text;
+        char drive;
+        bool rooted, hostForm, endsInSeparator;
+        Names names;
+    };
+    const Case cases[] = {
+        {"C:\\TG\\DATA\\", 'C', true, false, true, {"TG", "DATA"}},
+        {"d:fido/nodes.dat", 'D', false, false, false, {"fido", "nodes.dat"}},
+        {"\\TG\\\\DATA", 0, true, false, false, {"TG", "DATA"}},
+        {"/srv/bbs/x", 0, true, true, false, {"srv", "bbs", "x"}},
+        {"C:/TG", 'C', true, false, false, {"TG"}},  // a "/" after a drive is a DOS root
+        {"..\\x.cfg", 0, false, false, false, {"..", "x.cfg"}},
+        {"C:", 'C', false, false, false, {}},
+        {"", 0, false, false, false, {}},
+        {"1:\\x", 0, false, false, false, {"1:", "x"}},  // only a letter makes a drive
+    };
+    for (const Case& c : cases) {
+        DosPath p = ParseDosPath(c.text);
+        EXPECT_EQ(p.drive, c.drive) << c.text;
+        EXPECT_EQ(p.rooted, c.rooted) << c.text;
+        EXPECT_EQ(p.hostForm, c.hostForm) << c.text;
+        EXPECT_EQ(p.endsInSeparator, c.endsInSeparator) << c.text;
+        EXPECT_EQ(p.names, c.names) << c.text;
+    }
+}
+
+TEST(DosPathText, EndsAtNul) {
+    std::string text("C:\\TG\\CONFIG.TG\0junk\\more", 25);
+    EXPECT_EQ(ParseDosPath(text).names, (Names{"TG", "CONFIG.TG"}));
+}
+
+TEST(DosPathText, FoldsDotsAndStopsAtRoot) {
+    struct Case {
+        Names place, names, expected;
+    };
+    const Case cases[] = {
+        {{"TG"}, {"DATA", ".", "..", "x"}, {"TG", "x"}},
+        {{"TG"}, {"..", "..", "..", "FE"}, {"FE"}},
+        {{}, {".."}, {}},
+    };
+    for (const Case& c : cases) {
+        Names place = c.place;
+        AppendNames(place, c.names);
+        EXPECT_EQ(place, c.expected);
+    }
+}
+
+TEST(DriveMapText, ReadInLetterOrderSkippingBadEntries) {
+    std::vector<DriveMapping> drives =
+        ParseDriveMap("d=/srv/fido/;C=/srv/bbs/c;x;E=relative;=/y;F=/;C=/srv/bbs/./c2;7=/z");
+    ASSERT_EQ(drives.size(), 3u);
+    EXPECT_EQ(drives[0].drive, 'C');
+    EXPECT_EQ(drives[0].hostNames, (Names{"srv", "bbs", "c2"}));  // the later entry wins
+    EXPECT_EQ(drives[1].drive, 'D');
+    EXPECT_EQ(drives[1].hostNames, (Names{"srv", "fido"}));
+    EXPECT_EQ(drives[2].drive, 'F');
+    EXPECT_TRUE(drives[2].hostNames.empty());
+}
+
+TEST(DriveMapText, LongestMatchFindsTheDrive) {
+    std::vector<DriveMapping> drives = ParseDriveMap("C=/srv;D=/srv/fido;E=/srv/fi");
+    struct Case {
+        Names host;
+        bool found;
+        char drive;
+        Names rest;
+    };
+    const Case cases[] = {
+        {{"srv", "fido", "NODES.DAT"}, true, 'D', {"NODES.DAT"}},
+        {{"srv", "fidonet"}, true, 'C', {"fidonet"}},  // whole names only
+        {{"srv"}, true, 'C', {}},
+        {{"home", "sysop"}, false, 0, {}},
+    };
+    for (const Case& c : cases) {
+        char drive = 0;
+        Names rest;
+        EXPECT_EQ(DriveOfHostNames(drives, c.host, drive, rest), c.found);
+        if (!c.found) continue;
+        EXPECT_EQ(drive, c.drive);
+        EXPECT_EQ(rest, c.rest);
+    }
+}
+
+TEST(DosPathText, Forms) {
+    EXPECT_EQ(DosForm('C', {"TG", "DATA"}, true), "C:\\TG\\DATA\\");
+    EXPECT_EQ(DosForm('C', {}, false), "C:\\");
+    EXPECT_EQ(HostForm({"opt", "Zorva"}, false), "/opt/Zorva");
+    EXPECT_EQ(HostForm({}, false), "/");
+    EXPECT_EQ(UpperCaseText("c:\\tg\\Config.tg \x84"), "C:\\TG\\CONFIG.TG \x84");
+}
+
+TEST(NameChoice, ExactFirstThenFirstSorted) {
+    const Names entries = {"config.tg", "Config.TG", "CONFIG.TG", "other"};
+    struct Case {
+        const char* wanted;
+        bool found;
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {"Config.TG", true, "Config.TG"},
+        {"config.TG", true, "CONFIG.TG"},
+        {"CONFIG.tg", true, "CONFIG.TG"},
+        {"OTHER", true, "other"},
+        {"config.t", false, ""},
+    };
+    for (const Case& c : cases) {
+        std::string chosen;
+        EXPECT_EQ(ChooseName(entries, c.wanted, chosen), c.found) << c.wanted;
+        if (c.found) {
+            EXPECT_EQ(chosen, c.chosen) << c.wanted;
+        }
+    }
+}
+
+}  // namespace
