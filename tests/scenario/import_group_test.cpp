@@ -157,6 +157,7 @@ TEST(ImportGroup, GroupWithoutANameAndBack) {
         SCOPED_TRACE(key);
         s.Press(key);
         ASSERT_TRUE(s.WaitFor("Press Enter to Continue"));
+        s.Settle();
         EXPECT_EQ(s.RowTrimmed(1), " **ERROR** -");
         EXPECT_EQ(s.CellAt(2, 1).fg, 12);
         EXPECT_EQ(s.RowTrimmed(2), "");

@@ -28,7 +28,7 @@ int32_t LocalSecondsNow() {
 }
 
 // A small Telegard and FastEcho set-up whose every value a test may change before Start.
-struct Run {
+struct ImportSetup {
     fixtures::TempDir dir;
     fixtures::Bbs bbs;
     fixtures::ZorvaDefaults defaults;
@@ -36,7 +36,7 @@ struct Run {
     int32_t startSeconds = 0, endSeconds = 0;
     std::unique_ptr<harness::Session> session;
 
-    Run() {
+    ImportSetup() {
         bbs.config.mscanrecsize = 16;
         bbs.nodeStatuses = {0, 1};
         bbs.network.aka[0] = {1, 100, 1, 0};
@@ -177,7 +177,7 @@ Bytes Built(Bytes buffer, const Expect& e, const fixtures::ZorvaDefaults& d, int
 }
 
 // Checks that MAREAS.DAT is the old file followed by exactly the expected new records.
-void ExpectAppended(const Run& run, const std::vector<Expect>& expected) {
+void ExpectAppended(const ImportSetup& run, const std::vector<Expect>& expected) {
     Bytes now = fixtures::ReadFile(run.Data("MAREAS.DAT"));
     const size_t old = run.mareasBefore.size();
     ASSERT_EQ(now.size(), old + expected.size() * fixtures::kMAreaSize);
@@ -206,7 +206,7 @@ TEST(ImportRun, GroupImportBuildsEveryFieldAndSkipsDuplicates) {
     };
     for (Config config : {Config{0}, Config{1}}) {
         SCOPED_TRACE(config.importAreaTag ? "names from tags" : "names from descriptions");
-        Run run;
+        ImportSetup run;
         run.defaults.importAreaTag = config.importAreaTag;
         run.bbs.fastecho.areas = {
             Area("FIDO.NEWS", 1, 0, 3, "C:\\MAIL\\FIDONEWS", "FidoNet news"),
@@ -276,7 +276,7 @@ TEST(ImportRun, ConsoleLinesOfTheLastArea) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Run run;
+        ImportSetup run;
         run.bbs.fastecho.areas = {c.area};
         run.Start();
         EXPECT_EQ(run.Choose("b").code, 0);
@@ -291,7 +291,9 @@ TEST(ImportRun, ConsoleLinesOfTheLastArea) {
         EXPECT_EQ(s.CellAt(tagColumn + int(tag.size()), 7).fg, 7);
         EXPECT_EQ(s.Text(tagColumn + int(tag.size()), 7, int(std::string(c.tagAfter).size())), c.tagAfter);
         EXPECT_EQ(s.RowTrimmed(9), "  Total # of message bases imported = " + std::to_string(c.appended));
-        if (!c.appended) EXPECT_EQ(s.RowTrimmed(11), "  Average Thruput = 0 mb's/sec");
+        if (!c.appended) {
+            EXPECT_EQ(s.RowTrimmed(11), "  Average Thruput = 0 mb's/sec");
+        }
         EXPECT_EQ(run.Areas().size(), run.bbs.mareas.size() + size_t(c.appended));
     }
 }
@@ -304,11 +306,11 @@ TEST(ImportRun, ScanBitsOfTheNewAreas) {
     };
     for (Case c : {Case{0, true}, Case{1, false}, Case{2, true}}) {
         SCOPED_TRACE("scan type " + std::to_string(c.scanType));
-        Run run;
+        ImportSetup run;
         run.defaults.scanType = c.scanType;
         run.bbs.users = 6;
         run.bbs.mareas.clear();
-        for (int i = 0; i < 120; ++i) run.bbs.mareas.push_back(Run::Existing("Area", "AREA" + std::to_string(i), i));
+        for (int i = 0; i < 120; ++i) run.bbs.mareas.push_back(ImportSetup::Existing("Area", "AREA" + std::to_string(i), i));
         run.bbs.fastecho.areas = {Area("N1", 1, 0, 3, "C:\\M\\N1"), Area("N2", 1, 1, 2, "C:\\M\\N2"),
                                   Area("N3", 1, 0, 2, "C:\\M\\N3")};
         run.Start();
@@ -329,7 +331,7 @@ TEST(ImportRun, ScanBitsOfTheNewAreas) {
 
 // "Import All" takes every group, named or not, and matches each area's zone.
 TEST(ImportRun, ImportAllMatchesAkas) {
-    Run run;
+    ImportSetup run;
     run.bbs.fastecho.areas = {
         Area("ZONE.TWO", 0, 0, 3, "C:\\M\\ZONE2", "", 0),      // zone 2: AKA 3, the first of zone 2
         Area("ZONE.FIVE", 5, 0, 3, "C:\\M\\ZONE5", "", 1),     // zone 5: no AKA, so 1
@@ -352,7 +354,7 @@ TEST(ImportRun, ImportAllMatchesAkas) {
 }
 
 TEST(ImportRun, EnterAtTheGroupScreenEndsTheRun) {
-    Run run;
+    ImportSetup run;
     run.bbs.fastecho.areas = {Area("FRESH", 1, 0, 3, "C:\\MAIL\\FRESH")};
     run.Start();
     ASSERT_TRUE(fixtures::Exists(run.Lock()));
@@ -376,11 +378,11 @@ TEST(ImportRun, AreaLimit) {
     };
     for (Case c : {Case{1000, 0}, Case{998, 2}}) {
         SCOPED_TRACE(std::to_string(c.existing) + " existing areas");
-        Run run;
+        ImportSetup run;
         run.bbs.config.mscanrecsize = 125;
         run.bbs.users = 320;
         run.bbs.mareas.clear();
-        for (int i = 0; i < c.existing; ++i) run.bbs.mareas.push_back(Run::Existing("Area", "A" + std::to_string(i), i));
+        for (int i = 0; i < c.existing; ++i) run.bbs.mareas.push_back(ImportSetup::Existing("Area", "A" + std::to_string(i), i));
         run.bbs.fastecho.areas = {Area("NEW.ONE", 1, 0, 3, "C:\\M\\NEW1"), Area("NEW.TWO", 1, 0, 3, "C:\\M\\NEW2"),
                                   Area("NEW.THREE", 1, 0, 3, "C:\\M\\NEW3"), Area("NEW.FOUR", 1, 0, 3, "C:\\M\\NEW4")};
         run.Start();
@@ -421,7 +423,7 @@ TEST(ImportRun, AreaLimit) {
 // A FASTECHO.CFG cut inside its last area record: the whole records before it are taken,
 // the partial one is not.
 TEST(ImportRun, FastEchoFileCutShort) {
-    Run run;
+    ImportSetup run;
     run.bbs.fastecho.areas = {Area("WHOLE", 1, 0, 3, "C:\\M\\WHOLE"), Area("CUT", 1, 0, 3, "C:\\M\\CUT")};
     run.Write();
     const std::string fe = fixtures::FastEchoPath(run.dir.path());
