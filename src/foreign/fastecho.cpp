@@ -22,15 +22,15 @@ constexpr uint32_t kShortestArea = offsetof(FastEchoArea, Description) + sizeof(
 constexpr int kBlockAddresses = 7;
 constexpr int kBlockGroupNames = 12;
 
-// Reads count records of the given size at pos into the first 32 entries of table (the
-// surplus is passed over, not read); returns the number of entries read whole.
+// Reads count records of recordSize bytes at pos into the first 32 entries of table (the
+// surplus is never read); returns how many entries were read whole. Once the file has
+// ended, later reads deliver nothing and the entries keep their zeros.
 int ReadTableBlock(uint32_t pos, int count, void* table, uint32_t recordSize) {
+    Seek(fastEchoFile, pos);
     int whole = 0;
     for (int k = 0; k < count && k < 32; ++k) {
-        Seek(fastEchoFile, pos + uint32_t(k) * recordSize);
-        if (ReadBlock(fastEchoFile, static_cast<uint8_t*>(table) + size_t(k) * recordSize, recordSize) ==
-            recordSize)
-            ++whole;
+        uint8_t* entry = static_cast<uint8_t*>(table) + size_t(k) * recordSize;
+        if (ReadBlock(fastEchoFile, entry, recordSize) == recordSize) ++whole;
     }
     return whole;
 }

@@ -104,10 +104,10 @@ int Resolve(const std::string& dosPath, std::string& hostPath) {
         bool last = k + 1 == place.names.size();
         HostStatus status;
         std::string chosen = name;
-        if (SysPathStatus(Below(dir, name), status, false) != 0) {
+        if (SysPathStatus(Below(dir, name), status, false) != 0) {  // no exact name: another case?
             int listed = SysListDirectory(dir, entries);
-            if (listed == 0 && !ChooseName(entries, name, chosen) && !last) return kPathNotFound;
             if (listed == -ENOENT || listed == -ENOTDIR) return kPathNotFound;
+            if (listed == 0 && !ChooseName(entries, name, chosen) && !last) return kPathNotFound;
             // A directory we may not list still lets its exact names through.
             if (listed != 0 && listed != -EACCES) return DosErrorOfHost(-listed, HostAccess::kReading);
         }
@@ -160,6 +160,12 @@ int WritableTarget(const std::string& hostPath) {
     if (SysPathStatus(hostPath, status) != 0) return 0;
     if (status.isDirectory || !status.writable) return kAccessDenied;
     return 0;
+}
+
+// Puts a new or renamed name on disk. Only a failing disk counts: a directory we may
+// not open, or a file system that keeps nothing to sync, has nothing more to give.
+void SyncDirectoryOf(const std::string& hostPath, const Site& site) {
+    if (SysSyncDirectory(ParentOf(hostPath)) == -EIO) IoErrorReport(kDeviceWriteFault, site);
 }
 
 void Transferred(int64_t result, uint64_t wanted, HostAccess access, const Site& site) {
@@ -258,8 +264,8 @@ void FlushFile(DosFile& f, Site site) {
     // The file's data, then its name in the directory (a file just created has one
     // only in memory until then). EINVAL: the host keeps nothing that could be synced.
     int r = SysSync(f.fd);
-    if (r == 0 && !f.hostPath.empty()) r = SysSyncDirectory(ParentOf(f.hostPath));
     if (r != 0 && r != -EINVAL) Fail(r, HostAccess::kWriting, site);
+    if (!f.hostPath.empty()) SyncDirectoryOf(f.hostPath, site);
 }
 
 void CloseFile(DosFile& f, Site site) {
@@ -291,8 +297,7 @@ void RenameFile(const std::string& fromDosPath, const std::string& toDosPath, Si
     // The file replaced must be one that could have been erased.
     if (int error = WritableTarget(to)) IoErrorReport(error, site);
     if (int r = SysRename(from, to)) IoErrorReport(ErrorOfPath(-r, to, HostAccess::kWriting), site);
-    int r = SysSyncDirectory(ParentOf(to));
-    if (r != 0 && r != -EINVAL) Fail(r, HostAccess::kWriting, site);
+    SyncDirectoryOf(to, site);
 }
 
 bool IsExistingFile(const std::string& dosPath) {

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "platform/build_profile.h"
+#include "platform/syscalls.h"
 #include "platform/system.h"
 
 VideoMemory video;
@@ -95,21 +96,12 @@ int TtyReadByte(int timeoutMs) {
     if (n == 0 || (n < 0 && errno == EINTR)) return kNoByte;
     if (n < 0) return kReadFailed;
     unsigned char b;
-    ssize_t got = read(ttyFd, &b, 1);
-    if (got == 1) return b;
-    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return kNoByte;
+    if (SysRead(ttyFd, &b, 1) == 1) return b;
     return kReadFailed;  // end of input: the terminal has hung up
 }
 
 bool TtyWriteBytes(const char* bytes, size_t count) {
-    while (count > 0) {
-        ssize_t n = write(ttyFd, bytes, count);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n;
-        count -= size_t(n);
-    }
-    return true;
+    return SysWrite(ttyFd, bytes, count) == int64_t(count);
 }
 
 // ---- Modes and signals ----
@@ -320,7 +312,7 @@ void ResetTerminalShadow() {
 }
 
 void OpenTerminal() {
-    ttyFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ttyFd = SysOpen("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (ttyFd < 0 || !isatty(ttyFd) || tcgetattr(ttyFd, &savedModes) != 0)
         Refuse("needs a terminal to run on, and there is none (/dev/tty cannot be opened).");
     winsize size;

@@ -2,6 +2,7 @@
 // Failures end the process, so they are run as death tests and told by the exit code.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "platform/build_profile.h"
 #include "platform/dos_path.h"
 #include "platform/files.h"
+#include "platform/syscalls.h"
 
 namespace fs = std::filesystem;
 
@@ -127,6 +129,16 @@ TEST_F(DosNamespace, DosPathOfHostTakesTheLongestDrive) {
     EXPECT_EQ(DosPathOfHost(Host("d/FIDO/Nodes.dat")), "D:\\FIDO\\Nodes.dat");
     EXPECT_EQ(DosPathOfHost(Host("c/TG/")), "C:\\c\\TG\\");
     EXPECT_EQ(DosPathOfHost("Data/x"), "C:\\c\\TG\\Data\\x");  // relative to the host's directory
+}
+
+TEST_F(DosNamespace, DriveMappedThroughALink) {
+    // The host reports its current directory and the executable's path link-free.
+    fs::create_directory_symlink(Host("c"), Host("link"));
+    MapDrives("C=" + root + "/link");
+    EXPECT_EQ(FullPath("x"), kUpperCaseFullPath ? "C:\\TG\\X" : "C:\\TG\\x");
+    EXPECT_EQ(DosPathOfHost(Host("c/TG/Data")), "C:\\TG\\Data");
+    Write("c/TG/Data/x", "x");
+    EXPECT_EQ(Opened("C:\\TG\\DATA\\X"), Host("link/TG/Data/x"));
 }
 
 TEST_F(DosNamespace, NamesFoundInAnyCaseExactFirst) {
@@ -267,6 +279,27 @@ TEST_F(DosNamespace, ErrorTable) {
     EXPECT_EQ(Read("c/TG/CONFIG.TG"), "config");
     EXPECT_TRUE(fs::is_directory(Host("c/TG/DIR.DAT")));
     EXPECT_FALSE(Exists("c/TG/NODIR"));
+}
+
+TEST(HostErrors, OneMappingToDosNumbers) {
+    struct Case {
+        int hostError;
+        HostAccess access;
+        int dos;
+    };
+    const Case cases[] = {
+        {ENOENT, HostAccess::kReading, 2},     {ENOTDIR, HostAccess::kReading, 3},
+        {ENAMETOOLONG, HostAccess::kReading, 3}, {ELOOP, HostAccess::kReading, 3},
+        {EMFILE, HostAccess::kReading, 4},     {ENFILE, HostAccess::kReading, 4},
+        {EACCES, HostAccess::kWriting, 5},     {EPERM, HostAccess::kWriting, 5},
+        {EROFS, HostAccess::kWriting, 5},      {EISDIR, HostAccess::kReading, 5},
+        {ETXTBSY, HostAccess::kWriting, 5},    {EBUSY, HostAccess::kWriting, 5},
+        {ENOSPC, HostAccess::kWriting, 101},   {EFBIG, HostAccess::kWriting, 101},
+        {EDQUOT, HostAccess::kWriting, 101},   {EIO, HostAccess::kWriting, 160},
+        {EIO, HostAccess::kReading, 161},      {EINVAL, HostAccess::kReading, 162},
+        {EXDEV, HostAccess::kWriting, 162},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DosErrorOfHost(c.hostError, c.access), c.dos) << c.hostError;
 }
 
 #ifdef ZORVA_FAULT_INJECTION
