@@ -63,6 +63,7 @@ const char* const kGroupPrompt = "Which Group would you like to import?";
 struct Tree {
     fixtures::TempDir dir;
     fixtures::Bbs bbs = fixtures::SampleBbs();
+    long fileSizeLimit = -1;  // bytes a file may grow to, as on a full disk
 
     Tree(bool withDefaults = true) {
         fixtures::WriteBbs(dir.path(), bbs);
@@ -73,6 +74,7 @@ struct Tree {
         options.programDir = dir.path();
         options.args = std::move(args);
         options.env = {{"ZORVA_DRIVES", fixtures::DrivesValue(dir.path())}};
+        options.fileSizeLimit = fileSizeLimit;
         return std::make_unique<harness::Session>(options);
     }
     std::string Data(std::string_view name) const { return fixtures::DataPath(dir.path(), name); }
@@ -221,6 +223,14 @@ TEST(ShellRun, EachStopShowsItsTextAndLeavesTheFilesAsDue) {
          std::string(kMAreasRow) + "{ MAREAS.DAT} not found.", 0, false, false, false},
         {"MAREAS.DAT read-only", [](Tree& t) { fixtures::SetWritable(t.Data("MAREAS.DAT"), false); }, 8,
          kMAreasRow, 5, false, false, false},
+        {"MAREAS.DAT a directory",
+         [](Tree& t) {
+             std::remove(t.Data("MAREAS.DAT").c_str());
+             fixtures::MakeDirs(t.Data("MAREAS.DAT"));
+         },
+         8, kMAreasRow, 5, false, false, false},
+        {"disk full while copying", [](Tree& t) { t.fileSizeLimit = 1000; }, 8, kMAreasRow, 101, false, false,
+         false},
         {"MAREAS.BAK read-only",
          [](Tree& t) {
              fixtures::WriteFile(t.Data("MAREAS.BAK"), fixtures::Pattern(50));
