@@ -298,7 +298,7 @@ void Session::Pump(int waitMs) {
     struct pollfd fds[2];
     int nfds = 0;
     int masterAt = -1, pipeAt = -1;
-    if (master_ >= 0) { fds[nfds] = {master_, POLLIN, 0}; masterAt = nfds++; }
+    if (master_ >= 0 && !masterDone_) { fds[nfds] = {master_, POLLIN, 0}; masterAt = nfds++; }
     if (stdoutPipe_ >= 0) { fds[nfds] = {stdoutPipe_, POLLIN, 0}; pipeAt = nfds++; }
     if (nfds == 0) {
         if (waitMs > 0) usleep(useconds_t(waitMs) * 1000);
@@ -310,11 +310,7 @@ void Session::Pump(int waitMs) {
     if (masterAt >= 0 && fds[masterAt].revents) {
         ssize_t n = read(master_, buf, sizeof buf);
         if (n > 0) Feed(buf, size_t(n));
-        else if (n < 0 && errno != EINTR && errno != EAGAIN && !ended_) {
-            // EIO: every slave side has closed; nothing more will come, poll no longer.
-            Reap(WNOHANG);
-            if (!ended_) usleep(2000);
-        }
+        else if (n == 0 || (errno != EINTR && errno != EAGAIN)) masterDone_ = true;  // EIO: every slave closed
     }
     if (pipeAt >= 0 && fds[pipeAt].revents) {
         ssize_t n = read(stdoutPipe_, buf, sizeof buf);
@@ -353,6 +349,7 @@ void Session::Press(std::string_view keys) {
     Pump(0);
     if (master_ < 0) return;
     OutputToMaster(keys.data(), keys.size(), &master_);
+    lastOutputMs_ = NowMs();  // a settle after a key waits for the answer to it
 }
 
 void Session::PressEach(const std::vector<std::string_view>& keys) {

@@ -102,8 +102,8 @@ public:
     bool WaitForRow(int row, std::string_view text, int timeoutMs = -1);
     // Waits until `text` is no longer on screen; false (test failed) on timeout.
     bool WaitForGone(std::string_view text, int timeoutMs = -1);
-    // Waits until no output has come for `quietMs`; returns false (no test failure) if output
-    // kept coming for the whole timeout.
+    // Waits until no output has come for `quietMs` (counted from the last output or the last
+    // key pressed); returns false (no test failure) if output kept coming for the whole timeout.
     bool Settle(int quietMs = 150, int timeoutMs = -1);
 
     // Text of row `row` (1-based), all columns, as CP437 codes.
@@ -157,6 +157,7 @@ private:
     int pid_ = -1;
     ExitStatus status_;
     bool ended_ = false;
+    bool masterDone_ = false;  // the terminal has hung up: every slave side closed
     std::string raw_, stdout_;
     std::string modesAtStart_;
     void* vt_ = nullptr;
