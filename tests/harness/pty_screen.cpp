@@ -371,41 +371,36 @@ void Session::PressEach(const std::vector<std::string_view>& keys) {
     }
 }
 
-bool Session::WaitFor(std::string_view text, int timeoutMs) {
+bool Session::WaitUntil(const std::function<bool()>& condition, std::string_view what, int timeoutMs) {
     long long deadline = NowMs() + (timeoutMs < 0 ? opt_.timeoutMs : timeoutMs);
     for (;;) {
         Pump(0);
-        if (Contains(text)) return true;
+        if (condition()) return true;
         if (NowMs() >= deadline) break;
         Pump(20);
     }
-    ADD_FAILURE() << "timed out waiting for \"" << text << "\" on screen\n" << Dump();
+    ADD_FAILURE() << "timed out waiting for " << what << "\n" << Dump();
     return false;
+}
+
+bool Session::WaitFor(std::string_view text, int timeoutMs) {
+    return WaitUntil([&] { return Contains(text); }, "\"" + std::string(text) + "\" on screen", timeoutMs);
 }
 
 bool Session::WaitForRow(int row, std::string_view text, int timeoutMs) {
     std::string want = Utf8ToCp437(text);
-    long long deadline = NowMs() + (timeoutMs < 0 ? opt_.timeoutMs : timeoutMs);
-    for (;;) {
-        Pump(0);
-        if (Row(row).find(want) != std::string::npos) return true;
-        if (NowMs() >= deadline) break;
-        Pump(20);
-    }
-    ADD_FAILURE() << "timed out waiting for \"" << text << "\" on row " << row << "\n" << Dump();
-    return false;
+    return WaitUntil([&] { return Row(row).find(want) != std::string::npos; },
+                     "\"" + std::string(text) + "\" on row " + std::to_string(row), timeoutMs);
 }
 
 bool Session::WaitForGone(std::string_view text, int timeoutMs) {
-    long long deadline = NowMs() + (timeoutMs < 0 ? opt_.timeoutMs : timeoutMs);
-    for (;;) {
-        Pump(0);
-        if (!Contains(text)) return true;
-        if (NowMs() >= deadline) break;
-        Pump(20);
-    }
-    ADD_FAILURE() << "timed out waiting for \"" << text << "\" to leave the screen\n" << Dump();
-    return false;
+    return WaitUntil([&] { return !Contains(text); }, "\"" + std::string(text) + "\" to leave the screen",
+                     timeoutMs);
+}
+
+bool Session::WaitForCursor(int col, int row, int timeoutMs) {
+    return WaitUntil([&] { return CursorCol() == col && CursorRow() == row; },
+                     "the cursor at column " + std::to_string(col) + ", row " + std::to_string(row), timeoutMs);
 }
 
 bool Session::Settle(int quietMs, int timeoutMs) {

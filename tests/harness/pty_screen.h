@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -105,6 +106,11 @@ public:
     bool WaitForRow(int row, std::string_view text, int timeoutMs = -1);
     // Waits until `text` is no longer on screen; false (test failed) on timeout.
     bool WaitForGone(std::string_view text, int timeoutMs = -1);
+    // Waits until `condition` holds (checked as output arrives); on timeout fails the test with
+    // "timed out waiting for <what>" and a screen dump, and returns false.
+    bool WaitUntil(const std::function<bool()>& condition, std::string_view what, int timeoutMs = -1);
+    // Waits until the cursor stands at (col, row), both 1-based.
+    bool WaitForCursor(int col, int row, int timeoutMs = -1);
     // Waits until no output has come for `quietMs` (counted from the last output or the last
     // key pressed); returns false (no test failure) if output kept coming for the whole timeout.
     bool Settle(int quietMs = 150, int timeoutMs = -1);

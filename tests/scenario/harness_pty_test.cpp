@@ -106,6 +106,8 @@ TEST(HarnessPty, ExitCodeSignalAndTimeout) {
     {
         Session s(Shell("printf 'here\\n'"));
         EXPECT_NONFATAL_FAILURE(s.WaitFor("never shown", 100), "never shown");
+        EXPECT_NONFATAL_FAILURE(s.WaitForCursor(5, 5, 100), "the cursor at column 5, row 5");
+        EXPECT_TRUE(s.WaitForCursor(1, 2));
     }
 }
 
