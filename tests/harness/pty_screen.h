@@ -58,6 +58,9 @@ struct RunOptions {
     std::vector<std::string> unsetEnv;  // removed from the child's environment
     std::string cwd;          // working directory; empty: the program directory
     bool stdoutToPipe = false;  // true: the child's stdout goes to a pipe (see Stdout()), not the screen
+    bool stderrToPipe = false;  // true: the child's stderr goes to a pipe (see Stderr()), not the screen
+    bool noTerminal = false;    // true: no controlling terminal at all; stdin is /dev/null and
+                                // stdout and stderr go to pipes
     int cols = 80, rows = 25;   // terminal size
     long fileSizeLimit = -1;    // >= 0: RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
     long openFilesLimit = -1;   // >= 0: RLIMIT_NOFILE
@@ -132,8 +135,10 @@ public:
     bool Running();
     // Sends a signal to the child.
     void Signal(int sig);
-    // What the child wrote to stdout (stdoutToPipe only), read so far.
+    // What the child wrote to stdout (stdoutToPipe or noTerminal), read so far.
     std::string Stdout();
+    // What the child wrote to stderr (stderrToPipe or noTerminal), read so far.
+    std::string Stderr();
     // All raw bytes the child wrote to the terminal so far.
     const std::string& RawOutput() const { return raw_; }
 
@@ -153,12 +158,12 @@ private:
 
     RunOptions opt_;
     std::string programDir_, exePath_, ownedDir_;
-    int master_ = -1, stdoutPipe_ = -1;
+    int master_ = -1, outPipe_[2] = {-1, -1};  // read ends of the stdout and stderr pipes
     int pid_ = -1;
     ExitStatus status_;
     bool ended_ = false;
     bool masterDone_ = false;  // the terminal has hung up: every slave side closed
-    std::string raw_, stdout_;
+    std::string raw_, captured_[2];  // stdout, stderr
     std::string modesAtStart_;
     void* vt_ = nullptr;
     long long lastOutputMs_ = 0;

@@ -213,12 +213,16 @@ TEST(ShellRun, EachStopShowsItsTextAndLeavesTheFilesAsDue) {
         fixtures::WriteFile(t.ConfigTg(), fixtures::ConfigTgBytes(c));
     };
     const StopCase cases[] = {
+        {"ZORVA.DAT empty", [](Tree& t) { fixtures::Truncate(t.dir / "ZORVA.DAT", 0); }, 5, kDefaultsRow, 100,
+         false, false, false},
         {"CONFIG.TG missing", [](Tree& t) { std::remove(t.ConfigTg().c_str()); }, 6, kConfigRow, 2,
          false, false, false},
         {"CONFIG.TG read-only", [](Tree& t) { fixtures::SetWritable(t.ConfigTg(), false); }, 6, kConfigRow, 5,
          false, false, false},
         {"CONFIG.TG short", [](Tree& t) { fixtures::Truncate(t.ConfigTg(), 8611); }, 6, kConfigRow, 100,
          false, false, false},
+        {"FASTECHO.CFG missing", [](Tree& t) { std::remove(fixtures::FastEchoPath(t.dir.path()).c_str()); }, 7,
+         kFastEchoRow, 2, false, false, false},
         {"MAREAS.DAT missing", [](Tree& t) { std::remove(t.Data("MAREAS.DAT").c_str()); }, 8,
          std::string(kMAreasRow) + "{ MAREAS.DAT} not found.", 0, false, false, false},
         {"MAREAS.DAT read-only", [](Tree& t) { fixtures::SetWritable(t.Data("MAREAS.DAT"), false); }, 8,
