@@ -63,6 +63,7 @@ const char* const kGroupPrompt = "Which Group would you like to import?";
 struct Tree {
     fixtures::TempDir dir;
     fixtures::Bbs bbs = fixtures::SampleBbs();
+    long fileSizeLimit = -1;  // bytes a file may grow to, as on a full disk
 
     Tree(bool withDefaults = true) {
         fixtures::WriteBbs(dir.path(), bbs);
@@ -73,6 +74,7 @@ struct Tree {
         options.programDir = dir.path();
         options.args = std::move(args);
         options.env = {{"ZORVA_DRIVES", fixtures::DrivesValue(dir.path())}};
+        options.fileSizeLimit = fileSizeLimit;
         return std::make_unique<harness::Session>(options);
     }
     std::string Data(std::string_view name) const { return fixtures::DataPath(dir.path(), name); }
@@ -211,16 +213,28 @@ TEST(ShellRun, EachStopShowsItsTextAndLeavesTheFilesAsDue) {
         fixtures::WriteFile(t.ConfigTg(), fixtures::ConfigTgBytes(c));
     };
     const StopCase cases[] = {
+        {"ZORVA.DAT empty", [](Tree& t) { fixtures::Truncate(t.dir / "ZORVA.DAT", 0); }, 5, kDefaultsRow, 100,
+         false, false, false},
         {"CONFIG.TG missing", [](Tree& t) { std::remove(t.ConfigTg().c_str()); }, 6, kConfigRow, 2,
          false, false, false},
         {"CONFIG.TG read-only", [](Tree& t) { fixtures::SetWritable(t.ConfigTg(), false); }, 6, kConfigRow, 5,
          false, false, false},
         {"CONFIG.TG short", [](Tree& t) { fixtures::Truncate(t.ConfigTg(), 8611); }, 6, kConfigRow, 100,
          false, false, false},
+        {"FASTECHO.CFG missing", [](Tree& t) { std::remove(fixtures::FastEchoPath(t.dir.path()).c_str()); }, 7,
+         kFastEchoRow, 2, false, false, false},
         {"MAREAS.DAT missing", [](Tree& t) { std::remove(t.Data("MAREAS.DAT").c_str()); }, 8,
          std::string(kMAreasRow) + "{ MAREAS.DAT} not found.", 0, false, false, false},
         {"MAREAS.DAT read-only", [](Tree& t) { fixtures::SetWritable(t.Data("MAREAS.DAT"), false); }, 8,
          kMAreasRow, 5, false, false, false},
+        {"MAREAS.DAT a directory",
+         [](Tree& t) {
+             std::remove(t.Data("MAREAS.DAT").c_str());
+             fixtures::MakeDirs(t.Data("MAREAS.DAT"));
+         },
+         8, kMAreasRow, 5, false, false, false},
+        {"disk full while copying", [](Tree& t) { t.fileSizeLimit = 1000; }, 8, kMAreasRow, 101, false, false,
+         false},
         {"MAREAS.BAK read-only",
          [](Tree& t) {
              fixtures::WriteFile(t.Data("MAREAS.BAK"), fixtures::Pattern(50));

@@ -5,38 +5,24 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
 
+#include "fixtures/writers.h"
 #include "foreign/network.h"
 #include "foreign/telegard_config.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void PutCounted(Bytes& b, size_t at, const std::string& s) {
-    b[at] = uint8_t(s.size());
-    std::memcpy(b.data() + at + 1, s.data(), s.size());
-}
-
-void WriteBytes(const std::string& path, const Bytes& b) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
+using fixtures::Bytes;
 
 class TelegardTest : public ::testing::Test {
 protected:
     void SetUp() override {
         unsetenv("ZORVA_DRIVES");
-        char pattern[] = "/tmp/zorva-telegard-XXXXXX";
-        dir = mkdtemp(pattern);
         std::memset(&config, 0, sizeof config);
         std::memset(&network, 0, sizeof network);
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    std::string dir;
+    fixtures::TempDir dir;
 };
 
 TEST_F(TelegardTest, NamesAreAppendedToTheDirectoryTexts) {
@@ -50,45 +36,48 @@ TEST_F(TelegardTest, NamesAreAppendedToTheDirectoryTexts) {
 }
 
 TEST_F(TelegardTest, ConfigIsReadFromTheFirstRecordOnly) {
-    Bytes b(8612 + 500, 0xAA);
-    PutCounted(b, 2, dir + "/");
-    PutCounted(b, 482, "C:\\TG\\SEMA\\");
-    b[1240] = 125;
-    b[1241] = 0;
-    std::string path = dir + "/CONFIG.TG";
-    WriteBytes(path, b);
+    fixtures::TelegardConfig c;
+    c.datapath = dir.path() + "/";
+    c.mscanrecsize = 125;
+    std::string path = dir / "CONFIG.TG";
+    Bytes file = fixtures::ConfigTgBytes(c);
+    fixtures::WriteFile(path, fixtures::Join({file, fixtures::Pattern(500, 0x99)}));
     DosFile f;
     ReadTelegardConfig(f, path);
     EXPECT_EQ(f.recordSize, 8612u);
     EXPECT_EQ(FilePos(f), 1u);
     CloseFile(f);
-    EXPECT_EQ(config.datapath.str(), dir + "/");
+    EXPECT_EQ(config.datapath.str(), dir.path() + "/");
     EXPECT_EQ(LockFileName(), "C:\\TG\\SEMA\\TGLOCK.1");
     EXPECT_EQ(config.mscanrecsize.get(), 125);
-    EXPECT_EQ(config.opaque0[0], 0xAA);  // carried as read
+    EXPECT_EQ(0, std::memcmp(&config, file.data(), sizeof config));  // every byte as read
 }
 
 TEST_F(TelegardTest, ShortConfigIsAReadError) {
-    std::string path = dir + "/CONFIG.TG";
-    WriteBytes(path, Bytes(8611));
+    std::string path = dir / "CONFIG.TG";
+    Bytes file = fixtures::ConfigTgBytes({});
+    file.pop_back();
+    fixtures::WriteFile(path, file);
     DosFile f;
     EXPECT_EXIT(ReadTelegardConfig(f, path), ::testing::ExitedWithCode(100), "");
 }
 
 TEST_F(TelegardTest, NetworkRecordFromTheDataDirectory) {
-    config.datapath.set(dir + "/");
-    Bytes b(1076 + 40, 0);
-    b[0] = 2;  // AKA 1 zone 2
-    b[39 * 19] = 7;  // AKA 20 zone 7
-    PutCounted(b, 780, "The origin");
-    b[918] = 0x1E;
-    WriteBytes(dir + "/network.dat", b);  // found whatever the letter case
+    config.datapath.set(dir.path() + "/");
+    fixtures::Network n;
+    n.aka[0] = {2, 250, 17, 0};
+    n.aka[19] = {7, 1, 2, 3};
+    n.origin = "The origin";
+    n.textcolor = 0x1E;
+    Bytes file = fixtures::NetworkBytes(n);
+    fixtures::WriteFile(dir / "network.dat", fixtures::Join({file, Bytes(40, 0xEE)}));  // any letter case
     DosFile f;
     ReadNetworkRecord(f);
     EXPECT_EQ(f.recordSize, 1076u);
     CloseFile(f);
-    EXPECT_EQ(network.aka[0].zone.get(), 2);
-    EXPECT_EQ(network.aka[19].zone.get(), 7);
+    EXPECT_EQ(0, std::memcmp(&network, file.data(), sizeof network));
+    EXPECT_EQ(AkaText(1), "2:250/17");
+    EXPECT_EQ(AkaText(20), "7:1/2.3");
     EXPECT_EQ(network.origin.str(), "The origin");
     EXPECT_EQ(network.textcolor, 0x1E);
 }

@@ -4,75 +4,59 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "common/import_state.h"
+#include "fixtures/writers.h"
 #include "foreign/telegard_config.h"
 #include "import/marea.h"
 #include "import/qwk_index.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using fixtures::Bytes;
 
-// Records whose qwkindex (offset 335, 32-bit) holds the given values and whose name is
-// "A<n>", followed by `extra` stray bytes.
-Bytes MAreaRecords(const std::vector<uint32_t>& qwk, size_t extra = 0) {
-    Bytes b(qwk.size() * 380 + extra, 0x5A);
+// Records named "A0", "A1", ... with the given QWK index numbers.
+std::vector<fixtures::MArea> Areas(const std::vector<int32_t>& qwk) {
+    std::vector<fixtures::MArea> areas(qwk.size());
     for (size_t n = 0; n < qwk.size(); ++n) {
-        uint8_t* r = b.data() + n * 380;
-        std::string name = "A" + std::to_string(n);
-        r[0] = uint8_t(name.size());
-        std::memcpy(r + 1, name.data(), name.size());
-        for (int i = 0; i < 4; ++i) r[335 + i] = uint8_t(qwk[n] >> (8 * i));
+        areas[n].name = "A" + std::to_string(n);
+        areas[n].qwkindex = qwk[n];
+        areas[n].fill = uint8_t(0x40 + n);
     }
-    return b;
+    return areas;
 }
 
 class MAreaTest : public ::testing::Test {
 protected:
     void SetUp() override {
         unsetenv("ZORVA_DRIVES");
-        char pattern[] = "/tmp/zorva-marea-XXXXXX";
-        dir = mkdtemp(pattern);
         std::memset(&config, 0, sizeof config);
-        config.datapath.set(dir + "/");
+        config.datapath.set(dir.path() + "/");
         std::memset(&marea, 0, sizeof marea);
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    void Write(const Bytes& b) {
-        std::ofstream(file(), std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
-                                                      std::streamsize(b.size()));
-    }
-    Bytes Read() {
-        std::ifstream in(file(), std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
-    }
-    std::string file() const { return dir + "/MAREAS.DAT"; }
-    std::string dir;
+    std::string file() const { return dir / "MAREAS.DAT"; }
+    fixtures::TempDir dir;
 };
 
 TEST_F(MAreaTest, HighestQwkIndex) {
     struct Case {
-        std::vector<uint32_t> qwk;
+        std::vector<int32_t> qwk;
         int32_t high;
     };
     const Case cases[] = {
         {{5, 12, 7}, 12},
         {{0, 0, 0}, 0},
-        {{2, 0xFFFFFFFFu, 3, 1}, 3},
-        {{0xFFFFFFFBu}, -5},
-        {{0xFFFFFFF9u, 0xFFFFFFFDu, 0xFFFFFFF7u}, -3},  // all negative: not 0
-        {{0x80000000u, 0x7FFFFFFFu}, 0x7FFFFFFF},
+        {{2, -1, 3, 1}, 3},                     // -1 is stored as four 255 bytes
+        {{-5}, -5},
+        {{-7, -3, -9}, -3},                     // all negative: the highest of them, not 0
+        {{INT32_MIN, INT32_MAX}, INT32_MAX},
         {{9, 9, 4}, 9},
     };
     for (const Case& c : cases) {
         // A partial record at the end is not counted and never read.
-        Write(MAreaRecords(c.qwk, 100));
+        fixtures::WriteFile(file(), fixtures::Join({fixtures::MAreasBytes(Areas(c.qwk)), Bytes(100, 0x7F)}));
         highQwkIndex = 1234;
         FindHighQwkIndex();
         EXPECT_EQ(highQwkIndex, c.high);
@@ -82,12 +66,13 @@ TEST_F(MAreaTest, HighestQwkIndex) {
 }
 
 TEST_F(MAreaTest, EmptyFileIsAReadError) {
-    Write(MAreaRecords({}, 379));
+    fixtures::WriteFile(file(), Bytes(379, 1));
     EXPECT_EXIT(FindHighQwkIndex(), ::testing::ExitedWithCode(100), "");
 }
 
 TEST_F(MAreaTest, AppendWritesOverAPartialRecord) {
-    Write(MAreaRecords({1, 2}, 50));
+    Bytes before = fixtures::MAreasBytes(Areas({1, 2}));
+    fixtures::WriteFile(file(), fixtures::Join({before, Bytes(50, 0xEE)}));
     DosFile f;
     OpenMAreas(f);
     EXPECT_EQ(CountMAreas(f), 2u);
@@ -101,22 +86,20 @@ TEST_F(MAreaTest, AppendWritesOverAPartialRecord) {
     EXPECT_EQ(AppendMArea(f), 3u);
     CloseMAreas(f);
 
-    Bytes b = Read();
-    ASSERT_EQ(b.size(), 4u * 380);
-    Bytes before = MAreaRecords({1, 2});
-    EXPECT_TRUE(std::equal(before.begin(), before.end(), b.begin()));
-    // Each appended record is the buffer as it stood: the old record with the new name.
-    Bytes third(b.begin() + 760, b.begin() + 1140);
-    Bytes expected(before.begin() + 380, before.end());
-    expected[0] = 3;
-    std::memcpy(expected.data() + 1, "NEW", 3);
-    EXPECT_EQ(third, expected);
-    EXPECT_EQ(b[1140], 5);
-    EXPECT_EQ(std::string(b.begin() + 1141, b.begin() + 1146), "NEWER");
+    Bytes after = fixtures::ReadFile(file());
+    ASSERT_EQ(after.size(), 4u * 380);
+    EXPECT_EQ(fixtures::Slice(after, 0, 760), before);
+    // Each appended record is the buffer as it stood: record 1 with the new name written
+    // over it, the rest of the old name left behind.
+    Bytes expected = fixtures::Slice(before, 380, 380);
+    fixtures::PutCounted(expected, 0, 40, "NEW");
+    EXPECT_EQ(fixtures::Slice(after, 760, 380), expected);
+    fixtures::PutCounted(expected, 0, 40, "NEWER");
+    EXPECT_EQ(fixtures::Slice(after, 1140, 380), expected);
 }
 
 TEST_F(MAreaTest, ReadsRecordsInTurnFromTheStart) {
-    Write(MAreaRecords({10, 20, 30}));
+    fixtures::WriteFile(file(), fixtures::MAreasBytes(Areas({10, 20, 30})));
     DosFile f;
     OpenMAreas(f);
     for (int32_t want : {10, 20, 30}) {

@@ -131,6 +131,16 @@ TEST_F(DosNamespace, DosPathOfHostTakesTheLongestDrive) {
     EXPECT_EQ(DosPathOfHost("Data/x"), "C:\\c\\TG\\Data\\x");  // relative to the host's directory
 }
 
+TEST_F(DosNamespace, DriveMappedThroughALink) {
+    // The host reports its current directory and the executable's path link-free.
+    fs::create_directory_symlink(Host("c"), Host("link"));
+    MapDrives("C=" + root + "/link");
+    EXPECT_EQ(FullPath("x"), kUpperCaseFullPath ? "C:\\TG\\X" : "C:\\TG\\x");
+    EXPECT_EQ(DosPathOfHost(Host("c/TG/Data")), "C:\\TG\\Data");
+    Write("c/TG/Data/x", "x");
+    EXPECT_EQ(Opened("C:\\TG\\DATA\\X"), Host("link/TG/Data/x"));
+}
+
 TEST_F(DosNamespace, NamesFoundInAnyCaseExactFirst) {
     Write("c/TG/Data/MAREAS.DAT", "1");
     Write("c/TG/Data/mareas.dat", "2");

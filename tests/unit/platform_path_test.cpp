@@ -40,6 +40,21 @@ TEST(DosPathText, EndsAtNul) {
     EXPECT_EQ(ParseDosPath(text).names, (Names{"TG", "CONFIG.TG"}));
 }
 
+TEST(DosPathText, EveryCutOfATextReadsAsCleanNames) {
+    const std::string text = "c:\\TG\\..\\.\\\\Data/x.dat\\";
+    for (size_t n = 0; n <= text.size(); ++n) {
+        DosPath p = ParseDosPath(text.substr(0, n));
+        std::vector<std::string> place;
+        AppendNames(place, p.names);
+        for (const std::string& name : place) {
+            EXPECT_FALSE(name.empty() || name == "." || name == "..") << n;
+            EXPECT_EQ(name.find_first_of("\\/"), std::string::npos) << n;
+        }
+        std::string form = DosForm(p.drive ? p.drive : 'C', place, p.endsInSeparator);
+        EXPECT_EQ(ParseDosPath(form).names, place) << n;  // the DOS form reads back the same
+    }
+}
+
 TEST(DosPathText, FoldsDotsAndStopsAtRoot) {
     struct Case {
         Names place, names, expected;
