@@ -74,6 +74,7 @@ void CopyOnce(const std::string& from, const std::string& to) {
 
 // Reads what the program draws until `text` has appeared (or, when text is empty,
 // until the program closes the terminal); keeps the program from blocking on output.
+// Only changed cells are sent, so a text is looked for by a word without blanks.
 bool Drain(int master, std::string& seen, const std::string& text) {
     char buffer[1 << 16];
     for (;;) {
@@ -127,7 +128,7 @@ int main(int argc, char** argv) {
     }
 
     std::string seen;
-    if (!Drain(master, seen, "Which Group would you like to import?")) {
+    if (!Drain(master, seen, "import?")) {
         std::fprintf(stderr, "the group screen did not appear\n");
         return 1;
     }

@@ -41,8 +41,8 @@ void OpenFastEchoConfig(const std::string& path) {
     OpenFile(fastEchoFile, path, 1);
 }
 
+// Called right after the open, at position 0.
 void ReadHeader() {
-    Seek(fastEchoFile, 0);
     ReadBlock(fastEchoFile, &fastEcho, kHeaderSize);
     uint32_t recSize = fastEcho.AreaRecSize.get();
     if (fastEcho.AreaCount.gets() > 0 && recSize < kShortestArea) {

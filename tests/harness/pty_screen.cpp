@@ -196,10 +196,14 @@ Session::Session(RunOptions options) : opt_(std::move(options)) {
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     modesAtStart_ = ModesText(master_);
 
-    int pipeFds[2] = {-1, -1};
-    if (opt_.stdoutToPipe && pipe(pipeFds) != 0) {
-        ADD_FAILURE() << "pipe failed";
-        pipeFds[0] = pipeFds[1] = -1;
+    if (opt_.noTerminal) opt_.stdoutToPipe = opt_.stderrToPipe = true;
+    int pipes[2][2] = {{-1, -1}, {-1, -1}};  // stdout, stderr
+    bool wanted[2] = {opt_.stdoutToPipe, opt_.stderrToPipe};
+    for (int k = 0; k < 2; ++k) {
+        if (wanted[k] && pipe2(pipes[k], O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "pipe failed";
+            pipes[k][0] = pipes[k][1] = -1;
+        }
     }
 
     // Everything the child needs is prepared before fork.
@@ -233,13 +237,16 @@ Session::Session(RunOptions options) : opt_(std::move(options)) {
     }
     if (pid_ == 0) {
         setsid();
-        ioctl(slave, TIOCSCTTY, 0);
-        dup2(slave, 0);
-        dup2(pipeFds[1] >= 0 ? pipeFds[1] : slave, 1);
-        dup2(slave, 2);
-        if (slave > 2) close(slave);
-        if (pipeFds[0] >= 0) close(pipeFds[0]);
-        if (pipeFds[1] > 2) close(pipeFds[1]);
+        if (opt_.noTerminal) {
+            int null = open("/dev/null", O_RDONLY);
+            dup2(null, 0);
+        } else {
+            ioctl(slave, TIOCSCTTY, 0);
+            dup2(slave, 0);
+        }
+        dup2(pipes[0][1] >= 0 ? pipes[0][1] : slave, 1);
+        dup2(pipes[1][1] >= 0 ? pipes[1][1] : slave, 2);
+        close_range(3, ~0U, 0);  // the slave, the pipes and the tests' own files stay out
         for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
         sigset_t none;
         sigemptyset(&none);
@@ -262,8 +269,10 @@ Session::Session(RunOptions options) : opt_(std::move(options)) {
         _exit(127);
     }
     close(slave);
-    if (pipeFds[1] >= 0) close(pipeFds[1]);
-    stdoutPipe_ = pipeFds[0];
+    for (int k = 0; k < 2; ++k) {
+        if (pipes[k][1] >= 0) close(pipes[k][1]);
+        outPipe_[k] = pipes[k][0];
+    }
 
     VTerm* vt = vterm_new(opt_.rows, opt_.cols);
     vterm_set_utf8(vt, 1);
@@ -280,7 +289,7 @@ Session::~Session() {
         Reap(0);
     }
     if (master_ >= 0) close(master_);
-    if (stdoutPipe_ >= 0) close(stdoutPipe_);
+    for (int fd : outPipe_) if (fd >= 0) close(fd);
     if (vt_) vterm_free(Vt(vt_));
     if (!ownedDir_.empty()) {
         std::error_code ec;
@@ -295,29 +304,32 @@ void Session::Feed(const char* data, size_t n) {
 }
 
 void Session::Pump(int waitMs) {
-    struct pollfd fds[2];
-    int nfds = 0;
-    int masterAt = -1, pipeAt = -1;
-    if (master_ >= 0 && !masterDone_) { fds[nfds] = {master_, POLLIN, 0}; masterAt = nfds++; }
-    if (stdoutPipe_ >= 0) { fds[nfds] = {stdoutPipe_, POLLIN, 0}; pipeAt = nfds++; }
+    struct pollfd fds[3];
+    int* owners[3];
+    nfds_t nfds = 0;
+    if (master_ >= 0 && !masterDone_) { fds[nfds] = {master_, POLLIN, 0}; owners[nfds++] = &master_; }
+    for (int k = 0; k < 2; ++k)
+        if (outPipe_[k] >= 0) { fds[nfds] = {outPipe_[k], POLLIN, 0}; owners[nfds++] = &outPipe_[k]; }
     if (nfds == 0) {
         if (waitMs > 0) usleep(useconds_t(waitMs) * 1000);
         return;
     }
-    int r = poll(fds, nfds_t(nfds), waitMs < 0 ? 0 : waitMs);
-    if (r <= 0) return;
+    if (poll(fds, nfds, waitMs < 0 ? 0 : waitMs) <= 0) return;
     char buf[8192];
-    if (masterAt >= 0 && fds[masterAt].revents) {
-        ssize_t n = read(master_, buf, sizeof buf);
-        if (n > 0) Feed(buf, size_t(n));
-        else if (n == 0 || (errno != EINTR && errno != EAGAIN)) masterDone_ = true;  // EIO: every slave closed
-    }
-    if (pipeAt >= 0 && fds[pipeAt].revents) {
-        ssize_t n = read(stdoutPipe_, buf, sizeof buf);
-        if (n > 0) stdout_.append(buf, size_t(n));
-        else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-            close(stdoutPipe_);
-            stdoutPipe_ = -1;
+    for (nfds_t i = 0; i < nfds; ++i) {
+        if (!fds[i].revents) continue;
+        ssize_t n = read(fds[i].fd, buf, sizeof buf);
+        bool over = n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN);
+        if (owners[i] == &master_) {
+            if (n > 0) Feed(buf, size_t(n));
+            else if (over) masterDone_ = true;  // EIO: every slave side closed; keep it for ModesNow
+        } else {
+            int k = owners[i] == &outPipe_[0] ? 0 : 1;
+            if (n > 0) captured_[k].append(buf, size_t(n));
+            else if (over) {
+                close(outPipe_[k]);
+                outPipe_[k] = -1;
+            }
         }
     }
 }
@@ -359,41 +371,36 @@ void Session::PressEach(const std::vector<std::string_view>& keys) {
     }
 }
 
-bool Session::WaitFor(std::string_view text, int timeoutMs) {
+bool Session::WaitUntil(const std::function<bool()>& condition, std::string_view what, int timeoutMs) {
     long long deadline = NowMs() + (timeoutMs < 0 ? opt_.timeoutMs : timeoutMs);
     for (;;) {
         Pump(0);
-        if (Contains(text)) return true;
+        if (condition()) return true;
         if (NowMs() >= deadline) break;
         Pump(20);
     }
-    ADD_FAILURE() << "timed out waiting for \"" << text << "\" on screen\n" << Dump();
+    ADD_FAILURE() << "timed out waiting for " << what << "\n" << Dump();
     return false;
+}
+
+bool Session::WaitFor(std::string_view text, int timeoutMs) {
+    return WaitUntil([&] { return Contains(text); }, "\"" + std::string(text) + "\" on screen", timeoutMs);
 }
 
 bool Session::WaitForRow(int row, std::string_view text, int timeoutMs) {
     std::string want = Utf8ToCp437(text);
-    long long deadline = NowMs() + (timeoutMs < 0 ? opt_.timeoutMs : timeoutMs);
-    for (;;) {
-        Pump(0);
-        if (Row(row).find(want) != std::string::npos) return true;
-        if (NowMs() >= deadline) break;
-        Pump(20);
-    }
-    ADD_FAILURE() << "timed out waiting for \"" << text << "\" on row " << row << "\n" << Dump();
-    return false;
+    return WaitUntil([&] { return Row(row).find(want) != std::string::npos; },
+                     "\"" + std::string(text) + "\" on row " + std::to_string(row), timeoutMs);
 }
 
 bool Session::WaitForGone(std::string_view text, int timeoutMs) {
-    long long deadline = NowMs() + (timeoutMs < 0 ? opt_.timeoutMs : timeoutMs);
-    for (;;) {
-        Pump(0);
-        if (!Contains(text)) return true;
-        if (NowMs() >= deadline) break;
-        Pump(20);
-    }
-    ADD_FAILURE() << "timed out waiting for \"" << text << "\" to leave the screen\n" << Dump();
-    return false;
+    return WaitUntil([&] { return !Contains(text); }, "\"" + std::string(text) + "\" to leave the screen",
+                     timeoutMs);
+}
+
+bool Session::WaitForCursor(int col, int row, int timeoutMs) {
+    return WaitUntil([&] { return CursorCol() == col && CursorRow() == row; },
+                     "the cursor at column " + std::to_string(col) + ", row " + std::to_string(row), timeoutMs);
 }
 
 bool Session::Settle(int quietMs, int timeoutMs) {
@@ -524,7 +531,8 @@ std::string Session::Dump() {
         }
         if (!plain) s += (r < 10 ? " " : "") + std::to_string(r) + ":" + runs + "\n";
     }
-    if (opt_.stdoutToPipe) s += "stdout: \"" + stdout_ + "\"\n";
+    if (opt_.stdoutToPipe) s += "stdout: \"" + captured_[0] + "\"\n";
+    if (opt_.stderrToPipe) s += "stderr: \"" + captured_[1] + "\"\n";
     return s;
 }
 
@@ -543,9 +551,9 @@ ExitStatus Session::WaitExit(int timeoutMs) {
     }
     // Drain what is left in the terminal and the pipe.
     for (int i = 0; i < 100; ++i) {
-        size_t before = raw_.size() + stdout_.size();
+        size_t before = raw_.size() + captured_[0].size() + captured_[1].size();
         Pump(10);
-        if (raw_.size() + stdout_.size() == before) break;
+        if (raw_.size() + captured_[0].size() + captured_[1].size() == before) break;
     }
     return status_;
 }
@@ -556,7 +564,12 @@ void Session::Signal(int sig) {
 
 std::string Session::Stdout() {
     Pump(0);
-    return stdout_;
+    return captured_[0];
+}
+
+std::string Session::Stderr() {
+    Pump(0);
+    return captured_[1];
 }
 
 std::string Session::ModesNow() {

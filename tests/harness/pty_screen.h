@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -58,6 +59,9 @@ struct RunOptions {
     std::vector<std::string> unsetEnv;  // removed from the child's environment
     std::string cwd;          // working directory; empty: the program directory
     bool stdoutToPipe = false;  // true: the child's stdout goes to a pipe (see Stdout()), not the screen
+    bool stderrToPipe = false;  // true: the child's stderr goes to a pipe (see Stderr()), not the screen
+    bool noTerminal = false;    // true: no controlling terminal at all; stdin is /dev/null and
+                                // stdout and stderr go to pipes
     int cols = 80, rows = 25;   // terminal size
     long fileSizeLimit = -1;    // >= 0: RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
     long openFilesLimit = -1;   // >= 0: RLIMIT_NOFILE
@@ -102,6 +106,11 @@ public:
     bool WaitForRow(int row, std::string_view text, int timeoutMs = -1);
     // Waits until `text` is no longer on screen; false (test failed) on timeout.
     bool WaitForGone(std::string_view text, int timeoutMs = -1);
+    // Waits until `condition` holds (checked as output arrives); on timeout fails the test with
+    // "timed out waiting for <what>" and a screen dump, and returns false.
+    bool WaitUntil(const std::function<bool()>& condition, std::string_view what, int timeoutMs = -1);
+    // Waits until the cursor stands at (col, row), both 1-based.
+    bool WaitForCursor(int col, int row, int timeoutMs = -1);
     // Waits until no output has come for `quietMs` (counted from the last output or the last
     // key pressed); returns false (no test failure) if output kept coming for the whole timeout.
     bool Settle(int quietMs = 150, int timeoutMs = -1);
@@ -132,8 +141,10 @@ public:
     bool Running();
     // Sends a signal to the child.
     void Signal(int sig);
-    // What the child wrote to stdout (stdoutToPipe only), read so far.
+    // What the child wrote to stdout (stdoutToPipe or noTerminal), read so far.
     std::string Stdout();
+    // What the child wrote to stderr (stderrToPipe or noTerminal), read so far.
+    std::string Stderr();
     // All raw bytes the child wrote to the terminal so far.
     const std::string& RawOutput() const { return raw_; }
 
@@ -153,12 +164,12 @@ private:
 
     RunOptions opt_;
     std::string programDir_, exePath_, ownedDir_;
-    int master_ = -1, stdoutPipe_ = -1;
+    int master_ = -1, outPipe_[2] = {-1, -1};  // read ends of the stdout and stderr pipes
     int pid_ = -1;
     ExitStatus status_;
     bool ended_ = false;
     bool masterDone_ = false;  // the terminal has hung up: every slave side closed
-    std::string raw_, stdout_;
+    std::string raw_, captured_[2];  // stdout, stderr
     std::string modesAtStart_;
     void* vt_ = nullptr;
     long long lastOutputMs_ = 0;

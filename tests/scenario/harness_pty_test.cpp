@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 
 #include "fixtures/writers.h"
 #include "harness/pty_screen.h"
@@ -105,6 +106,8 @@ TEST(HarnessPty, ExitCodeSignalAndTimeout) {
     {
         Session s(Shell("printf 'here\\n'"));
         EXPECT_NONFATAL_FAILURE(s.WaitFor("never shown", 100), "never shown");
+        EXPECT_NONFATAL_FAILURE(s.WaitForCursor(5, 5, 100), "the cursor at column 5, row 5");
+        EXPECT_TRUE(s.WaitForCursor(1, 2));
     }
 }
 
@@ -123,6 +126,23 @@ TEST(HarnessPty, StdoutOnScreenOrInPipe) {
         s.WaitExit();
         EXPECT_EQ(s.Stdout(), "out\n");
         EXPECT_EQ(s.RowTrimmed(1), "err");
+    }
+    {
+        RunOptions o = Shell("echo out; echo err >&2");
+        o.stderrToPipe = true;
+        Session s(o);
+        s.WaitExit();
+        EXPECT_EQ(s.Stderr(), "err\n");
+        EXPECT_EQ(s.RowTrimmed(1), "out");
+        EXPECT_EQ(s.RowTrimmed(2), "");
+    }
+    {
+        RunOptions o = Shell("read line; echo \"read $?\"; echo x > /dev/tty || echo none >&2");
+        o.noTerminal = true;
+        Session s(o);
+        s.WaitExit();
+        EXPECT_EQ(s.Stdout(), "read 1\n");
+        EXPECT_NE(s.Stderr().find("none"), std::string::npos) << s.Stderr();
     }
 }
 
@@ -180,6 +200,16 @@ TEST(HarnessPty, ResourceLimitsReachTheChild) {
     EXPECT_NE(s.RowTrimmed(s.CursorRow() - 2).find("write 1"), std::string::npos) << s.Dump();
     EXPECT_EQ(s.RowTrimmed(s.CursorRow() - 1), "12");
     EXPECT_EQ(fixtures::FileSize(work / "big"), 1024);
+}
+
+TEST(HarnessPty, OnlyTheStandardFilesAreInherited) {
+    fixtures::TempDir work;
+    fixtures::WriteText(work / "open.txt", "x");
+    FILE* held = std::fopen((work / "open.txt").c_str(), "r");
+    Session s(Shell("ls /proc/self/fd | wc -l"));
+    s.WaitExit();
+    std::fclose(held);
+    EXPECT_EQ(s.RowTrimmed(1), "4");  // 0, 1, 2 and the directory ls reads
 }
 
 TEST(HarnessPty, SettleWaitsForQuietScreen) {

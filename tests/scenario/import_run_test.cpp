@@ -370,23 +370,35 @@ TEST(ImportRun, EnterAtTheGroupScreenEndsTheRun) {
     EXPECT_EQ(fixtures::ReadFile(run.Data("MSCAN.BAK")), run.mscanBefore);
 }
 
-// mscanrecsize 125 allows 1000 areas; MSCAN.DAT holds 320 users in 40000 bytes.
+// The area limit: one area per bit of an MSCAN.DAT record, never beyond area 32767.
+// mscanrecsize 125 allows 1000 areas, and MSCAN.DAT then holds 320 users in 40000 bytes.
 TEST(ImportRun, AreaLimit) {
     struct Case {
+        const char* what;
+        uint16_t recordSize;
         int existing;
+        int users;
         int appended;
     };
-    for (Case c : {Case{1000, 0}, Case{998, 2}}) {
-        SCOPED_TRACE(std::to_string(c.existing) + " existing areas");
+    const Case cases[] = {
+        {"no slot left", 125, 1000, 320, 0},
+        {"two slots left", 125, 998, 320, 2},
+        {"records of 8192 bytes still stop at area 32767", 8192, 32767, 2, 1},
+        {"records of 0 bytes", 0, 3, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         ImportSetup run;
-        run.bbs.config.mscanrecsize = 125;
-        run.bbs.users = 320;
+        run.bbs.config.mscanrecsize = c.recordSize;
+        run.bbs.users = c.users;
         run.bbs.mareas.clear();
         for (int i = 0; i < c.existing; ++i) run.bbs.mareas.push_back(ImportSetup::Existing("Area", "A" + std::to_string(i), i));
         run.bbs.fastecho.areas = {Area("NEW.ONE", 1, 0, 3, "C:\\M\\NEW1"), Area("NEW.TWO", 1, 0, 3, "C:\\M\\NEW2"),
                                   Area("NEW.THREE", 1, 0, 3, "C:\\M\\NEW3"), Area("NEW.FOUR", 1, 0, 3, "C:\\M\\NEW4")};
-        run.Start();
-        ASSERT_EQ(run.mscanBefore.size(), 40000u);
+        run.Write();
+        // With no record size the walk over MSCAN.DAT cannot advance; it must end.
+        if (c.recordSize == 0) fixtures::WriteFile(run.Data("MSCAN.DAT"), fixtures::Pattern(100));
+        run.Launch();
         harness::ExitStatus status = run.Choose("B");
         EXPECT_TRUE(status.exited);
         EXPECT_EQ(status.code, 0);
@@ -405,10 +417,11 @@ TEST(ImportRun, AreaLimit) {
 
         ASSERT_EQ(run.Areas().size(), size_t(c.existing + c.appended));
         Bytes now = fixtures::ReadFile(run.Data("MSCAN.DAT"));
-        ASSERT_EQ(now.size(), 40000u);
-        for (int u = 0; u < 320; ++u) {
-            const size_t at = size_t(u) * 125;
-            for (int k = 0; k < 1000; ++k) {
+        ASSERT_EQ(now.size(), run.mscanBefore.size());
+        const int bits = c.recordSize * 8;
+        for (int u = 0; u < c.users; ++u) {
+            const size_t at = size_t(u) * c.recordSize;
+            for (int k = 0; k < bits; ++k) {
                 bool isNew = k >= c.existing && k < c.existing + c.appended;
                 bool want = isNew || fixtures::ScanBit(run.mscanBefore, at, k);
                 if (fixtures::ScanBit(now, at, k) != want) {
@@ -416,6 +429,9 @@ TEST(ImportRun, AreaLimit) {
                     break;
                 }
             }
+        }
+        if (c.recordSize == 0) {
+            EXPECT_EQ(now, run.mscanBefore);
         }
     }
 }
