@@ -1,63 +1,16 @@
 // The defaults editor ("/C"): options changed in place and in their sub-screens, and the
 // record written back by "Quit and Save".
-#include <chrono>
-#include <memory>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "fixtures/writers.h"
-#include "harness/pty_screen.h"
+#include "scenario/defaults_session.h"
 
 namespace {
 
+using defaults_session::Editor;
 using harness::Session;
 namespace key = harness::key;
-
-// A sample BBS with a ZORVA.DAT beside the program, and the editor started on it.
-struct Editor {
-    fixtures::TempDir bbs;
-    std::unique_ptr<Session> s;
-
-    explicit Editor(const fixtures::ZorvaDefaults& start = fixtures::SampleDefaults()) {
-        fixtures::WriteSampleBbs(bbs.path());
-        fixtures::WriteZorvaDat(bbs.path(), fixtures::ThisBuild(), start);
-        harness::RunOptions o;
-        o.programDir = bbs.path();
-        o.args = {"/C"};
-        o.env = {{"ZORVA_DRIVES", fixtures::DrivesValue(bbs.path())}};
-        s = std::make_unique<Session>(o);
-        EXPECT_TRUE(s->WaitFor("Change Which Option?: "));
-    }
-
-    // The value column of an option row, trailing blanks removed.
-    std::string Value(int row) {
-        std::string text = s->RowTrimmed(row);
-        return text.size() > 30 ? text.substr(30) : "";
-    }
-
-    // Waits until the row's value reads `value` and the prompt has the cursor again.
-    void ExpectValue(int row, const std::string& value) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < deadline) {
-            s->Settle(20, 40);
-            if (Value(row) == value && s->CursorRow() == 23 && s->CursorCol() == 43) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ADD_FAILURE() << "row " << row << " should read \"" << value << "\"\n" << s->Dump();
-    }
-
-    fixtures::ZorvaDefaults QuitAndSave() {
-        s->Press("Q");
-        harness::ExitStatus end = s->WaitExit();
-        EXPECT_EQ(end.code, 0);
-        fixtures::Bytes file = fixtures::ReadFile(bbs / "ZORVA.DAT");
-        EXPECT_EQ(file.size(), fixtures::ZorvaDatSize(fixtures::ThisBuild()));
-        return fixtures::DecodeZorvaDat(file, fixtures::ThisBuild());
-    }
-};
 
 TEST(DefaultsEditor, InPlaceAnswers) {
     struct Step {

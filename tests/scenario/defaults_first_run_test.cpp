@@ -1,6 +1,7 @@
 // A first start: no usable ZORVA.DAT beside the program. The setup asks for the two
 // files, seeds the defaults from NETWORK.DAT and opens the editor; Q writes the file.
 #include <csignal>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,40 +10,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "fixtures/writers.h"
-#include "harness/pty_screen.h"
+#include "platform/build_profile.h"
+#include "scenario/defaults_session.h"
 
 namespace {
 
+using defaults_session::ExpectColours;
+using defaults_session::OptionsFor;
 using fixtures::Bytes;
 using harness::Session;
 namespace key = harness::key;
 
-harness::RunOptions OptionsFor(const fixtures::TempDir& bbs, std::vector<std::string> args = {}) {
-    harness::RunOptions o;
-    o.programDir = bbs.path();
-    o.args = std::move(args);
-    o.env = {{"ZORVA_DRIVES", fixtures::DrivesValue(bbs.path())}};
-    return o;
-}
-
 std::string ReportStart(int error) {
-#ifdef ZORVA_OS2_BUILD
-    return "Runtime error " + std::to_string(error) + " at ";
-#else
     char text[32];
-    std::snprintf(text, sizeof text, "Runtime error %03d at ", error);
+    std::snprintf(text, sizeof text, kOs2Build ? "Runtime error %d at " : "Runtime error %03d at ", error);
     return text;
-#endif
-}
-
-// Spans of one row from column 1: {length, attribute}.
-void ExpectColours(Session& s, int row, const std::vector<std::pair<int, int>>& spans, int column = 1) {
-    for (auto [length, attr] : spans) {
-        for (int i = 0; i < length; ++i, ++column) {
-            EXPECT_EQ(s.AttrAt(column, row), attr) << "column " << column << " row " << row << "\n" << s.Dump();
-        }
-    }
 }
 
 // The option rows as the first-run values of the sample BBS show them.
