@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -129,10 +130,15 @@ inline Bytes Toggled(Bytes zorva) {
 
 // Drives a journey as far as the program lets it go: the group key at the group screen;
 // both answers of a first start, then Q; option S, then Q in the editor.
-inline harness::ExitStatus Drive(harness::Session& s, Journey journey, std::string_view groupKey = "E") {
+// atGroupScreen runs while the group screen waits, before the key is pressed.
+inline harness::ExitStatus Drive(harness::Session& s, Journey journey, std::string_view groupKey = "E",
+                                 const std::function<void()>& atGroupScreen = {}) {
     switch (journey) {
         case Journey::kImport:
-            if (Await(s, kGroupPrompt)) s.Press(groupKey);
+            if (Await(s, kGroupPrompt)) {
+                if (atGroupScreen) atGroupScreen();
+                s.Press(groupKey);
+            }
             break;
         case Journey::kFirstRun:
             if (Await(s, "Enter the path to FASTECHO.CFG")) s.Press("C:\\FE\r");

@@ -1,0 +1,270 @@
+// Real faults in the shipped builds, as a sysop's machine produces them: a disk that
+// fills up, too few file handles, files without write bits, a directory where a file
+// should be, and files cut short. Every run must end as due and keep every promise.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "scenario/fault_promises.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using faults::Bytes;
+using faults::Journey;
+
+// The running program, found by the path of its own copy.
+pid_t PidOf(const harness::Session& s) {
+    std::error_code ec;
+    fs::path exe = fs::canonical(s.ExePath(), ec);
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ec)) {
+        std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code linkError;
+        if (fs::read_symlink(entry.path() / "exe", linkError) == exe) return pid_t(std::stol(name));
+    }
+    return -1;
+}
+
+// Lowers a resource limit of the running program, as a disk filling up or a system
+// running out of handles does while it works.
+using Resource = decltype(RLIMIT_FSIZE);
+void LowerLimit(const harness::Session& s, Resource resource, rlim_t limit) {
+    pid_t pid = PidOf(s);
+    ASSERT_GT(pid, 0) << "the program is not running";
+    struct rlimit rl {limit, limit};
+    ASSERT_EQ(prlimit(pid, resource, &rl, nullptr), 0) << std::strerror(errno);
+}
+
+fixtures::Bbs WithUsers(int users) {
+    fixtures::Bbs b = fixtures::SampleBbs();
+    b.users = users;
+    return b;
+}
+
+long long SizeOf(const std::string& path) { return fixtures::FileSize(path); }
+
+void MakeReadOnly(const std::string& path) { fixtures::SetWritable(path, false); }
+
+void MakeDirectory(const std::string& path) {
+    std::remove(path.c_str());
+    fixtures::MakeDirs(path);
+}
+
+// The file an existing backup or lock must be for its case to bite.
+void Place(const std::string& path) { fixtures::WriteFile(path, fixtures::Pattern(50)); }
+
+void Cut(const std::string& path, long long size) { fixtures::Truncate(path, size); }
+
+// The import of group E on the sample appends these, in this order.
+const std::vector<std::string> kGroupEFiles = {"NETMAIL", "NET21", "NET1", "NETPNT"};
+
+std::vector<std::string> AppendedFileNames(const faults::Tree& t, size_t from) {
+    std::vector<std::string> names;
+    std::vector<fixtures::MArea> areas = fixtures::DecodeMAreas(fixtures::ReadFile(t.Data("MAREAS.DAT")));
+    for (size_t k = from; k < areas.size(); ++k) names.push_back(areas[k].filename);
+    return names;
+}
+
+// Every whole user record has the new areas' bits set and every other bit as before;
+// the bytes behind the whole records are as they were.
+void ExpectScanBitsSet(const faults::Tree& t, int firstNew, int lastNew) {
+    Bytes before = *t.before.at("MSCAN.DAT");
+    Bytes after = fixtures::ReadFile(t.Data("MSCAN.DAT"));
+    ASSERT_EQ(after.size(), before.size());
+    const size_t r = t.bbs.config.mscanrecsize;
+    const size_t whole = before.size() / r * r;
+    for (size_t at = 0; at < whole; at += r) {
+        for (int k = 0; k < int(r) * 8; ++k) {
+            bool want = k >= firstNew && k <= lastNew ? true : fixtures::ScanBit(before, at, k);
+            ASSERT_EQ(fixtures::ScanBit(after, at, k), want) << "user record at " << at << ", area " << k;
+        }
+    }
+    EXPECT_TRUE(std::equal(before.begin() + long(whole), before.end(), after.begin() + long(whole)));
+}
+
+struct RealFault {
+    const char* what;
+    Journey journey;
+    int error;  // the report's number, 0 for a planned end
+    std::function<void(faults::Tree&)> damage = {};
+    std::function<void(harness::RunOptions&, const faults::Tree&)> limits = {};
+    std::function<void(const harness::Session&)> atGroupScreen = {};  // the fault strikes while it waits
+    std::function<void(const faults::Tree&)> check = {};              // what else must hold
+    const char* groupKey = "E";
+    fixtures::Bbs (*sample)() = fixtures::SampleBbs;
+};
+
+void RunCases(const std::vector<RealFault>& cases) {
+    for (const RealFault& c : cases) {
+        SCOPED_TRACE(c.what);
+        faults::Tree tree(c.journey, c.sample());
+        if (c.damage) c.damage(tree);
+        tree.Snapshot();
+        harness::RunOptions options = tree.Options(c.journey);
+        if (c.limits) c.limits(options, tree);
+        auto s = faults::Start(options);
+        std::function<void()> atGroupScreen;
+        if (c.atGroupScreen) atGroupScreen = [&] { c.atGroupScreen(*s); };
+        harness::ExitStatus end = faults::Drive(*s, c.journey, c.groupKey, atGroupScreen);
+        for (const std::string& broken :
+             faults::BrokenPromises(tree, *s, end, c.error, faults::ZorvaAllowed(tree, c.journey)))
+            ADD_FAILURE() << broken << "\n" << s->Dump();
+        if (c.check) c.check(tree);
+    }
+}
+
+TEST(FaultReal, AFullDiskStopsTheStepItStrikes) {
+    const long kHuge = 1L << 40;  // no limit yet, but SIGXFSZ ignored
+    RunCases({
+        {"while backing up MAREAS.DAT", Journey::kImport, 101, {},
+         [](harness::RunOptions& o, const faults::Tree& t) { o.fileSizeLimit = SizeOf(t.Data("MAREAS.DAT")) - 100; },
+         {},
+         [](const faults::Tree& t) { EXPECT_FALSE(fixtures::Exists(t.Lock())); }},
+        {"while appending: one record whole, the next one cut", Journey::kImport, 101, {},
+         [](harness::RunOptions& o, const faults::Tree& t) {
+             long long largest = std::max(SizeOf(t.Data("MAREAS.DAT")), SizeOf(t.Data("MSCAN.DAT")));
+             ASSERT_LT(largest, SizeOf(t.Data("MAREAS.DAT")) + 2 * 380);
+             o.fileSizeLimit = long(largest + 96);
+         },
+         {},
+         [](const faults::Tree& t) {
+             long long limit = std::max(fixtures::FileSize(t.Data("MAREAS.BAK")), fixtures::FileSize(t.Data("MSCAN.BAK"))) + 96;
+             EXPECT_EQ(fixtures::FileSize(t.Data("MAREAS.DAT")), limit);
+             EXPECT_TRUE(fixtures::Exists(t.Lock()));
+         },
+         "A"},
+        {"while rewriting MSCAN.DAT", Journey::kImport, 101, {},
+         [=](harness::RunOptions& o, const faults::Tree&) { o.fileSizeLimit = kHuge; },
+         [](const harness::Session& s) { LowerLimit(s, RLIMIT_FSIZE, 5000); },
+         [](const faults::Tree& t) {
+             EXPECT_EQ(AppendedFileNames(t, t.bbs.mareas.size()), kGroupEFiles);
+             EXPECT_NE(t.Now("MSCAN.DAT"), t.before.at("MSCAN.DAT"));
+         },
+         "E", [] { return WithUsers(100); }},
+    });
+}
+
+TEST(FaultReal, TooFewFileHandles) {
+    auto handles = [](rlim_t n) {
+        return [n](harness::RunOptions& o, const faults::Tree&) { o.openFilesLimit = long(n); };
+    };
+    RunCases({
+        // Standard streams and the terminal only: ZORVA.DAT cannot be opened, and cannot
+        // be made anew either.
+        {"ZORVA.DAT", Journey::kImport, 4, {}, handles(4)},
+        {"the backup of MAREAS.DAT", Journey::kImport, 4, {}, handles(8), {},
+         [](const faults::Tree& t) { EXPECT_FALSE(fixtures::Exists(t.Data("MAREAS.BAK"))); }},
+        {"NETWORK.DAT at the start of the import", Journey::kImport, 4, {}, {},
+         [](const harness::Session& s) { LowerLimit(s, RLIMIT_NOFILE, 8); },
+         [](const faults::Tree& t) { EXPECT_TRUE(fixtures::Exists(t.Lock())); }},
+    });
+}
+
+// Each file the run opens, made read-only or replaced by a directory.
+TEST(FaultReal, FilesThatCannotBeWrittenGiveError5) {
+    struct Target {
+        const char* name;
+        std::function<std::string(const faults::Tree&)> path;
+        bool mustExist;  // a file that is only created by the run is put there first
+    };
+    const Target targets[] = {
+        {"ZORVA.DAT", [](const faults::Tree& t) { return t.ZorvaDat(); }, true},
+        {"CONFIG.TG", [](const faults::Tree& t) { return fixtures::ConfigTgPath(t.dir.path()); }, true},
+        {"FASTECHO.CFG", [](const faults::Tree& t) { return fixtures::FastEchoPath(t.dir.path()); }, true},
+        {"MAREAS.DAT", [](const faults::Tree& t) { return t.Data("MAREAS.DAT"); }, true},
+        {"MAREAS.BAK", [](const faults::Tree& t) { return t.Data("MAREAS.BAK"); }, false},
+        {"MSCAN.DAT", [](const faults::Tree& t) { return t.Data("MSCAN.DAT"); }, true},
+        {"MSCAN.BAK", [](const faults::Tree& t) { return t.Data("MSCAN.BAK"); }, false},
+        {"NODES.DAT", [](const faults::Tree& t) { return t.Data("NODES.DAT"); }, true},
+        {"TGLOCK.1", [](const faults::Tree& t) { return t.Lock(); }, false},
+        {"NETWORK.DAT", [](const faults::Tree& t) { return t.Data("NETWORK.DAT"); }, true},
+    };
+    std::vector<RealFault> cases;
+    for (const Target& target : targets) {
+        auto path = target.path;
+        bool place = !target.mustExist;
+        cases.push_back({target.name, Journey::kImport, 5, [=](faults::Tree& t) {
+                             if (place) Place(path(t));
+                             MakeReadOnly(path(t));
+                         }});
+        cases.push_back({target.name, Journey::kImport, 5, [=](faults::Tree& t) { MakeDirectory(path(t)); }});
+    }
+    // A first start that cannot read CONFIG.TG leaves no ZORVA.DAT behind; an editor
+    // whose ZORVA.DAT is read-only goes to the first start, which cannot make it.
+    cases.push_back({"CONFIG.TG on a first start", Journey::kFirstRun, 5,
+                     [](faults::Tree& t) { MakeReadOnly(fixtures::ConfigTgPath(t.dir.path())); }, {}, {},
+                     [](const faults::Tree& t) { EXPECT_FALSE(fixtures::Exists(t.ZorvaDat())); }});
+    cases.push_back({"ZORVA.DAT for the editor", Journey::kEdit, 5,
+                     [](faults::Tree& t) { MakeReadOnly(t.ZorvaDat()); }});
+    RunCases(cases);
+}
+
+TEST(FaultReal, FilesCutShort) {
+    // Where the FastEcho area record of a tag starts.
+    auto areaRecord = [](const faults::Tree& t, const std::string& tag) {
+        const fixtures::FastEchoFile& fe = t.bbs.fastecho;
+        size_t k = 0;
+        while (k < fe.areas.size() && fe.areas[k].tag != tag) ++k;
+        return (long long)(fixtures::FeAreaRecordsOffset(fe) + k * fe.areaRecSize);
+    };
+    const int kExisting = 5;  // areas of the sample's MAREAS.DAT
+    RunCases({
+        {"CONFIG.TG inside its record", Journey::kImport, 100,
+         [](faults::Tree& t) { Cut(fixtures::ConfigTgPath(t.dir.path()), 8611); }},
+        {"CONFIG.TG empty", Journey::kImport, 100, [](faults::Tree& t) { Cut(fixtures::ConfigTgPath(t.dir.path()), 0); }},
+        {"NETWORK.DAT inside its record", Journey::kImport, 100, [](faults::Tree& t) { Cut(t.Data("NETWORK.DAT"), 1075); }},
+        {"NETWORK.DAT empty", Journey::kImport, 100, [](faults::Tree& t) { Cut(t.Data("NETWORK.DAT"), 0); }},
+        {"ZORVA.DAT inside its record", Journey::kImport, 100, [](faults::Tree& t) { Cut(t.ZorvaDat(), 200); }},
+        {"ZORVA.DAT empty", Journey::kEdit, 100, [](faults::Tree& t) { Cut(t.ZorvaDat(), 0); }},
+        {"MAREAS.DAT inside its first record", Journey::kImport, 100, [](faults::Tree& t) { Cut(t.Data("MAREAS.DAT"), 200); }},
+        {"NODES.DAT: an active node in a record cut short is not seen", Journey::kImport, 0,
+         [](faults::Tree& t) {
+             fixtures::WriteFile(t.Data("NODES.DAT"), fixtures::NodesBytes({0, 1, 5}));
+             Cut(t.Data("NODES.DAT"), 2 * 317 + 226);
+         }},
+        {"NODES.DAT at a record boundary", Journey::kImport, 0,
+         [](faults::Tree& t) {
+             fixtures::WriteFile(t.Data("NODES.DAT"), fixtures::NodesBytes({0, 1, 5}));
+             Cut(t.Data("NODES.DAT"), 2 * 317);
+         }},
+        {"MAREAS.DAT at a record boundary", Journey::kImport, 0,
+         [](faults::Tree& t) { Cut(t.Data("MAREAS.DAT"), 4 * 380); },
+         {}, {}, [](const faults::Tree& t) { EXPECT_EQ(AppendedFileNames(t, 4), kGroupEFiles); }},
+        {"MAREAS.DAT inside a record: the first append overwrites it", Journey::kImport, 0,
+         [](faults::Tree& t) { Cut(t.Data("MAREAS.DAT"), 4 * 380 + 200); },
+         {}, {},
+         [](const faults::Tree& t) {
+             EXPECT_EQ(fixtures::FileSize(t.Data("MAREAS.DAT")), (4 + 4) * 380);
+             EXPECT_EQ(AppendedFileNames(t, 4), kGroupEFiles);
+         }},
+        {"MSCAN.DAT at a record boundary", Journey::kImport, 0,
+         [](faults::Tree& t) { Cut(t.Data("MSCAN.DAT"), 30 * 64); },
+         {}, {}, [=](const faults::Tree& t) { ExpectScanBitsSet(t, kExisting, kExisting + 3); }},
+        {"MSCAN.DAT with a partial last record: the whole ones updated first", Journey::kImport, 100,
+         [](faults::Tree& t) { Cut(t.Data("MSCAN.DAT"), 30 * 64 + 10); },
+         {}, {}, [=](const faults::Tree& t) { ExpectScanBitsSet(t, kExisting, kExisting + 3); }},
+        {"FASTECHO.CFG inside an area record: the walk ends before it", Journey::kImport, 0,
+         [=](faults::Tree& t) { Cut(fixtures::FastEchoPath(t.dir.path()), areaRecord(t, "NETMAIL.ZONE1") + 30); },
+         {}, {},
+         [](const faults::Tree& t) {
+             EXPECT_EQ(AppendedFileNames(t, t.bbs.mareas.size()), (std::vector<std::string>{"NETMAIL", "NET21"}));
+         }},
+        {"FASTECHO.CFG at an area record's end", Journey::kImport, 0,
+         [=](faults::Tree& t) { Cut(fixtures::FastEchoPath(t.dir.path()), areaRecord(t, "NETMAIL.POINTS")); },
+         {}, {},
+         [](const faults::Tree& t) {
+             EXPECT_EQ(AppendedFileNames(t, t.bbs.mareas.size()),
+                       (std::vector<std::string>{"NETMAIL", "NET21", "NET1"}));
+         }},
+    });
+}
+
+}  // namespace
