@@ -16,7 +16,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -152,13 +151,23 @@ inline harness::ExitStatus Drive(harness::Session& s, Journey journey, std::stri
     return s.WaitExit(30000);
 }
 
-// What the I/O error report for error must look like, in this build's form, as the last
-// thing the program wrote.
-inline std::regex ReportForm(int error) {
+// True when text is the I/O error report for error in this build's form, and the last
+// thing the program wrote:  DOS "Runtime error 005 at 0A1B:0C2D."  OS/2 "Runtime error 5
+// at 0001A2B3 TID=1."  and a line end.
+inline bool IsReport(std::string_view text, int error) {
     char number[16];
     std::snprintf(number, sizeof number, kOs2Build ? "%d" : "%03d", error);
-    std::string tail = kOs2Build ? " at [0-9A-F]{8} TID=1\\.\r?\n" : " at [0-9A-F]{4}:[0-9A-F]{4}\\.\r?\n";
-    return std::regex(std::string("Runtime error ") + number + tail);
+    std::string head = std::string("Runtime error ") + number + " at ";
+    if (text.substr(0, head.size()) != head) return false;
+    text.remove_prefix(head.size());
+    std::string_view form = kOs2Build ? "HHHHHHHH TID=1." : "HHHH:HHHH.";
+    if (text.size() < form.size()) return false;
+    for (size_t i = 0; i < form.size(); ++i) {
+        bool hex = (text[i] >= '0' && text[i] <= '9') || (text[i] >= 'A' && text[i] <= 'F');
+        if (form[i] == 'H' ? !hex : text[i] != form[i]) return false;
+    }
+    text.remove_prefix(form.size());
+    return text == "\n" || text == "\r\n";
 }
 
 inline bool HasReport(const harness::Session& s) {
@@ -181,7 +190,7 @@ inline std::vector<std::string> BrokenPromises(const Tree& t, harness::Session& 
     if (error == 0 && report != std::string::npos) fail("a report after a planned end: " + raw.substr(report));
     if (error != 0) {
         if (report == std::string::npos) fail("no I/O error report");
-        else if (!std::regex_match(raw.substr(report), ReportForm(error)))
+        else if (!IsReport(std::string_view(raw).substr(report), error))
             fail("report not in this build's form for " + std::to_string(error) + ": \"" + raw.substr(report) + "\"");
     }
     if (s.ModesNow() != s.ModesAtStart()) fail("terminal modes not restored");
