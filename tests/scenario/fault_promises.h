@@ -1,0 +1,224 @@
+// What a run promises the sysop, however it ends: the report in this build's form with
+// the exit code equal to its number, the terminal's modes as they were, the foreign files
+// untouched, MAREAS.DAT grown only by appended records, MSCAN.DAT rewritten in place, and
+// both backups true copies whenever either file has changed.
+//
+// Shared by the failure sweep (many runs in parallel, so nothing here touches gtest) and
+// the scenarios of real faults.
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "fixtures/writers.h"
+#include "harness/pty_screen.h"
+#include "platform/build_profile.h"
+
+namespace faults {
+
+using fixtures::Bytes;
+using MaybeBytes = std::optional<Bytes>;  // nullopt: no file of that name
+
+// The bytes of a regular file; nullopt when there is none (or a directory stands there).
+inline MaybeBytes ReadIfFile(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline std::string Describe(const MaybeBytes& b) {
+    return b ? std::to_string(b->size()) + " bytes" : std::string("no file");
+}
+
+inline bool StartsWith(const Bytes& b, const Bytes& prefix) {
+    return b.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), b.begin());
+}
+
+// The journeys a sysop takes.
+enum class Journey { kImport, kFirstRun, kEdit };
+
+inline constexpr std::string_view kGroupPrompt = "Which Group would you like to import?";
+inline constexpr std::string_view kEditorPrompt = "Change Which Option?";
+
+// Forking while another thread holds a fresh pseudo-terminal would hand its other end to
+// the wrong child; sessions are therefore started one at a time.
+inline std::mutex& StartLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+// A sample BBS under a temporary directory (drive C), this build's ZORVA.DAT beside the
+// program copy unless the journey is a first start.
+struct Tree {
+    fixtures::TempDir dir;
+    fixtures::Bbs bbs;
+    std::map<std::string, MaybeBytes> before;  // file name -> its bytes just before the run
+
+    explicit Tree(Journey journey, fixtures::Bbs sample = fixtures::SampleBbs()) : bbs(std::move(sample)) {
+        fixtures::WriteBbs(dir.path(), bbs);
+        if (journey != Journey::kFirstRun) fixtures::WriteZorvaDat(dir.path(), fixtures::ThisBuild());
+    }
+
+    std::string Data(std::string_view name) const { return fixtures::DataPath(dir.path(), name); }
+    std::string Lock() const { return fixtures::SemaPath(dir.path()) + "/TGLOCK.1"; }
+    std::string ZorvaDat() const { return dir / "ZORVA.DAT"; }
+    // Host path of each file the promises speak of.
+    std::map<std::string, std::string> Files() const {
+        return {{"CONFIG.TG", fixtures::ConfigTgPath(dir.path())},
+                {"FASTECHO.CFG", fixtures::FastEchoPath(dir.path())},
+                {"NETWORK.DAT", Data("NETWORK.DAT")},
+                {"NODES.DAT", Data("NODES.DAT")},
+                {"MAREAS.DAT", Data("MAREAS.DAT")},
+                {"MSCAN.DAT", Data("MSCAN.DAT")},
+                {"ZORVA.DAT", ZorvaDat()}};
+    }
+    // Takes the bytes the run starts from (after a case has done its damage).
+    void Snapshot() {
+        for (const auto& [name, path] : Files()) before[name] = ReadIfFile(path);
+    }
+    MaybeBytes Now(const std::string& name) const { return ReadIfFile(Files().at(name)); }
+
+    harness::RunOptions Options(Journey journey) const {
+        harness::RunOptions options;
+        options.programDir = dir.path();
+        if (journey == Journey::kEdit) options.args = {"/C"};
+        options.env = {{"ZORVA_DRIVES", fixtures::DrivesValue(dir.path())}};
+        options.timeoutMs = 20000;
+        return options;
+    }
+};
+
+inline std::unique_ptr<harness::Session> Start(const harness::RunOptions& options) {
+    std::lock_guard<std::mutex> hold(StartLock());
+    return std::make_unique<harness::Session>(options);
+}
+
+// Waits for text without failing the test: false when the program ended first.
+inline bool Await(harness::Session& s, std::string_view text, int timeoutMs = 20000) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (s.Contains(text)) return true;
+        if (!s.Running() || std::chrono::steady_clock::now() > deadline) return s.Contains(text);
+        s.Settle(10, 20);
+    }
+}
+
+// The ZORVA.DAT of a first start on the sample tree, answered C:\FE and C:\TG.
+inline Bytes FirstRunZorvaDat() { return fixtures::ZorvaDatBytes(fixtures::SampleDefaults(), fixtures::ThisBuild()); }
+
+// A ZORVA.DAT with the area-tag switch turned over, as option S and Q save it.
+inline Bytes Toggled(Bytes zorva) {
+    size_t at = fixtures::ZorvaOffset(fixtures::ThisBuild(), 409);
+    if (at < zorva.size()) zorva[at] = zorva[at] != 0 ? 0 : 1;
+    return zorva;
+}
+
+// Drives a journey as far as the program lets it go: the group key at the group screen;
+// both answers of a first start, then Q; option S, then Q in the editor.
+inline harness::ExitStatus Drive(harness::Session& s, Journey journey, std::string_view groupKey = "E") {
+    switch (journey) {
+        case Journey::kImport:
+            if (Await(s, kGroupPrompt)) s.Press(groupKey);
+            break;
+        case Journey::kFirstRun:
+            if (Await(s, "Enter the path to FASTECHO.CFG")) s.Press("C:\\FE\r");
+            if (Await(s, "Enter the path to CONFIG.TG")) s.Press("C:\\TG\r");
+            if (Await(s, kEditorPrompt)) s.Press("Q");
+            break;
+        case Journey::kEdit:
+            if (Await(s, kEditorPrompt)) s.Press("SQ");
+            break;
+    }
+    return s.WaitExit(30000);
+}
+
+// What the I/O error report for error must look like, in this build's form, as the last
+// thing the program wrote.
+inline std::regex ReportForm(int error) {
+    char number[16];
+    std::snprintf(number, sizeof number, kOs2Build ? "%d" : "%03d", error);
+    std::string tail = kOs2Build ? " at [0-9A-F]{8} TID=1\\.\r?\n" : " at [0-9A-F]{4}:[0-9A-F]{4}\\.\r?\n";
+    return std::regex(std::string("Runtime error ") + number + tail);
+}
+
+inline bool HasReport(const harness::Session& s) {
+    return s.RawOutput().find("Runtime error ") != std::string::npos;
+}
+
+// Every broken promise of a run that ended (error 0: a planned end, no report), as texts.
+// zorvaAllowed: states ZORVA.DAT may be in besides the one it had before the run.
+inline std::vector<std::string> BrokenPromises(const Tree& t, harness::Session& s, const harness::ExitStatus& end,
+                                               int error, const std::vector<MaybeBytes>& zorvaAllowed = {}) {
+    std::vector<std::string> broken;
+    auto fail = [&](const std::string& text) { broken.push_back(text); };
+
+    if (end.timedOut) fail("the program did not end");
+    if (!end.exited) fail("ended by signal " + std::to_string(end.signal));
+    else if (end.code != error) fail("exit code " + std::to_string(end.code) + ", wanted " + std::to_string(error));
+
+    const std::string& raw = s.RawOutput();
+    size_t report = raw.rfind("Runtime error ");
+    if (error == 0 && report != std::string::npos) fail("a report after a planned end: " + raw.substr(report));
+    if (error != 0) {
+        if (report == std::string::npos) fail("no I/O error report");
+        else if (!std::regex_match(raw.substr(report), ReportForm(error)))
+            fail("report not in this build's form for " + std::to_string(error) + ": \"" + raw.substr(report) + "\"");
+    }
+    if (s.ModesNow() != s.ModesAtStart()) fail("terminal modes not restored");
+
+    for (const char* name : {"CONFIG.TG", "FASTECHO.CFG", "NETWORK.DAT", "NODES.DAT"}) {
+        if (t.Now(name) != t.before.at(name)) fail(std::string(name) + " changed");
+    }
+
+    const MaybeBytes& mareasBefore = t.before.at("MAREAS.DAT");
+    const MaybeBytes& mscanBefore = t.before.at("MSCAN.DAT");
+    MaybeBytes mareas = t.Now("MAREAS.DAT");
+    MaybeBytes mscan = t.Now("MSCAN.DAT");
+    if (mareas != mareasBefore) {
+        // Only appended: the whole records kept, at most one partial record behind new ones.
+        bool grown = mareas && mareasBefore && mareas->size() >= mareasBefore->size() &&
+                     StartsWith(*mareas, Bytes(mareasBefore->begin(),
+                                               mareasBefore->begin() + long(mareasBefore->size() / 380 * 380)));
+        if (!grown) fail("MAREAS.DAT damaged: " + Describe(mareasBefore) + " became " + Describe(mareas));
+    }
+    if (mscan != mscanBefore && !(mscan && mscanBefore && mscan->size() == mscanBefore->size()))
+        fail("MSCAN.DAT not rewritten in place: " + Describe(mscanBefore) + " became " + Describe(mscan));
+    if (mareas != mareasBefore || mscan != mscanBefore) {
+        if (ReadIfFile(t.Data("MAREAS.BAK")) != mareasBefore) fail("MAREAS.BAK is not the original MAREAS.DAT");
+        if (ReadIfFile(t.Data("MSCAN.BAK")) != mscanBefore) fail("MSCAN.BAK is not the original MSCAN.DAT");
+    }
+
+    MaybeBytes zorva = t.Now("ZORVA.DAT");
+    bool allowed = zorva == t.before.at("ZORVA.DAT");
+    for (const MaybeBytes& state : zorvaAllowed) allowed = allowed || zorva == state;
+    if (!allowed) fail("ZORVA.DAT left as " + Describe(zorva));
+    return broken;
+}
+
+// The ZORVA.DAT states a journey may leave besides the one it started from.
+inline std::vector<MaybeBytes> ZorvaAllowed(const Tree& t, Journey journey) {
+    switch (journey) {
+        case Journey::kFirstRun: return {std::nullopt, FirstRunZorvaDat()};
+        case Journey::kEdit:
+            if (const MaybeBytes& was = t.before.at("ZORVA.DAT")) return {Toggled(*was)};
+            return {};
+        case Journey::kImport: return {};
+    }
+    return {};
+}
+
+}  // namespace faults
