@@ -136,9 +136,15 @@ TEST(DefaultsFirstStart, BrokenOffLeavesNoDefaultsFile) {
             EXPECT_FALSE(end.timedOut);
         }
         EXPECT_FALSE(fixtures::Exists(bbs / "ZORVA.DAT"));
-        Session again(OptionsFor(bbs));
-        EXPECT_TRUE(again.WaitFor("Enter the path to FASTECHO.CFG: "));
     }
+    // The next start asks again, and what the broken-off setups left behind is replaced.
+    Session again(OptionsFor(bbs));
+    AnswerSetup(again);
+    ASSERT_TRUE(again.WaitFor("Quit and Save"));
+    again.Press("Q");
+    EXPECT_EQ(again.WaitExit().code, 0);
+    EXPECT_EQ(fixtures::FileSize(bbs / "ZORVA.DAT"), (long long)fixtures::ZorvaDatSize(fixtures::ThisBuild()));
+    EXPECT_FALSE(fixtures::Exists(bbs / "ZORVA.NEW"));
 }
 
 // A ZORVA.DAT that cannot be opened counts as missing, but one that cannot be replaced
