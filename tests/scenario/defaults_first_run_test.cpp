@@ -182,6 +182,22 @@ TEST(DefaultsFirstStart, DefaultsFileThatCannotBeCreatedStopsAtOnce) {
     }
 }
 
+// ZORVA.DAT is looked for beside the program, whatever the current directory.
+TEST(DefaultsFirstStart, DefaultsFileIsFoundFromAnotherDirectory) {
+    fixtures::TempDir bbs;
+    fixtures::WriteSampleBbs(bbs.path());
+    fixtures::TempDir program;
+    fixtures::WriteZorvaDat(program.path(), fixtures::ThisBuild());
+    harness::RunOptions o = OptionsFor(bbs, {"/C"});
+    o.programDir = program.path();
+    o.cwd = bbs / "TG/DATA";
+    Session s(o);
+    ASSERT_TRUE(s.WaitFor("Change Which Option?: "));
+    s.Press("Q");
+    EXPECT_EQ(s.WaitExit().code, 0);
+    EXPECT_FALSE(fixtures::Exists(bbs / "TG/DATA/ZORVA.DAT"));
+}
+
 // A ZORVA.DAT shorter than one record opens, so no setup runs: its read fails instead,
 // and the file (perhaps the other build's) is left alone.
 TEST(DefaultsFirstStart, ShortDefaultsFileIsReportedNotReplaced) {
