@@ -123,3 +123,12 @@ std::string AskFilePath(const std::string& name) {
         }
     }
 }
+
+void DrawErrorHeading() {
+    ClearScreen();
+    SetForeground(12);
+    WriteText(" **ERROR** -");
+    NewLine();
+    NewLine();
+    SetForeground(7);
+}

@@ -15,6 +15,9 @@ void DrawGroupBox();
 void ClearEditorArea();
 // Rows 4-19 and columns 2-77 of row 21 blank, in textAttr.
 void ClearGroupArea();
+// Clears the screen and writes the light red " **ERROR** -" heading and an empty line;
+// the caller goes on in colour 7.
+void DrawErrorHeading();
 // Asks where the named file is until it is found; returns its full path (at most
 // kPathLength characters; a longer one is refused and asked again).
 std::string AskFilePath(const std::string& name);

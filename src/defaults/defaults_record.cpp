@@ -33,8 +33,8 @@ bool OpenDefaults() {
     return TryOpenFile(defaultsFile, defaultsFileName, kZorvaDatSize) == 0;
 }
 
+// Every caller has just opened the file, so record 0 is where the file stands.
 void ReadDefaults() {
-    Seek(defaultsFile, 0);
     ReadRecord(defaultsFile, &defaults);
 }
 

@@ -47,8 +47,8 @@ void ReadHeader() {
     uint32_t recSize = fastEcho.AreaRecSize.get();
     if (fastEcho.AreaCount.gets() > 0 && recSize < kShortestArea) {
         // Such records would import the path and description of an earlier area.
-        WriteText(" area records of " + std::to_string(recSize) + " bytes are too short (" +
-                  std::to_string(kShortestArea) + " needed).");
+        // Kept short enough to end on the phase line it completes.
+        WriteText(" area records too short: " + std::to_string(recSize) + " bytes");
         NewLine();
         EndProgram(1);
     }

@@ -48,12 +48,7 @@ void DrawGroupScreen() {
 }
 
 void ShowGroupError() {
-    ClearScreen();
-    SetForeground(12);
-    WriteText(" **ERROR** -");
-    NewLine();
-    NewLine();
-    SetForeground(7);
+    DrawErrorHeading();
     WriteText("     You Have chosen a valid group, but nothing is defined for it.");
     NewLine();
     WriteText("     If there are areas to import that use this group, then please");

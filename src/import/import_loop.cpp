@@ -25,12 +25,7 @@ namespace {
 
 // Ends the run: the areas appended so far get their scan bits, the lock goes.
 [[noreturn]] void AreaLimitError(AreaFile& areas) {
-    ClearScreen();
-    SetForeground(12);
-    WriteText(" **ERROR** -");
-    NewLine();
-    NewLine();
-    SetForeground(7);
+    DrawErrorHeading();
     WriteText("     You have reached the maximum number of messages bases specified in");
     NewLine();
     WriteText("     your system configuration's Message Area limits. Please resize your");

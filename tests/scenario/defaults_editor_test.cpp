@@ -172,7 +172,7 @@ TEST(DefaultsEditor, EveryOptionOnce) {
     expected.infoFile = "BULL";
     expected.originLine = "My origin";
     expected.importAreaTag = 1;
-    fixtures::ZorvaDefaults saved = e.QuitAndSave();
+    fixtures::ZorvaDefaults saved = e.QuitAndSave("q");
     EXPECT_EQ(saved, expected);
     EXPECT_EQ(saved.version, "1.02");
     EXPECT_EQ(s.ScreenText().find_first_not_of(" \n"), std::string::npos) << s.Dump();

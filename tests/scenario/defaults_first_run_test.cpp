@@ -136,9 +136,15 @@ TEST(DefaultsFirstStart, BrokenOffLeavesNoDefaultsFile) {
             EXPECT_FALSE(end.timedOut);
         }
         EXPECT_FALSE(fixtures::Exists(bbs / "ZORVA.DAT"));
-        Session again(OptionsFor(bbs));
-        EXPECT_TRUE(again.WaitFor("Enter the path to FASTECHO.CFG: "));
     }
+    // The next start asks again, and what the broken-off setups left behind is replaced.
+    Session again(OptionsFor(bbs));
+    AnswerSetup(again);
+    ASSERT_TRUE(again.WaitFor("Quit and Save"));
+    again.Press("Q");
+    EXPECT_EQ(again.WaitExit().code, 0);
+    EXPECT_EQ(fixtures::FileSize(bbs / "ZORVA.DAT"), (long long)fixtures::ZorvaDatSize(fixtures::ThisBuild()));
+    EXPECT_FALSE(fixtures::Exists(bbs / "ZORVA.NEW"));
 }
 
 // A ZORVA.DAT that cannot be opened counts as missing, but one that cannot be replaced
@@ -180,6 +186,22 @@ TEST(DefaultsFirstStart, DefaultsFileThatCannotBeCreatedStopsAtOnce) {
         }
         fixtures::SetWritable(program.path(), true);
     }
+}
+
+// ZORVA.DAT is looked for beside the program, whatever the current directory.
+TEST(DefaultsFirstStart, DefaultsFileIsFoundFromAnotherDirectory) {
+    fixtures::TempDir bbs;
+    fixtures::WriteSampleBbs(bbs.path());
+    fixtures::TempDir program;
+    fixtures::WriteZorvaDat(program.path(), fixtures::ThisBuild());
+    harness::RunOptions o = OptionsFor(bbs, {"/C"});
+    o.programDir = program.path();
+    o.cwd = bbs / "TG/DATA";
+    Session s(o);
+    ASSERT_TRUE(s.WaitFor("Change Which Option?: "));
+    s.Press("Q");
+    EXPECT_EQ(s.WaitExit().code, 0);
+    EXPECT_FALSE(fixtures::Exists(bbs / "TG/DATA/ZORVA.DAT"));
 }
 
 // A ZORVA.DAT shorter than one record opens, so no setup runs: its read fails instead,

@@ -86,8 +86,8 @@ struct Editor {
             "the value of row " + std::to_string(row) + " should read \"" + value + "\"");
     }
 
-    fixtures::ZorvaDefaults QuitAndSave() {
-        s->Press("Q");
+    fixtures::ZorvaDefaults QuitAndSave(const char* key = "Q") {
+        s->Press(key);
         harness::ExitStatus end = s->WaitExit();
         EXPECT_EQ(end.code, 0);
         fixtures::Bytes file = fixtures::ReadFile(bbs / "ZORVA.DAT");

@@ -258,34 +258,39 @@ TEST(ImportRun, GroupImportBuildsEveryFieldAndSkipsDuplicates) {
 // Rows 6 and 7 for the last area of a run, which stay on screen above the summary.
 TEST(ImportRun, ConsoleLinesOfTheLastArea) {
     const std::string dir41 = "C:\\" + std::string(37, 'E') + "\\";
+    const char* const duplicate = " - Duplicate filename detected!";
     struct Case {
         const char* what;
-        FeArea area;
+        std::vector<FeArea> areas;  // the last one is shown
         const char* row7;
         const char* tagAfter;  // the text that follows the white tag on row 7
+        bool skipped;
         int appended;
     };
     const Case cases[] = {
-        {"imported", Area("FRESH.AREA", 1, 0, 3, "C:\\MAIL\\FRESH"), "Importing area FRESH.AREA...", "...", 1},
-        {"same name in another directory", Area("GEN.TOO", 1, 0, 3, "D:\\ELSE\\GENERAL.SQD"),
-         "Skipping GEN.TOO - Duplicate filename detected!", " - Duplicate filename detected!", 0},
-        {"other letter case", Area("LOWER", 1, 0, 3, "C:\\MAIL\\lastarea"),
-         "Skipping LOWER - Duplicate filename detected!", " - Duplicate filename detected!", 0},
-        {"directory too long", Area("DEEP", 1, 0, 3, dir41 + "DEEP"),
-         "Skipping DEEP - Message base path too long!", " - Message base path too long!", 0},
+        {"imported", {Area("FRESH.AREA", 1, 0, 3, "C:\\MAIL\\FRESH")}, "Importing area FRESH.AREA...", "...", false, 1},
+        {"same name in another directory", {Area("GEN.TOO", 1, 0, 3, "D:\\ELSE\\GENERAL.SQD")},
+         "Skipping GEN.TOO - Duplicate filename detected!", duplicate, true, 0},
+        {"other letter case", {Area("LOWER", 1, 0, 3, "C:\\MAIL\\lastarea")},
+         "Skipping LOWER - Duplicate filename detected!", duplicate, true, 0},
+        {"an earlier append of the same run",
+         {Area("FIRST", 1, 0, 3, "C:\\A\\TWICE"), Area("SECOND", 1, 1, 2, "D:\\B\\twice.msg")},
+         "Skipping SECOND - Duplicate filename detected!", duplicate, true, 1},
+        {"directory too long", {Area("DEEP", 1, 0, 3, dir41 + "DEEP")},
+         "Skipping DEEP - Message base path too long!", " - Message base path too long!", true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ImportSetup run;
-        run.bbs.fastecho.areas = {c.area};
+        run.bbs.fastecho.areas = c.areas;
         run.Start();
         EXPECT_EQ(run.Choose("b").code, 0);
         harness::Session& s = *run.session;
         const std::string row6 = "Searching for duplicate filenames...";
-        EXPECT_EQ(s.RowTrimmed(6), c.appended ? row6 + " none found." : row6) << s.Dump();
+        EXPECT_EQ(s.RowTrimmed(6), c.skipped ? row6 : row6 + " none found.") << s.Dump();
         EXPECT_EQ(s.RowTrimmed(7), c.row7) << s.Dump();
-        const int tagColumn = c.appended ? 16 : 10;
-        const std::string tag = c.area.tag;
+        const int tagColumn = c.skipped ? 10 : 16;
+        const std::string tag = c.areas.back().tag;
         for (int i = 0; i < int(tag.size()); ++i) EXPECT_EQ(s.CellAt(tagColumn + i, 7).fg, 15) << "tag cell " << i;
         EXPECT_EQ(s.CellAt(tagColumn - 2, 7).fg, 7);
         EXPECT_EQ(s.CellAt(tagColumn + int(tag.size()), 7).fg, 7);

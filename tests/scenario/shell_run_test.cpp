@@ -296,6 +296,8 @@ TEST(ShellRun, FastEchoAreaRecordsTooShortAreRefused) {
     EXPECT_TRUE(end.exited);
     EXPECT_EQ(end.code, 1);
     ExpectRowStarts(*s, 7, kFastEchoRow);
+    EXPECT_EQ(s->RowTrimmed(7), Plain(kFastEchoRow) + " area records too short: 170 bytes");
+    EXPECT_EQ(s->RowTrimmed(8), "");
     EXPECT_FALSE(tree.Has("MAREAS.BAK"));
     EXPECT_FALSE(fixtures::Exists(tree.Lock()));
 }
