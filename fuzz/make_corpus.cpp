@@ -1,0 +1,68 @@
+// make_corpus DIR: writes the seed inputs of every fuzz target under DIR/<target>/, made
+// by the same byte-exact writers the tests use.
+#include <cstdio>
+#include <string>
+
+#include "fixtures/writers.h"
+
+namespace {
+
+using fixtures::Bytes;
+
+std::string dir;
+
+void Seed(const std::string& target, const std::string& name, const Bytes& bytes) {
+    fixtures::WriteFile(dir + "/" + target + "/" + name, bytes);
+}
+
+void Seed(const std::string& target, const std::string& name, const std::string& text) {
+    Seed(target, name, Bytes(text.begin(), text.end()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_corpus DIR\n");
+        return 2;
+    }
+    dir = argv[1];
+    fixtures::Bbs bbs = fixtures::SampleBbs();
+
+    fixtures::FastEchoFile fe = bbs.fastecho;
+    Seed("fastecho", "sample", fixtures::FastEchoBytes(fe));
+    fixtures::FastEchoFile reversed = fe;
+    reversed.blocks = {fixtures::GroupBlock(), fixtures::OtherBlock(2, 8), fixtures::AddressBlock()};
+    reversed.areas.resize(6);
+    Seed("fastecho", "blocks-reversed", fixtures::FastEchoBytes(reversed));
+    fixtures::FastEchoFile wide = fe;
+    wide.areaRecSize = 240;
+    wide.nodeCount = 600;
+    wide.nodeRecSize = 20;
+    wide.areas.resize(4);
+    Seed("fastecho", "long-records-many-nodes", fixtures::FastEchoBytes(wide));
+    fixtures::FastEchoFile none = fe;
+    none.groupCount = 0;
+    none.addressCount = 40;
+    none.areas.resize(2);
+    Seed("fastecho", "counts-off", fixtures::FastEchoBytes(none));
+
+    Seed("telegard", "sample",
+         fixtures::Join({fixtures::ConfigTgBytes(bbs.config), fixtures::NetworkBytes(bbs.network),
+                         fixtures::MAreasBytes(bbs.mareas)}));
+
+    fixtures::ZorvaDefaults d = fixtures::SampleDefaults();
+    for (fixtures::Layout l : {fixtures::Layout::Dos, fixtures::Layout::Os2}) {
+        std::string name = l == fixtures::Layout::Dos ? "dos" : "os2";
+        Seed("defaults_screen", name, fixtures::Join({fixtures::ZorvaDatBytes(d, l), fixtures::NetworkBytes(bbs.network)}));
+    }
+
+    Seed("colour_codes", "pipes", "|12Hello |07and |1Fblink |31|3");
+    Seed("colour_codes", "backticks", "`1FWhite on blue`0C `G1 `8");
+    Seed("number_text", "decimal", "  -2147483648");
+    Seed("number_text", "hex", "+$7fffFFFF");
+    Seed("dos_path", "drive", "C=/tmp;D=/srv/fido\nC:\\TG\\DATA\\..\\.\\MAREAS.DAT");
+    Seed("dos_path", "relative", "c=/tmp\nd:SEMA\\..\\..\\TGLOCK.1");
+    Seed("dos_path", "host", "\n/home/sysop/../zorva/");
+    return 0;
+}

@@ -1,0 +1,50 @@
+// Telegard's records as files of any bytes: CONFIG.TG, NETWORK.DAT with the text form of
+// its addresses, and MAREAS.DAT as the QWK scan and the import read it.
+// The input is cut into the three files: 8612 bytes, 1076 bytes, the rest.
+#include <algorithm>
+
+#include "common/import_state.h"
+#include "foreign/network.h"
+#include "foreign/telegard_config.h"
+#include "fuzz_support.h"
+#include "import/area_construction.h"
+#include "import/marea.h"
+#include "import/qwk_index.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const size_t configSize = sizeof(configrec), networkSize = sizeof(networkrec);
+    auto at = [&](size_t from) { return from < size ? data + from : data; };
+    auto part = [&](size_t from, size_t length) { return from >= size ? 0 : std::min(length, size - from); };
+
+    // Records shorter than their size end the program with error 100: padded here.
+    std::string configPath = fuzz::WriteScratch("CONFIG.TG", data, part(0, configSize), configSize);
+    DosFile configFile;
+    ReadTelegardConfig(configFile, configPath);
+    if (DataFileName("X").size() > 80 || LockFileName().size() > 87) std::abort();
+    CloseFile(configFile);
+
+    // The data directory named by the bytes is not ours to open: the scratch one is.
+    config.datapath.set(fuzz::ScratchDir());
+    fuzz::WriteScratch("NETWORK.DAT", at(configSize), part(configSize, networkSize), networkSize);
+    DosFile networkFile;
+    ReadNetworkRecord(networkFile);
+    for (int n = 1; n <= 20; ++n)
+        if (AkaText(n).size() > 5 + 1 + 5 + 1 + 5 + 1 + 5) std::abort();
+    CloseFile(networkFile);
+
+    size_t rest = configSize + networkSize;
+    fuzz::WriteScratch("MAREAS.DAT", at(rest), part(rest, SIZE_MAX), sizeof(marearec));
+    FindHighQwkIndex();
+    AreaFile areas;
+    OpenAreaFile(areas);
+    uint32_t count = CountMAreas(areas.file);
+    SeekMArea(areas.file, 0);
+    for (uint32_t k = 0; k < count; ++k) {
+        ReadNextMArea(areas.file);
+        if (marea.name.str().size() > 40 || marea.filename.str().size() > 8 || marea.origin.str().size() > 50)
+            std::abort();
+        if (marea.qwkindex.gets() > highQwkIndex) std::abort();
+    }
+    CloseAreaFile(areas);
+    return 0;
+}
