@@ -334,28 +334,40 @@ TEST(ImportRun, ScanBitsOfTheNewAreas) {
     }
 }
 
-// "Import All" takes every group, named or not, and matches each area's zone.
-TEST(ImportRun, ImportAllMatchesAkas) {
-    ImportSetup run;
-    run.bbs.fastecho.areas = {
-        Area("ZONE.TWO", 0, 0, 3, "C:\\M\\ZONE2", "", 0),      // zone 2: AKA 3, the first of zone 2
-        Area("ZONE.FIVE", 5, 0, 3, "C:\\M\\ZONE5", "", 1),     // zone 5: no AKA, so 1
-        Area("ZONE.THREE", 31, 1, 2, "C:\\M\\ZONE3", "", 2),   // zone 3: AKA 2
-        Area("NO.ADDRESS", 2, 0, 3, "C:\\M\\NOADDR", "", 3),   // beyond the address block: 1
-        Area("FAR.ADDRESS", 7, 0, 3, "C:\\M\\FARADDR", "", 40),
+// "Import All" takes every group, named or not, and matches each area's zone whatever
+// ZORVA.DAT says; a group import matches zones when the sysop chose "AKA Matching" (21).
+TEST(ImportRun, AkaMatching) {
+    struct Case {
+        const char* what;
+        const char* key;
+        uint8_t defaultAka;
+        bool allInGroupB;
     };
-    run.defaults.importAreaTag = 1;
-    run.Start();
-    EXPECT_EQ(run.Choose("!").code, 0);
-    ExpectAppended(run, {
-        {"ZONE.TWO", "C:\\M\\", "ZONE2", false, 3, 3, 13},
-        {"ZONE.FIVE", "C:\\M\\", "ZONE5", false, 3, 1, 14},
-        {"ZONE.THREE", "C:\\M\\", "ZONE3", true, 2, 2, 15},
-        {"NO.ADDRESS", "C:\\M\\", "NOADDR", false, 3, 1, 16},
-        {"FAR.ADDRESS", "C:\\M\\", "FARADDR", false, 3, 1, 17},
-    });
-    // The AKA choice of ZORVA.DAT stays as the sysop made it.
-    EXPECT_EQ(fixtures::ReadFile(run.dir / "PROG/ZORVA.DAT"), run.zorvaBefore);
+    for (Case c : {Case{"import all", "!", 7, false}, Case{"group with AKA matching", "B", 21, true}}) {
+        SCOPED_TRACE(c.what);
+        ImportSetup run;
+        auto group = [&](int g) { return c.allInGroupB ? 1 : g; };
+        run.bbs.fastecho.areas = {
+            Area("ZONE.TWO", group(0), 0, 3, "C:\\M\\ZONE2", "", 0),      // zone 2: AKA 3, the first of zone 2
+            Area("ZONE.FIVE", group(5), 0, 3, "C:\\M\\ZONE5", "", 1),     // zone 5: no AKA, so 1
+            Area("ZONE.THREE", group(31), 1, 2, "C:\\M\\ZONE3", "", 2),   // zone 3: AKA 2
+            Area("NO.ADDRESS", group(2), 0, 3, "C:\\M\\NOADDR", "", 3),   // beyond the address block: 1
+            Area("FAR.ADDRESS", group(7), 0, 3, "C:\\M\\FARADDR", "", 40),
+        };
+        run.defaults.importAreaTag = 1;
+        run.defaults.defaultAka = c.defaultAka;
+        run.Start();
+        EXPECT_EQ(run.Choose(c.key).code, 0);
+        ExpectAppended(run, {
+            {"ZONE.TWO", "C:\\M\\", "ZONE2", false, 3, 3, 13},
+            {"ZONE.FIVE", "C:\\M\\", "ZONE5", false, 3, 1, 14},
+            {"ZONE.THREE", "C:\\M\\", "ZONE3", true, 2, 2, 15},
+            {"NO.ADDRESS", "C:\\M\\", "NOADDR", false, 3, 1, 16},
+            {"FAR.ADDRESS", "C:\\M\\", "FARADDR", false, 3, 1, 17},
+        });
+        // The AKA choice of ZORVA.DAT stays as the sysop made it.
+        EXPECT_EQ(fixtures::ReadFile(run.dir / "PROG/ZORVA.DAT"), run.zorvaBefore);
+    }
 }
 
 TEST(ImportRun, EnterAtTheGroupScreenEndsTheRun) {
