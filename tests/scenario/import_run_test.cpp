@@ -441,6 +441,58 @@ TEST(ImportRun, AreaLimit) {
     }
 }
 
+// Walks that end without the area limit error: an area count of none (0, or negative as
+// a signed number) reads no record at all, and once the last free slot is filled only a
+// further taken area would stop the run; areas passed over do not.
+TEST(ImportRun, WalksThatEndNormally) {
+    struct Case {
+        const char* what;
+        long areaCount;  // -1: every area written
+        int existing;
+        int appended;
+    };
+    const Case cases[] = {
+        {"area count 0", 0, 3, 0},
+        {"area count 32768 reads as negative", 0x8000, 3, 0},
+        {"area count 65535 reads as negative", 0xFFFF, 3, 0},
+        {"last slot filled, the rest passed over", -1, 998, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImportSetup run;
+        run.bbs.config.mscanrecsize = 125;
+        run.bbs.users = 3;
+        run.bbs.mareas.clear();
+        for (int i = 0; i < c.existing; ++i) run.bbs.mareas.push_back(ImportSetup::Existing("Area", "A" + std::to_string(i), i));
+        run.bbs.fastecho.areaCount = c.areaCount;
+        run.bbs.fastecho.areas = {Area("NEW.ONE", 1, 0, 3, "C:\\M\\NEW1"), Area("NEW.TWO", 1, 1, 2, "C:\\M\\NEW2"),
+                                  Area("OTHER.GROUP", 0, 0, 3, "C:\\M\\OTHER"), Area("FORMAT.ONE", 1, 0, 1, "C:\\M\\FMT1"),
+                                  Area("TYPE.TWO", 1, 2, 3, "C:\\M\\TYPE2")};
+        run.Start();
+        EXPECT_EQ(run.Choose("B").code, 0);
+
+        harness::Session& s = *run.session;
+        EXPECT_FALSE(s.Contains("ERROR")) << s.Dump();
+        if (c.appended == 0) {
+            EXPECT_EQ(s.RowTrimmed(4), "") << s.Dump();
+            EXPECT_FALSE(s.Contains("Searching")) << s.Dump();
+        } else {
+            EXPECT_EQ(s.RowTrimmed(7), "Importing area NEW.TWO...") << s.Dump();
+        }
+        EXPECT_TRUE(s.Contains("  Total # of message bases imported = " + std::to_string(c.appended))) << s.Dump();
+        EXPECT_FALSE(fixtures::Exists(run.Lock()));
+        std::vector<fixtures::MArea> areas = run.Areas();
+        ASSERT_EQ(areas.size(), size_t(c.existing + c.appended));
+        EXPECT_EQ(fixtures::Slice(fixtures::ReadFile(run.Data("MAREAS.DAT")), 0, run.mareasBefore.size()), run.mareasBefore);
+        if (c.appended == 0) {
+            EXPECT_EQ(fixtures::ReadFile(run.Data("MSCAN.DAT")), run.mscanBefore);
+        } else {
+            EXPECT_EQ(areas[998].filename, "NEW1");
+            EXPECT_EQ(areas[999].filename, "NEW2");
+        }
+    }
+}
+
 // A FASTECHO.CFG cut inside its last area record: the whole records before it are taken,
 // the partial one is not.
 TEST(ImportRun, FastEchoFileCutShort) {
