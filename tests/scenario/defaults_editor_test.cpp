@@ -27,6 +27,9 @@ TEST(DefaultsEditor, InPlaceAnswers) {
     const Step steps[] = {
         {"nabc\r", 17, "0"},               // not a number
         {"N123456\r", 17, "12345"},        // only five characters are used
+        {"N-\r", 17, "0"},                 // a sign and nothing after it
+        {"n+42\r", 17, "42"},
+        {"n  \r", 17, "0"},                // blanks only: not empty, no number
         {"o99999\r", 18, "34463"},         // the low 16 bits
         {"O-1\r", 18, "65535"},
         {"O\r", 18, "65535"},              // empty: kept
