@@ -39,7 +39,7 @@ void Done() {
     // The screen is cleared in the attribute the program found, not reset.
     ClearScreen();
     SetForeground(7);
-    WriteText("Zorva v1.02 - a message area importer for Telegard sysops");
+    WriteText("Zorva v1.02 - written by the Zorva developers");
     NewLine();
     WriteText("Free to use and to pass on, as it is, with no warranty of any kind.");
     NewLine();

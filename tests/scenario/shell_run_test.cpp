@@ -286,6 +286,25 @@ TEST(ShellRun, EachStopShowsItsTextAndLeavesTheFilesAsDue) {
     }
 }
 
+// The lock is erased before the summary is written: a lock that someone else took away
+// stops the run there, after the import, with no summary.
+TEST(ShellRun, LockGoneAtTheEndStopsBeforeTheSummary) {
+    Tree tree;
+    size_t before = tree.Read("MAREAS.DAT").size();
+    auto s = tree.Start();
+    ASSERT_TRUE(s->WaitFor(kGroupPrompt));
+    ASSERT_EQ(std::remove(tree.Lock().c_str()), 0);
+    s->Press("!");
+    harness::ExitStatus end = s->WaitExit();
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(end.code, 2);
+    EXPECT_TRUE(s->Contains(ReportStart(2))) << s->Dump();
+    EXPECT_FALSE(s->Contains("Total # of message bases imported"));
+    EXPECT_FALSE(s->Contains("Viva la Morvane!"));
+    EXPECT_GT(tree.Read("MAREAS.DAT").size(), before);
+    ExpectModesRestored(*s);
+}
+
 TEST(ShellRun, FastEchoAreaRecordsTooShortAreRefused) {
     Tree tree;
     fixtures::FastEchoFile fe = tree.bbs.fastecho;
