@@ -13,7 +13,8 @@ namespace {
 using faults::Journey;
 
 // Where the program is when the end comes.
-enum class At { kGroupScreen, kEditorMenu, kTypedAnswer };
+// kWorking: the moment the last start-up phase is done, in the pause that follows it.
+enum class At { kGroupScreen, kEditorMenu, kTypedAnswer, kWorking };
 
 struct End {
     const char* what;
@@ -24,7 +25,7 @@ struct End {
 
 TEST(TerminalModes, RestoredAfterEveryEnd) {
     std::vector<End> ends;
-    for (At at : {At::kGroupScreen, At::kEditorMenu, At::kTypedAnswer}) {
+    for (At at : {At::kGroupScreen, At::kEditorMenu, At::kTypedAnswer, At::kWorking}) {
         ends.push_back({"Ctrl-C", at, harness::key::CtrlC});
         ends.push_back({"SIGTERM", at, {}, SIGTERM});
         ends.push_back({"SIGHUP", at, {}, SIGHUP});
@@ -33,18 +34,21 @@ TEST(TerminalModes, RestoredAfterEveryEnd) {
     ends.push_back({"Q in the editor", At::kEditorMenu, "Q"});
 
     for (const End& e : ends) {
-        Journey journey = e.at == At::kGroupScreen ? Journey::kImport
-                          : e.at == At::kEditorMenu ? Journey::kEdit
-                                                    : Journey::kFirstRun;
-        SCOPED_TRACE(std::string(e.what) + (e.at == At::kGroupScreen  ? " at the group screen"
-                                            : e.at == At::kEditorMenu ? " in the editor"
-                                                                      : " while a path is typed"));
-        faults::Tree tree(journey);
-        auto s = faults::Start(tree.Options(journey));
-        std::string_view wait = journey == Journey::kImport ? faults::kGroupPrompt
-                                : journey == Journey::kEdit ? faults::kEditorPrompt
-                                                            : "Enter the path to FASTECHO.CFG";
-        ASSERT_TRUE(s->WaitFor(wait));
+        struct Place {
+            Journey journey;
+            const char* where;
+            std::string_view wait;
+        };
+        const Place place = e.at == At::kGroupScreen ? Place{Journey::kImport, " at the group screen", faults::kGroupPrompt}
+                            : e.at == At::kEditorMenu ? Place{Journey::kEdit, " in the editor", faults::kEditorPrompt}
+                            : e.at == At::kTypedAnswer
+                                ? Place{Journey::kFirstRun, " while a path is typed", "Enter the path to FASTECHO.CFG"}
+                                : Place{Journey::kImport, " while the program works",
+                                        "Determining High QWK Index Number... done."};
+        SCOPED_TRACE(std::string(e.what) + place.where);
+        faults::Tree tree(place.journey);
+        auto s = faults::Start(tree.Options(place.journey));
+        ASSERT_TRUE(s->WaitFor(place.wait));
         if (e.at == At::kTypedAnswer) {
             s->Press("C:\\F");
             ASSERT_TRUE(s->WaitFor("C:\\F"));
