@@ -64,5 +64,13 @@ int main(int argc, char** argv) {
     Seed("dos_path", "drive", "C=/tmp;D=/srv/fido\nC:\\TG\\DATA\\..\\.\\MAREAS.DAT");
     Seed("dos_path", "relative", "c=/tmp\nd:SEMA\\..\\..\\TGLOCK.1");
     Seed("dos_path", "host", "\n/home/sysop/../zorva/");
+    Seed("keys", "arrows-and-function-keys", std::string("\x01\x1b[A\x1b[B\x1bOP\x1b[15~\x1b[24~x\x1b\x1b[[A"));
+    Seed("keys", "line-with-edits", std::string("\x9e" "C:\\TG\x7f\x7f" "FE\x1b") + "\xc3\xa9t\xe2\x96\x91\r");
+    // Record size 64, areas 5 to 8 new of 9, every bit of the template set, 36 users.
+    Bytes scan = {64, 0, 5, 0, 9};
+    scan.insert(scan.end(), 64, 0xFF);
+    Bytes users = fixtures::MScanBytes(36, 64);
+    scan.insert(scan.end(), users.begin(), users.end());
+    Seed("scan_flags", "sample", scan);
     return 0;
 }

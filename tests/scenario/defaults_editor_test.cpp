@@ -1,14 +1,20 @@
 // The defaults editor ("/C"): options changed in place and in their sub-screens, and the
 // record written back by "Quit and Save".
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "platform/build_profile.h"
 #include "scenario/defaults_session.h"
 
 namespace {
 
 using defaults_session::Editor;
+using defaults_session::OptionsFor;
+using fixtures::Bytes;
 using harness::Session;
 namespace key = harness::key;
 
@@ -21,6 +27,9 @@ TEST(DefaultsEditor, InPlaceAnswers) {
     const Step steps[] = {
         {"nabc\r", 17, "0"},               // not a number
         {"N123456\r", 17, "12345"},        // only five characters are used
+        {"N-\r", 17, "0"},                 // a sign and nothing after it
+        {"n+42\r", 17, "42"},
+        {"n  \r", 17, "0"},                // blanks only: not empty, no number
         {"o99999\r", 18, "34463"},         // the low 16 bits
         {"O-1\r", 18, "65535"},
         {"O\r", 18, "65535"},              // empty: kept
@@ -199,6 +208,82 @@ TEST(DefaultsEditor, CodesOutOfRangeShowNothing) {
     e.s->Press("ijk");
     e.ExpectValue(14, "");
     EXPECT_EQ(e.QuitAndSave(), damaged);
+}
+
+// Stored attributes are shown as they are: black on black is invisible but keeps its
+// place, and bit 7 blinks.
+TEST(DefaultsEditor, ColourSamplesInTheirOwnAttributes) {
+    fixtures::ZorvaDefaults start = fixtures::SampleDefaults();
+    start.textColor = 0;
+    start.kludgeColor = 0x8F;
+    Editor e(start);
+    ASSERT_TRUE(e.s->Settle());
+    EXPECT_EQ(e.s->RowTrimmed(10), "    G. Colors               : Text(0) Kludge(143) Quote(14) Tear(9) Origin(11)");
+    defaults_session::ExpectColours(*e.s, 10, {{8, 0}, {12, 0x8F}, {10, 14}, {8, 9}, {10, 11}}, 31);
+    EXPECT_EQ(e.s->AttrAt(31 + 48, 10), 7);  // after the samples: light grey again
+}
+
+// "Quit and Save" writes record 0 back as it was read: the version, the bytes after each
+// text's length, and whatever follows the record in the file stay as they were.
+TEST(DefaultsEditor, SaveCarriesWhatItDoesNotChange) {
+    fixtures::Layout layout = fixtures::ThisBuild();
+    auto at = [layout](size_t dos) { return fixtures::ZorvaOffset(layout, dos); };
+    Bytes before = fixtures::ZorvaDatBytes(fixtures::SampleDefaults(), layout);
+    const Bytes version = {3, '0', '.', '9', 'x', 'y'};
+    std::copy(version.begin(), version.end(), before.begin());
+    before[at(248) + 10] = 0xAA;                      // behind the sysop ACS "s255"
+    before[at(396) + 8] = 'Z';                        // behind the empty information file
+    before.insert(before.end(), {1, 2, 3, 4, 5, 6});  // beyond record 0
+    for (const char* keys : {"", "s"}) {
+        SCOPED_TRACE(keys);
+        fixtures::TempDir bbs;
+        fixtures::WriteSampleBbs(bbs.path());
+        fixtures::WriteFile(bbs / "ZORVA.DAT", before);
+        Session s(OptionsFor(bbs, {"/C"}));
+        ASSERT_TRUE(s.WaitFor("Change Which Option?: "));
+        s.Press(keys);
+        s.Press("Q");
+        EXPECT_EQ(s.WaitExit().code, 0);
+        Bytes expected = before;
+        if (*keys != 0) expected[at(409)] = 1;  // only importAreaTag
+        EXPECT_EQ(fixtures::Hex(fixtures::ReadFile(bbs / "ZORVA.DAT")), fixtures::Hex(expected));
+    }
+}
+
+// What the editor reads on entry must be there: otherwise the I/O error report ends the
+// program before the screen is drawn, and ZORVA.DAT is left as it was.
+TEST(DefaultsEditor, EntryStopsOnWhatCannotBeRead) {
+    struct Case {
+        const char* what;
+        int error;
+        std::function<void(fixtures::TempDir&, fixtures::ZorvaDefaults&)> spoil;
+    };
+    const Case cases[] = {
+        {"CONFIG.TG gone", 2, [](fixtures::TempDir&, fixtures::ZorvaDefaults& d) { d.configTgFile = "C:\\TG\\GONE.TG"; }},
+        {"CONFIG.TG short", 100,
+         [](fixtures::TempDir& bbs, fixtures::ZorvaDefaults&) { fixtures::Truncate(fixtures::ConfigTgPath(bbs.path()), 8611); }},
+        {"NETWORK.DAT gone", 2,
+         [](fixtures::TempDir& bbs, fixtures::ZorvaDefaults&) { std::remove(fixtures::DataPath(bbs.path(), "NETWORK.DAT").c_str()); }},
+        {"NETWORK.DAT short", 100,
+         [](fixtures::TempDir& bbs, fixtures::ZorvaDefaults&) { fixtures::Truncate(fixtures::DataPath(bbs.path(), "NETWORK.DAT"), 1075); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixtures::TempDir bbs;
+        fixtures::WriteSampleBbs(bbs.path());
+        fixtures::ZorvaDefaults start = fixtures::SampleDefaults();
+        c.spoil(bbs, start);
+        fixtures::WriteZorvaDat(bbs.path(), fixtures::ThisBuild(), start);
+        Bytes before = fixtures::ReadFile(bbs / "ZORVA.DAT");
+        Session s(OptionsFor(bbs, {"/C"}));
+        harness::ExitStatus end = s.WaitExit();
+        EXPECT_EQ(end.code, c.error);
+        char report[32];
+        std::snprintf(report, sizeof report, kOs2Build ? "Runtime error %d at " : "Runtime error %03d at ", c.error);
+        EXPECT_TRUE(s.Contains(report)) << s.Dump();
+        EXPECT_FALSE(s.Contains("Quit and Save")) << s.Dump();
+        EXPECT_EQ(fixtures::ReadFile(bbs / "ZORVA.DAT"), before);
+    }
 }
 
 }  // namespace

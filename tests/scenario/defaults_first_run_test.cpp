@@ -222,4 +222,42 @@ TEST(DefaultsFirstStart, ShortDefaultsFileIsReportedNotReplaced) {
     }
 }
 
+// A CONFIG.TG that cannot be read, or whose data directory holds no NETWORK.DAT, ends
+// the setup with the I/O error report after both answers; no ZORVA.DAT is left behind,
+// so the next start asks again.
+TEST(DefaultsFirstStart, UnreadableTelegardFilesStopTheSetup) {
+    struct Case {
+        const char* what;
+        int error;
+        void (*spoil)(const std::string& dir);
+    };
+    const Case cases[] = {
+        {"CONFIG.TG short", 100, [](const std::string& dir) { fixtures::Truncate(fixtures::ConfigTgPath(dir), 100); }},
+        {"NETWORK.DAT gone", 2, [](const std::string& dir) { std::remove(fixtures::DataPath(dir, "NETWORK.DAT").c_str()); }},
+        {"data directory gone", 3,
+         [](const std::string& dir) {
+             for (const char* name : {"MAREAS.DAT", "MSCAN.DAT", "NETWORK.DAT", "NODES.DAT"}) {
+                 std::remove(fixtures::DataPath(dir, name).c_str());
+             }
+             rmdir((dir + "/TG/DATA").c_str());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixtures::TempDir bbs;
+        fixtures::WriteSampleBbs(bbs.path());
+        c.spoil(bbs.path());
+        {
+            Session s(OptionsFor(bbs));
+            AnswerSetup(s);
+            harness::ExitStatus end = s.WaitExit();
+            EXPECT_EQ(end.code, c.error);
+            EXPECT_TRUE(s.Contains(ReportStart(c.error))) << s.Dump();
+        }
+        EXPECT_FALSE(fixtures::Exists(bbs / "ZORVA.DAT"));
+        Session again(OptionsFor(bbs));
+        EXPECT_TRUE(again.WaitFor("Enter the path to FASTECHO.CFG: "));
+    }
+}
+
 }  // namespace

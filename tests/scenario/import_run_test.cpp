@@ -334,28 +334,40 @@ TEST(ImportRun, ScanBitsOfTheNewAreas) {
     }
 }
 
-// "Import All" takes every group, named or not, and matches each area's zone.
-TEST(ImportRun, ImportAllMatchesAkas) {
-    ImportSetup run;
-    run.bbs.fastecho.areas = {
-        Area("ZONE.TWO", 0, 0, 3, "C:\\M\\ZONE2", "", 0),      // zone 2: AKA 3, the first of zone 2
-        Area("ZONE.FIVE", 5, 0, 3, "C:\\M\\ZONE5", "", 1),     // zone 5: no AKA, so 1
-        Area("ZONE.THREE", 31, 1, 2, "C:\\M\\ZONE3", "", 2),   // zone 3: AKA 2
-        Area("NO.ADDRESS", 2, 0, 3, "C:\\M\\NOADDR", "", 3),   // beyond the address block: 1
-        Area("FAR.ADDRESS", 7, 0, 3, "C:\\M\\FARADDR", "", 40),
+// "Import All" takes every group, named or not, and matches each area's zone whatever
+// ZORVA.DAT says; a group import matches zones when the sysop chose "AKA Matching" (21).
+TEST(ImportRun, AkaMatching) {
+    struct Case {
+        const char* what;
+        const char* key;
+        uint8_t defaultAka;
+        bool allInGroupB;
     };
-    run.defaults.importAreaTag = 1;
-    run.Start();
-    EXPECT_EQ(run.Choose("!").code, 0);
-    ExpectAppended(run, {
-        {"ZONE.TWO", "C:\\M\\", "ZONE2", false, 3, 3, 13},
-        {"ZONE.FIVE", "C:\\M\\", "ZONE5", false, 3, 1, 14},
-        {"ZONE.THREE", "C:\\M\\", "ZONE3", true, 2, 2, 15},
-        {"NO.ADDRESS", "C:\\M\\", "NOADDR", false, 3, 1, 16},
-        {"FAR.ADDRESS", "C:\\M\\", "FARADDR", false, 3, 1, 17},
-    });
-    // The AKA choice of ZORVA.DAT stays as the sysop made it.
-    EXPECT_EQ(fixtures::ReadFile(run.dir / "PROG/ZORVA.DAT"), run.zorvaBefore);
+    for (Case c : {Case{"import all", "!", 7, false}, Case{"group with AKA matching", "B", 21, true}}) {
+        SCOPED_TRACE(c.what);
+        ImportSetup run;
+        auto group = [&](int g) { return c.allInGroupB ? 1 : g; };
+        run.bbs.fastecho.areas = {
+            Area("ZONE.TWO", group(0), 0, 3, "C:\\M\\ZONE2", "", 0),      // zone 2: AKA 3, the first of zone 2
+            Area("ZONE.FIVE", group(5), 0, 3, "C:\\M\\ZONE5", "", 1),     // zone 5: no AKA, so 1
+            Area("ZONE.THREE", group(31), 1, 2, "C:\\M\\ZONE3", "", 2),   // zone 3: AKA 2
+            Area("NO.ADDRESS", group(2), 0, 3, "C:\\M\\NOADDR", "", 3),   // beyond the address block: 1
+            Area("FAR.ADDRESS", group(7), 0, 3, "C:\\M\\FARADDR", "", 40),
+        };
+        run.defaults.importAreaTag = 1;
+        run.defaults.defaultAka = c.defaultAka;
+        run.Start();
+        EXPECT_EQ(run.Choose(c.key).code, 0);
+        ExpectAppended(run, {
+            {"ZONE.TWO", "C:\\M\\", "ZONE2", false, 3, 3, 13},
+            {"ZONE.FIVE", "C:\\M\\", "ZONE5", false, 3, 1, 14},
+            {"ZONE.THREE", "C:\\M\\", "ZONE3", true, 2, 2, 15},
+            {"NO.ADDRESS", "C:\\M\\", "NOADDR", false, 3, 1, 16},
+            {"FAR.ADDRESS", "C:\\M\\", "FARADDR", false, 3, 1, 17},
+        });
+        // The AKA choice of ZORVA.DAT stays as the sysop made it.
+        EXPECT_EQ(fixtures::ReadFile(run.dir / "PROG/ZORVA.DAT"), run.zorvaBefore);
+    }
 }
 
 TEST(ImportRun, EnterAtTheGroupScreenEndsTheRun) {
@@ -437,6 +449,58 @@ TEST(ImportRun, AreaLimit) {
         }
         if (c.recordSize == 0) {
             EXPECT_EQ(now, run.mscanBefore);
+        }
+    }
+}
+
+// Walks that end without the area limit error: an area count of none (0, or negative as
+// a signed number) reads no record at all, and once the last free slot is filled only a
+// further taken area would stop the run; areas passed over do not.
+TEST(ImportRun, WalksThatEndNormally) {
+    struct Case {
+        const char* what;
+        long areaCount;  // -1: every area written
+        int existing;
+        int appended;
+    };
+    const Case cases[] = {
+        {"area count 0", 0, 3, 0},
+        {"area count 32768 reads as negative", 0x8000, 3, 0},
+        {"area count 65535 reads as negative", 0xFFFF, 3, 0},
+        {"last slot filled, the rest passed over", -1, 998, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImportSetup run;
+        run.bbs.config.mscanrecsize = 125;
+        run.bbs.users = 3;
+        run.bbs.mareas.clear();
+        for (int i = 0; i < c.existing; ++i) run.bbs.mareas.push_back(ImportSetup::Existing("Area", "A" + std::to_string(i), i));
+        run.bbs.fastecho.areaCount = c.areaCount;
+        run.bbs.fastecho.areas = {Area("NEW.ONE", 1, 0, 3, "C:\\M\\NEW1"), Area("NEW.TWO", 1, 1, 2, "C:\\M\\NEW2"),
+                                  Area("OTHER.GROUP", 0, 0, 3, "C:\\M\\OTHER"), Area("FORMAT.ONE", 1, 0, 1, "C:\\M\\FMT1"),
+                                  Area("TYPE.TWO", 1, 2, 3, "C:\\M\\TYPE2")};
+        run.Start();
+        EXPECT_EQ(run.Choose("B").code, 0);
+
+        harness::Session& s = *run.session;
+        EXPECT_FALSE(s.Contains("ERROR")) << s.Dump();
+        if (c.appended == 0) {
+            EXPECT_EQ(s.RowTrimmed(4), "") << s.Dump();
+            EXPECT_FALSE(s.Contains("Searching")) << s.Dump();
+        } else {
+            EXPECT_EQ(s.RowTrimmed(7), "Importing area NEW.TWO...") << s.Dump();
+        }
+        EXPECT_TRUE(s.Contains("  Total # of message bases imported = " + std::to_string(c.appended))) << s.Dump();
+        EXPECT_FALSE(fixtures::Exists(run.Lock()));
+        std::vector<fixtures::MArea> areas = run.Areas();
+        ASSERT_EQ(areas.size(), size_t(c.existing + c.appended));
+        EXPECT_EQ(fixtures::Slice(fixtures::ReadFile(run.Data("MAREAS.DAT")), 0, run.mareasBefore.size()), run.mareasBefore);
+        if (c.appended == 0) {
+            EXPECT_EQ(fixtures::ReadFile(run.Data("MSCAN.DAT")), run.mscanBefore);
+        } else {
+            EXPECT_EQ(areas[998].filename, "NEW1");
+            EXPECT_EQ(areas[999].filename, "NEW2");
         }
     }
 }
