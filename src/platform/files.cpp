@@ -11,6 +11,7 @@
 #include "platform/build_profile.h"
 #include "platform/dos_path.h"
 #include "platform/syscalls.h"
+#include "platform/terminal.h"
 
 namespace {
 
@@ -130,6 +131,8 @@ int ErrorOfPath(int hostError, const std::string& hostPath, HostAccess access) {
 // before the operation has any effect.
 void Begin(const Site& site) {
     if (int error = InjectedFault()) IoErrorReport(error, site);
+    // The screen is brought up to date before the file work, which may take long.
+    if (!FlushHeldBack()) IoErrorReport(kDeviceWriteFault, site);
 }
 
 [[noreturn]] void Fail(int64_t negativeHostError, HostAccess access, const Site& site) {

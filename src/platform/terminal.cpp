@@ -45,6 +45,7 @@ uint16_t shown[kScreenRows][kScreenColumns];
 int shownForeground, shownBackground, shownBlink;  // -1 unknown
 int shownCursorColumn, shownCursorRow;             // -1 unknown
 std::chrono::steady_clock::time_point lastFlush;
+bool heldBack = false;  // FlushTerminalSoon has left changes unsent
 
 // Keys decoded but not yet taken (the scan code after a 0), and a byte read too far.
 int pendingKeys[8];
@@ -306,6 +307,7 @@ void ResetTerminalShadow() {
     shownForeground = shownBackground = shownBlink = -1;
     shownCursorColumn = shownCursorRow = -1;
     lastFlush = {};
+    heldBack = false;
     pendingCount = 0;
     pushedByte = kNoByte;
     active = true;
@@ -352,6 +354,7 @@ void OpenTerminal() {
 bool FlushTerminal() {
     if (!active) return true;
     lastFlush = std::chrono::steady_clock::now();
+    heldBack = false;
     std::string out;
     int column = -1, row = -1;  // where the terminal's cursor is after our last character
     for (int r = 0; r < kScreenRows; ++r) {
@@ -383,9 +386,14 @@ bool FlushTerminal() {
 }
 
 bool FlushTerminalSoon() {
-    if (std::chrono::steady_clock::now() - lastFlush < kFlushInterval) return true;
+    if (std::chrono::steady_clock::now() - lastFlush < kFlushInterval) {
+        heldBack = true;
+        return true;
+    }
     return FlushTerminal();
 }
+
+bool FlushHeldBack() { return heldBack ? FlushTerminal() : true; }
 
 void RestoreTerminal() {
     if (!modesChanged) return;

@@ -31,6 +31,10 @@ bool FlushTerminal();
 // The same, from writes: sends at most every 1/30 s, otherwise leaves the changes for
 // the next flush. False when the terminal could not be written.
 bool FlushTerminalSoon();
+// Sends what FlushTerminalSoon held back, if anything: called when the program turns
+// from the screen to other work, so that a long file operation never hides the text
+// written just before it. False when the terminal could not be written.
+bool FlushHeldBack();
 // Flushes and restores the terminal's own modes; safe to call more than once.
 void RestoreTerminal();
 

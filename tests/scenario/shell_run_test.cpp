@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+#include <sys/stat.h>
+
 #include "fixtures/writers.h"
 #include "harness/pty_screen.h"
 #include "platform/build_profile.h"
@@ -303,6 +305,19 @@ TEST(ShellRun, LockGoneAtTheEndStopsBeforeTheSummary) {
     EXPECT_FALSE(s->Contains("Viva la Morvane!"));
     EXPECT_GT(tree.Read("MAREAS.DAT").size(), before);
     ExpectModesRestored(*s);
+}
+
+// A phase text is on screen while its work is still going on: a MAREAS.DAT that never
+// delivers its bytes (a pipe) holds the copy, and the whole line must show meanwhile.
+TEST(ShellRun, PhaseTextShowsWhileItsWorkIsSlow) {
+    Tree tree;
+    ASSERT_EQ(std::remove(tree.Data("MAREAS.DAT").c_str()), 0);
+    ASSERT_EQ(mkfifo(tree.Data("MAREAS.DAT").c_str(), 0666), 0);
+    auto s = tree.Start();
+    EXPECT_TRUE(s->WaitForRow(8, Plain(kMAreasRow), 3000));
+    EXPECT_TRUE(s->Running());
+    s->Signal(SIGTERM);
+    EXPECT_EQ(s->WaitExit().signal, SIGTERM);
 }
 
 TEST(ShellRun, FastEchoAreaRecordsTooShortAreRefused) {

@@ -145,6 +145,34 @@ TEST_F(AskFilePathTest, FirstMatchWins) {
     EXPECT_EQ(AskFilePath("FASTECHO.CFG"), FullPath("FASTECHO.CFG"));
 }
 
+// The returned form under a drive map, written out rather than computed: drive letter,
+// the current directory put in front, no doubled separator, the build's letter case.
+TEST_F(AskFilePathTest, FoundPathInTheFormOfItsDrive) {
+    fs::create_directories(dir / "c" / "Bbs");
+    fs::create_directories(dir / "d" / "fido");
+    setenv("ZORVA_DRIVES", ("C=" + (dir / "c").string() + ";D=" + (dir / "d").string()).c_str(), 1);
+    fs::current_path(dir / "c" / "Bbs");
+    const struct {
+        fs::path file;  // where the only copy lies, below the scratch directory
+        std::string answer, dosForm, os2Form;
+    } cases[] = {
+        {"d/fido/FASTECHO.CFG", "c:\\fe;d:\\fido", "D:\\FIDO\\FASTECHO.CFG", "D:\\fido\\FASTECHO.CFG"},
+        {"c/FASTECHO.CFG", "C:\\", "C:\\FASTECHO.CFG", "C:\\FASTECHO.CFG"},
+        {"c/Bbs/FASTECHO.CFG", "nowhere", "C:\\BBS\\FASTECHO.CFG", "C:\\Bbs\\FASTECHO.CFG"},
+        {"d/FASTECHO.CFG", "d:\\fido\\..", "D:\\FASTECHO.CFG", "D:\\FASTECHO.CFG"},
+    };
+    for (const auto& c : cases) {
+        Touch(dir / c.file);
+        T::Start();
+        MoveCursor(1, 4);
+        Answer(c.answer);
+        EXPECT_EQ(AskFilePath("FASTECHO.CFG"), kUpperCaseFullPath ? c.dosForm : c.os2Form) << c.answer;
+        fs::remove(dir / c.file);
+    }
+    fs::current_path(dir);
+    unsetenv("ZORVA_DRIVES");
+}
+
 TEST_F(AskFilePathTest, AsksUntilFoundAndRefusesDirectories) {
     fs::create_directories(dir / "one" / "CONFIG.TG");  // a directory named like the file
     Touch(dir / "two" / "CONFIG.TG");
