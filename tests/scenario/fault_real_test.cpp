@@ -4,13 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include "scenario/fault_promises.h"
 
