@@ -120,6 +120,12 @@ void WriteText(std::string_view text) {
     Show(site);
 }
 
+void WriteWhite(std::string_view text) {
+    SetForeground(15);
+    WriteText(text);
+    SetForeground(7);
+}
+
 void WriteNumber(int64_t n) { WriteText(std::to_string(n)); }
 
 void NewLine() {

@@ -25,6 +25,8 @@ void SetForeground(int c);
 void SetBackground(int c);
 // Writes at the cursor in textAttr; wraps after column 80, scrolls at the bottom.
 void WriteText(std::string_view text);
+// A file name or area tag: in white (15), then the foreground back to light grey (7).
+void WriteWhite(std::string_view text);
 // Decimal, "-" when negative, no leading blanks.
 void WriteNumber(int64_t n);
 // Column 1 of the next row, scrolling at the bottom.

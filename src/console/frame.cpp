@@ -99,9 +99,7 @@ std::string AskFilePath(const std::string& name) {
     for (;;) {
         NewLine();
         WriteText("   Enter the path to ");
-        SetForeground(15);
-        WriteText(name);
-        SetForeground(7);
+        WriteWhite(name);
         WriteText(": ");
         std::string answer = ReadTextLine(kPathLength);
 

@@ -1,6 +1,7 @@
 // The colour chooser: foreground, background and blinking for one of the five colours.
 #include "defaults/colour_chooser.h"
 
+#include "common/letters.h"
 #include "common/number_text.h"
 #include "console/colour_codes.h"
 #include "console/console.h"
@@ -104,7 +105,7 @@ void ComposeColour(Attr& field, const std::string& foreground, const std::string
 void RunColourChooser() {
     for (;;) {
         DrawChooser();
-        int key = UpperKey(ReadKeyPress());
+        int key = UpperLetter(ReadKeyPress());
         NewLine();
         for (const ColourItem& item : items) {
             if (item.key != key) continue;

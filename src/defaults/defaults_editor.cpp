@@ -1,6 +1,7 @@
 // The defaults editor: one key selects an option, "Q" saves the record and ends.
 #include "defaults/defaults_editor.h"
 
+#include "common/letters.h"
 #include "common/number_text.h"
 #include "console/console.h"
 #include "console/frame.h"
@@ -51,9 +52,7 @@ void EditNumber(le16& field, int row) {
 
 // P: stored in upper case; an empty answer means no information file.
 void EditInfoFile() {
-    std::string answer = AskInPlace(19, 50, 8);
-    for (char& c : answer) c = char(UpperKey(uint8_t(c)));
-    defaults.infoFile.set(answer);
+    defaults.infoFile.set(UpperCaseText(AskInPlace(19, 50, 8)));
     ShowInPlace(19, 51, InfoFileText());
 }
 
@@ -103,7 +102,7 @@ void RunDefaultsEditor() {
         SetForeground(7);
         // An extended key arrives as 0 and its scan code: the 0 does nothing and the
         // scan code counts as an ordinary key.
-        switch (UpperKey(ReadKeyPress())) {
+        switch (UpperLetter(ReadKeyPress())) {
             case 'A': EditPath(defaults.configTgFile, "CONFIG.TG"); break;
             case 'B': EditPath(defaults.fastEchoCfgFile, "FASTECHO.CFG"); break;
             case 'C': EditText(defaults.postAcs, 6, 20, 20); break;

@@ -49,7 +49,6 @@ void WriteIn(int colour, std::string_view text) {
     WriteText(text);
 }
 
-int UpperKey(int key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }
 
 std::string PostingTypeText(int code) { return CodeText(code, 1, {"Public", "Private", "Public/Private"}); }
 std::string ScanTypeText(int code) { return CodeText(code, 0, {"Default ON", "Default OFF", "Mandatory"}); }

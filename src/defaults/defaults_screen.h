@@ -22,5 +22,3 @@ std::string InfoFileText();
 
 // SetForeground(colour), then the text: the habit of every screen of the defaults editor.
 void WriteIn(int colour, std::string_view text);
-// A key as the menus compare it: a to z turned to upper case, nothing else changed.
-int UpperKey(int key);

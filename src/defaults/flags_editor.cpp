@@ -1,6 +1,7 @@
 // The message flags editor: two columns of flags, one key toggles one flag.
 #include "defaults/flags_editor.h"
 
+#include "common/letters.h"
 #include "console/console.h"
 #include "console/frame.h"
 #include "defaults/defaults_record.h"
@@ -115,7 +116,7 @@ void RunFlagsEditor() {
     for (;;) {
         DrawFlagsEditor();
         int key = ReadKeyPress();
-        int upper = UpperKey(key);
+        int upper = UpperLetter(key);
         if (!Toggle(echoKeys, key, defaults.echoFlags)) Toggle(netKeys, upper, defaults.netFlags);
         if (upper == 'Q') return;
     }

@@ -2,6 +2,7 @@
 // anonymous posting with its tracking.
 #include "defaults/option_choosers.h"
 
+#include "common/letters.h"
 #include "common/number_text.h"
 #include "console/console.h"
 #include "console/frame.h"
@@ -143,7 +144,7 @@ void RunAkaChooser() {
 void RunAnonymousChooser() {
     for (;;) {
         DrawAnonymousChooser();
-        int key = UpperKey(ReadKeyPress());
+        int key = UpperLetter(ReadKeyPress());
         if (key >= 'A' && key <= 'F') defaults.anonymousType = uint8_t(key - 'A' + 1);
         // The tracking keys number the list as it is shown, not the stored codes.
         if (key == '1') defaults.anonymousTracking = 3;

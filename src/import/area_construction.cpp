@@ -1,6 +1,7 @@
 #include "import/area_construction.h"
 
 #include "common/import_state.h"
+#include "common/letters.h"
 #include "console/console.h"
 #include "defaults/defaults_record.h"
 #include "foreign/fastecho.h"
@@ -10,19 +11,6 @@
 #include "platform/build_profile.h"
 
 namespace {
-
-// DOS file names know no case: "localnew" and "LOCALNEW" name one message base.
-std::string UpperCase(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return text;
-}
-
-void WriteWhite(const std::string& text) {
-    SetForeground(15);
-    WriteText(text);
-    SetForeground(7);
-}
 
 void ReportSkip(const std::string& tag, const char* reason) {
     NewLine();
@@ -72,7 +60,7 @@ void OpenAreaFile(AreaFile& areas) {
     SeekMArea(areas.file, 0);
     for (uint32_t i = 0; i < count; ++i) {
         ReadNextMArea(areas.file);
-        areas.fileNames.insert(UpperCase(marea.filename.str()));
+        areas.fileNames.insert(UpperCaseText(marea.filename.str()));
     }
 }
 
@@ -94,7 +82,8 @@ void ImportArea(AreaFile& areas, int areaType, int formatCode, int addressIndex)
     MoveCursor(1, 6);
     WriteText("Searching for duplicate filenames...");
 
-    std::string key = UpperCase(parts.fileName);
+    // DOS file names know no case: "localnew" and "LOCALNEW" name one message base.
+    std::string key = UpperCaseText(parts.fileName);
     if (areas.fileNames.count(key)) {
         ReportSkip(tag, " - Duplicate filename detected!");
         return;

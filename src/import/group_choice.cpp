@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/import_state.h"
+#include "common/letters.h"
 #include "console/console.h"
 #include "console/frame.h"
 #include "foreign/fastecho.h"
@@ -68,8 +69,7 @@ void ChooseGroup() {
         DrawGroupScreen();
         // Every code the keyboard delivers is one press: an extended key's 0 redraws,
         // and its scan code is then taken as a key of its own.
-        int key = ReadKeyPress();
-        if (key >= 'a' && key <= 'z') key = key - 'a' + 'A';
+        int key = UpperLetter(ReadKeyPress());
 
         int group;
         if (key == 13) {

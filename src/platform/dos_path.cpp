@@ -7,8 +7,6 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-char UpperLetter(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 std::vector<std::string> SplitNames(std::string_view text, bool (*isSeparator)(char)) {
@@ -35,7 +33,7 @@ DosPath ParseDosPath(std::string_view text) {
     text = text.substr(0, text.find('\0'));
     DosPath path;
     if (text.size() >= 2 && text[1] == ':' && IsLetter(text[0])) {
-        path.drive = UpperLetter(text[0]);
+        path.drive = char(UpperLetter(text[0]));
         text.remove_prefix(2);
     }
     path.rooted = !text.empty() && IsSeparator(text[0]);
@@ -67,7 +65,7 @@ std::vector<DriveMapping> ParseDriveMap(std::string_view text) {
         std::string_view entry = text.substr(start, end - start);
         start = end + 1;
         if (entry.size() < 3 || !IsLetter(entry[0]) || entry[1] != '=' || entry[2] != '/') continue;
-        DriveMapping mapping{UpperLetter(entry[0]), {}};
+        DriveMapping mapping{char(UpperLetter(entry[0])), {}};
         AppendNames(mapping.hostNames, HostNames(entry.substr(2)));
         auto same = std::find_if(drives.begin(), drives.end(),
                                  [&](const DriveMapping& d) { return d.drive == mapping.drive; });
@@ -112,10 +110,6 @@ std::string HostForm(const std::vector<std::string>& names, bool endsInSeparator
     return text;
 }
 
-std::string UpperCaseText(std::string text) {
-    for (char& c : text) c = UpperLetter(c);
-    return text;
-}
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/letters.h"
+
 // A path text taken apart. Both "\" and "/" separate names; empty names ("\\") are
 // dropped. The text ends at a NUL byte, as a DOS name does.
 struct DosPath {
@@ -44,9 +46,6 @@ bool DriveOfHostNames(const std::vector<DriveMapping>& drives, const std::vector
 std::string DosForm(char drive, const std::vector<std::string>& names, bool endsInSeparator);
 // "/home/sysop/zorva" (or "/"), the final "/" as asked.
 std::string HostForm(const std::vector<std::string>& names, bool endsInSeparator);
-// Letters a to z made upper case; every other byte kept.
-std::string UpperCaseText(std::string text);
-
 // True when two names are the same but for the letter case of a to z.
 bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 // Among a directory's entries, the one that a wanted name finds: the exact name first,

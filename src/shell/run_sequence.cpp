@@ -24,12 +24,6 @@ namespace {
 
 DosFile configFile;  // CONFIG.TG, open from phase 2 to the end of the run
 
-void WriteWhite(const std::string& text) {
-    SetForeground(15);
-    WriteText(text);
-    SetForeground(7);
-}
-
 void Done() {
     WriteText(" done.");
     NewLine();

@@ -20,9 +20,7 @@ void CopyToBackup(std::string source, std::string backup) {
     DosFile from;
     int error = TryOpenFile(from, DataFileName(source), 1);
     if (error == kFileNotFound || error == kPathNotFound) {
-        SetForeground(15);
-        WriteText(" " + source);
-        SetForeground(7);
+        WriteWhite(" " + source);
         WriteText(" not found.");
         NewLine();
         EndProgram(0);
