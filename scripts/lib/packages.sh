@@ -1,5 +1,5 @@
 # Debian packages the build, the tests and the demo need.
-ZORVA_PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libvterm-dev clang libclang-rt-14-dev clang-16 libclang-rt-16-dev)
+ZORVA_PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libvterm-dev libcli11-dev nlohmann-json3-dev clang libclang-rt-14-dev clang-16 libclang-rt-16-dev)
 
 install_packages() {
   local missing=() p

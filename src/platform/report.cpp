@@ -8,6 +8,24 @@
 #include "platform/syscalls.h"
 #include "platform/terminal.h"
 
+namespace {
+FailureHandler failureHandler = nullptr;
+FileOperation lastOperation;
+}  // namespace
+
+void NoteFileOperation(const char* operation, const std::string& dosPath, const std::string& hostPath) {
+    lastOperation.operation = operation;
+    lastOperation.dosPath = dosPath;
+    lastOperation.hostPath = hostPath;
+    lastOperation.hostError = 0;
+}
+
+void NoteHostError(int hostError) { lastOperation.hostError = hostError; }
+
+const FileOperation& LastFileOperation() { return lastOperation; }
+
+void SetFailureHandler(FailureHandler handler) { failureHandler = handler; }
+
 uint32_t CodeLocation(const Site& site) {
     // The file's own name, not the directory it was built in, so that a call site
     // reports the same location in every build tree. One segment per source file.
@@ -32,6 +50,7 @@ std::string IoErrorText(int error, uint32_t location) {
 }
 
 void IoErrorReport(int error, const Site& site) {
+    if (failureHandler != nullptr) failureHandler(error, site);
     FlushTerminal();
     RestoreTerminal();
     SysWriteStandardOutput(IoErrorText(error, CodeLocation(site)) + "\n");

@@ -30,7 +30,25 @@ uint32_t CodeLocation(const Site& site);
 // The report's text without its line end, in this build's form.
 std::string IoErrorText(int error, uint32_t location);
 
-// Flushes the screen, restores the terminal, writes
+// What the file services were doing when a guarded operation failed, for a program
+// whose own message names the file (zorva's report names none).
+struct FileOperation {
+    const char* operation = "";  // "open", "create", "read", "write", ...
+    std::string dosPath;
+    std::string hostPath;
+    int hostError = 0;           // errno; 0 when the host did not fail
+};
+void NoteFileOperation(const char* operation, const std::string& dosPath, const std::string& hostPath);
+void NoteHostError(int hostError);
+const FileOperation& LastFileOperation();
+
+// How a failed guarded operation ends the process. zorva keeps the I/O error report
+// below; zorva-tool installs its own message. The handler must not return.
+using FailureHandler = void (*)(int error, const Site& site);
+void SetFailureHandler(FailureHandler handler);
+
+// The end of every failed guarded operation: the installed handler when there is one.
+// Otherwise it flushes the screen, restores the terminal, writes
 //   DOS:  "Runtime error 002 at 0A1B:0C2D."
 //   OS/2: "Runtime error 2 at 0001A2B3 TID=1."
 // and a line end to standard output, then ends the process with exit code = error.
