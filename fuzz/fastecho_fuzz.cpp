@@ -1,7 +1,5 @@
 // FASTECHO.CFG as a file of any bytes: the header, the walk over the extension area, the
 // group names and addresses, and the area records decoded as the import loop takes them.
-#include <cstring>
-
 #include "foreign/fastecho.h"
 #include "foreign/network.h"
 #include "fuzz_support.h"
@@ -14,39 +12,34 @@ constexpr int kAreasRead = 64;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string path = fuzz::WriteScratch("FASTECHO.CFG", data, size);
-    fastEcho = {};
-    for (GroupName& g : groupNames) g = {};
-    for (FastEchoAddress& a : addresses) a = {};
-    area = {};
-
-    OpenFastEchoConfig(path);
-    // Area records too short to hold a path are refused with a message and an exit,
-    // which a fuzz target cannot take.
-    FastEchoConfig peek{};
-    if (size > 0) std::memcpy(&peek, data, size < sizeof peek ? size : sizeof peek);
-    if (peek.AreaCount.gets() > 0 && peek.AreaRecSize.get() < 178) {
-        CloseFile(fastEchoFile);
+    FastEchoFile fe;
+    OpenFastEchoConfig(fe, path);
+    ReadHeader(fe);
+    // Area records too short to hold a path are refused before anything else is read.
+    if (AreaRecordsTooShort(fe.header)) {
+        CloseFile(fe.file);
         return -1;
     }
-    ReadHeader();
-    ReadExtensionTables();
+    ReadExtensionTables(fe);
     for (int k = 0; k < 32; ++k) {
-        if (GroupText(k).size() != sizeof(GroupName)) std::abort();
-        (void)IsGroupDefined(k);
-        (void)AddressZone(k);
+        if (GroupText(fe, k).size() != sizeof(GroupName)) std::abort();
+        (void)IsGroupDefined(fe, k);
+        (void)AddressZone(fe, k);
     }
-    SeekAreaRecords();
-    int count = fastEcho.AreaCount.gets();
+    SeekAreaRecords(fe);
+    networkrec net{};
+    int count = fe.header.AreaCount.gets();
+    FastEchoArea area{};
     for (int i = 1; i <= count && i <= kAreasRead; ++i) {
-        if (!ReadArea()) break;
-        if (AreaTag().size() > 52 || Path().size() > 56 || Description().size() > 40) std::abort();
-        AreaPathParts parts = SplitAreaPath(Path());
+        if (!ReadArea(fe, area)) break;
+        if (AreaTag(area).size() > 52 || Path(area).size() > 56 || Description(area).size() > 40) std::abort();
+        AreaPathParts parts = SplitAreaPath(Path(area));
         if (parts.fileName.size() > 8) std::abort();
-        int aka = MatchAka(AddressIndex());
+        int aka = MatchAka(net, fe, AddressIndex(area));
         if (aka < 1 || aka > 20) std::abort();
-        (void)Group();
-        if (AreaType() > 15 || MsgBaseFormat() > 15) std::abort();
+        (void)Group(area);
+        if (AreaType(area) > 15 || MsgBaseFormat(area) > 15) std::abort();
     }
-    CloseFile(fastEchoFile);
+    CloseFile(fe.file);
     return 0;
 }

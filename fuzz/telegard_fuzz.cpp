@@ -3,13 +3,11 @@
 // The input is cut into the three files: 8612 bytes, 1076 bytes, the rest.
 #include <algorithm>
 
-#include "common/import_state.h"
 #include "foreign/network.h"
 #include "foreign/telegard_config.h"
 #include "fuzz_support.h"
-#include "import/area_construction.h"
+#include "import/import_core.h"
 #include "import/marea.h"
-#include "import/qwk_index.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t configSize = sizeof(configrec), networkSize = sizeof(networkrec);
@@ -27,24 +25,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     config.datapath.set(fuzz::ScratchDir());
     fuzz::WriteScratch("NETWORK.DAT", at(configSize), part(configSize, networkSize), networkSize);
     DosFile networkFile;
-    ReadNetworkRecord(networkFile);
+    ReadNetworkRecord(networkFile, network);
     for (int n = 1; n <= 20; ++n)
         if (AkaText(n).size() > 5 + 1 + 5 + 1 + 5 + 1 + 5) std::abort();
     CloseFile(networkFile);
 
     size_t rest = configSize + networkSize;
     fuzz::WriteScratch("MAREAS.DAT", at(rest), part(rest, SIZE_MAX), sizeof(marearec));
-    FindHighQwkIndex();
-    AreaFile areas;
-    OpenAreaFile(areas);
-    uint32_t count = CountMAreas(areas.file);
-    SeekMArea(areas.file, 0);
-    for (uint32_t k = 0; k < count; ++k) {
-        ReadNextMArea(areas.file);
-        if (marea.name.str().size() > 40 || marea.filename.str().size() > 8 || marea.origin.str().size() > 50)
-            std::abort();
-        if (marea.qwkindex.gets() > highQwkIndex) std::abort();
+    ImportRun run;
+    ReadMAreas(run);
+    if (run.existingAreas < 1) std::abort();
+    for (const auto& [key, owner] : run.fileNames) {
+        if (key.size() > 8 || owner.index < 0 || owner.index >= run.existingAreas) std::abort();
     }
-    CloseAreaFile(areas);
+    if (run.builtOver.name.str().size() > 40 || run.builtOver.origin.str().size() > 50) std::abort();
     return 0;
 }

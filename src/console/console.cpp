@@ -15,9 +15,6 @@ Attr normalAttr = 7;
 
 namespace {
 
-// DOS line input keeps room for a carriage return and a line feed in its 128 bytes.
-constexpr size_t kLineInputLimit = 126;
-
 void ScrollUp() {
     for (int r = 1; r < kScreenRows; ++r)
         for (int c = 0; c < kScreenColumns; ++c) video.cells[r - 1][c] = video.cells[r][c];
@@ -160,7 +157,7 @@ std::string ReadTextLine(int n) {
                 line.pop_back();
                 EraseEcho();
             }
-        } else if (key >= 32 && line.size() < kLineInputLimit) {
+        } else if (key >= 32 && line.size() < size_t(kLineInputLimit)) {
             line += char(key);
             PutCharacter(uint8_t(key));
         }

@@ -33,8 +33,11 @@ void WriteNumber(int64_t n);
 void NewLine();
 // One key, no echo; an extended key gives 0 and its scan code on the next call.
 int ReadKeyPress();
+// The most characters line input takes: DOS keeps room for a carriage return and a
+// line feed in its 128 bytes.
+inline constexpr int kLineInputLimit = 126;
 // Echoed line input: Backspace deletes one character, Esc the whole line, Enter ends and
-// moves to column 1 of the next row; at most 126 typed, the first n kept.
+// moves to column 1 of the next row; at most kLineInputLimit typed, the first n kept.
 std::string ReadTextLine(int n);
 void Pause(int ms);
 

@@ -80,7 +80,7 @@ void LoadEditorRecords() {
     ReadTelegardConfig(configFile, defaults.configTgFile.str());
     CloseFile(configFile);
     DosFile networkFile;
-    ReadNetworkRecord(networkFile);
+    ReadNetworkRecord(networkFile, network);
     CloseFile(networkFile);
 }
 

@@ -51,7 +51,7 @@ void RunFirstRunSetup() {
     DosFile configFile;
     ReadTelegardConfig(configFile, defaults.configTgFile.str());
     DosFile networkFile;
-    ReadNetworkRecord(networkFile);
+    ReadNetworkRecord(networkFile, network);
     FillFirstDefaults();
     WriteFirstDefaults();
     CloseFile(configFile);

@@ -3,16 +3,6 @@
 #include <cstdint>
 #include <string>
 
-#include "console/console.h"
-#include "platform/system.h"
-
-FastEchoConfig fastEcho;
-GroupName groupNames[32];
-FastEchoAddress addresses[32];
-int addressesStored = 0;
-FastEchoArea area;
-DosFile fastEchoFile;
-
 namespace {
 
 constexpr uint32_t kHeaderSize = sizeof(FastEchoConfig);
@@ -25,102 +15,103 @@ constexpr int kBlockGroupNames = 12;
 // Reads count records of recordSize bytes at pos into the first 32 entries of table (the
 // surplus is never read); returns how many entries were read whole. Once the file has
 // ended, later reads deliver nothing and the entries keep their zeros.
-int ReadTableBlock(uint32_t pos, int count, void* table, uint32_t recordSize) {
-    Seek(fastEchoFile, pos);
+int ReadTableBlock(DosFile& f, uint32_t pos, int count, void* table, uint32_t recordSize) {
+    Seek(f, pos);
     int whole = 0;
     for (int k = 0; k < count && k < 32; ++k) {
         uint8_t* entry = static_cast<uint8_t*>(table) + size_t(k) * recordSize;
-        if (ReadBlock(fastEchoFile, entry, recordSize) == recordSize) ++whole;
+        if (ReadBlock(f, entry, recordSize) == recordSize) ++whole;
     }
     return whole;
 }
 
 }  // namespace
 
-void OpenFastEchoConfig(const std::string& path) {
-    OpenFile(fastEchoFile, path, 1);
+void OpenFastEchoConfig(FastEchoFile& fe, const std::string& path) {
+    OpenFile(fe.file, path, 1);
 }
 
-// Called right after the open, at position 0.
-void ReadHeader() {
-    ReadBlock(fastEchoFile, &fastEcho, kHeaderSize);
-    uint32_t recSize = fastEcho.AreaRecSize.get();
-    if (fastEcho.AreaCount.gets() > 0 && recSize < kShortestArea) {
-        // Such records would import the path and description of an earlier area.
-        // Kept short enough to end on the phase line it completes.
-        WriteText(" area records too short: " + std::to_string(recSize) + " bytes");
-        NewLine();
-        EndProgram(1);
-    }
+void ReadHeader(FastEchoFile& fe) {
+    ReadBlock(fe.file, &fe.header, kHeaderSize);
 }
 
-void ReadExtensionTables() {
+bool AreaRecordsTooShort(const FastEchoConfig& header) {
+    return header.AreaCount.gets() > 0 && header.AreaRecSize.get() < kShortestArea;
+}
+
+void ReadExtensionTables(FastEchoFile& fe) {
     bool groupsFound = false;
     bool addressesFound = false;
-    addressesStored = 0;
+    fe.addressesStored = 0;
     // 64-bit so that a huge ExtensionSize cannot wrap the end of the walk.
-    const uint64_t end = uint64_t(kHeaderSize) + fastEcho.ExtensionSize.get();
-    const uint64_t fileSize = FileSize(fastEchoFile);
+    const uint64_t end = uint64_t(kHeaderSize) + fe.header.ExtensionSize.get();
+    const uint64_t fileSize = FileSize(fe.file);
     uint64_t pos = kHeaderSize;
     while (pos < end && pos + sizeof(ExtensionHeader) <= fileSize) {
-        ExtensionHeader header{};
-        Seek(fastEchoFile, uint32_t(pos));
-        ReadBlock(fastEchoFile, &header, sizeof header);
-        pos += sizeof header;
-        int type = header.BlockType.get();
+        ExtensionHeader block{};
+        Seek(fe.file, uint32_t(pos));
+        ReadBlock(fe.file, &block, sizeof block);
+        pos += sizeof block;
+        int type = block.BlockType.get();
         if (type == kBlockGroupNames) {
-            ReadTableBlock(uint32_t(pos), fastEcho.GroupCount, groupNames, sizeof(GroupName));
-            pos += uint64_t(fastEcho.GroupCount) * sizeof(GroupName);
+            ReadTableBlock(fe.file, uint32_t(pos), fe.header.GroupCount, fe.groupNames, sizeof(GroupName));
+            pos += uint64_t(fe.header.GroupCount) * sizeof(GroupName);
             groupsFound = true;
         } else if (type == kBlockAddresses) {
-            addressesStored = ReadTableBlock(uint32_t(pos), fastEcho.AddressCount, addresses, sizeof(FastEchoAddress));
-            pos += uint64_t(fastEcho.AddressCount) * sizeof(FastEchoAddress);
+            fe.addressesStored = ReadTableBlock(fe.file, uint32_t(pos), fe.header.AddressCount, fe.addresses,
+                                                sizeof(FastEchoAddress));
+            pos += uint64_t(fe.header.AddressCount) * sizeof(FastEchoAddress);
             addressesFound = true;
         } else {
-            pos += header.BlockSize.get();
+            pos += block.BlockSize.get();
         }
         if (groupsFound && addressesFound) break;
     }
     // A block that was not found leaves its table all zero: no group defined, no address.
 }
 
-void SeekAreaRecords() {
-    uint32_t pos = kHeaderSize + fastEcho.ExtensionSize.get() +
-                   uint32_t(fastEcho.NodeCount.get()) * uint32_t(fastEcho.NodeRecSize.get());
-    Seek(fastEchoFile, pos);
+void SeekAreaRecords(FastEchoFile& fe) {
+    uint32_t pos = kHeaderSize + fe.header.ExtensionSize.get() +
+                   uint32_t(fe.header.NodeCount.get()) * uint32_t(fe.header.NodeRecSize.get());
+    Seek(fe.file, pos);
+    fe.areasRead = 0;
 }
 
-bool ReadArea() {
-    const uint32_t size = fastEcho.AreaRecSize.get();
+bool ReadArea(FastEchoFile& fe, FastEchoArea& area) {
+    const uint32_t size = fe.header.AreaRecSize.get();
     const uint32_t kept = size < kAreaBufferSize ? size : kAreaBufferSize;
-    const uint64_t start = FilePos(fastEchoFile);
-    bool whole = ReadBlock(fastEchoFile, &area, kept) == kept;
+    const uint64_t start = FilePos(fe.file);
+    fe.areasRead += 1;
+    bool whole = ReadBlock(fe.file, &area, kept) == kept;
     if (size > kept) {
         // The rest of a longer record is passed over, never read into the buffer.
-        Seek(fastEchoFile, uint32_t(start + size));
-        whole = whole && start + size <= FileSize(fastEchoFile);
+        Seek(fe.file, uint32_t(start + size));
+        whole = whole && start + size <= FileSize(fe.file);
     }
     return whole;
 }
 
-std::string GroupText(int k) {
+std::string GroupText(const FastEchoFile& fe, int k) {
     if (k < 0 || k >= 32) return std::string(sizeof(GroupName), '\0');
-    return std::string(groupNames[k].Name, sizeof(GroupName));
+    return std::string(fe.groupNames[k].Name, sizeof(GroupName));
 }
 
-bool IsGroupDefined(int k) {
-    return k >= 0 && k < 32 && groupNames[k].Name[0] != 0;
+bool IsGroupDefined(const FastEchoFile& fe, int k) {
+    return k >= 0 && k < 32 && fe.groupNames[k].Name[0] != 0;
 }
 
-uint16_t AddressZone(int k) {
-    if (k < 0 || k >= 32) return 0;
-    return addresses[k].Zone.get();
+bool IsStoredAddress(const FastEchoFile& fe, int k) {
+    return k >= 0 && k < fe.addressesStored && k < 32;
 }
 
-std::string AreaTag() { return FieldText(area.AreaTag, sizeof area.AreaTag); }
-std::string Path() { return FieldText(area.Path, sizeof area.Path); }
-std::string Description() { return FieldText(area.Description, sizeof area.Description); }
-int AddressIndex() { return area.AddressIndex; }
-int Group() { return area.Group; }
-int AreaType() { return area.TypeAndFormat >> 4; }
-int MsgBaseFormat() { return area.TypeAndFormat & 15; }
+uint16_t AddressZone(const FastEchoFile& fe, int k) {
+    return IsStoredAddress(fe, k) ? fe.addresses[k].Zone.get() : 0;
+}
+
+std::string AreaTag(const FastEchoArea& area) { return FieldText(area.AreaTag, sizeof area.AreaTag); }
+std::string Path(const FastEchoArea& area) { return FieldText(area.Path, sizeof area.Path); }
+std::string Description(const FastEchoArea& area) { return FieldText(area.Description, sizeof area.Description); }
+int AddressIndex(const FastEchoArea& area) { return area.AddressIndex; }
+int Group(const FastEchoArea& area) { return area.Group; }
+int AreaType(const FastEchoArea& area) { return area.TypeAndFormat >> 4; }
+int MsgBaseFormat(const FastEchoArea& area) { return area.TypeAndFormat & 15; }

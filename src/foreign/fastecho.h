@@ -69,29 +69,40 @@ static_assert(offsetof(FastEchoArea, TypeAndFormat) == 62);
 static_assert(offsetof(FastEchoArea, Path) == 82);
 static_assert(offsetof(FastEchoArea, Description) == 138);
 
-extern FastEchoConfig fastEcho;
-extern GroupName groupNames[32];
-extern FastEchoAddress addresses[32];
-extern int addressesStored;  // records of the address block that were stored (0-32)
-extern FastEchoArea area;
-extern DosFile fastEchoFile;
+// FASTECHO.CFG as a run holds it: open from the header to the end of the run.
+struct FastEchoFile {
+    DosFile file;
+    FastEchoConfig header{};
+    GroupName groupNames[32]{};
+    FastEchoAddress addresses[32]{};
+    int addressesStored = 0;  // records of the address block that were stored (0-32)
+    int areasRead = 0;        // area records read since SeekAreaRecords
+};
 
-void OpenFastEchoConfig(const std::string& path);
-void ReadHeader();
-void ReadExtensionTables();
-void SeekAreaRecords();
-// Reads the next AreaRecSize bytes into the area buffer (at most 190 kept). Returns
-// false when the file ended before the whole record.
-bool ReadArea();
+void OpenFastEchoConfig(FastEchoFile& fe, const std::string& path);
+// Reads the header; called right after the open, at position 0.
+void ReadHeader(FastEchoFile& fe);
+// True when there are areas but their records end before Path and Description do:
+// such records would import the path and description of an earlier area.
+bool AreaRecordsTooShort(const FastEchoConfig& header);
+void ReadExtensionTables(FastEchoFile& fe);
+void SeekAreaRecords(FastEchoFile& fe);
+// Reads the next AreaRecSize bytes into area (at most 190 kept). Returns false when the
+// file ended before the whole record.
+bool ReadArea(FastEchoFile& fe, FastEchoArea& area);
 
-std::string GroupText(int k);  // the 36 bytes of entry k
-bool IsGroupDefined(int k);
-uint16_t AddressZone(int k);
+// Groups 0-25 are the letters A-Z, 26-31 the digits 1-6.
+inline char GroupLabel(int k) { return k < 26 ? char('A' + k) : char('1' + (k - 26)); }
+std::string GroupText(const FastEchoFile& fe, int k);  // the 36 bytes of entry k
+bool IsGroupDefined(const FastEchoFile& fe, int k);
+// The zone of address k; 0 when k names no stored address.
+uint16_t AddressZone(const FastEchoFile& fe, int k);
+bool IsStoredAddress(const FastEchoFile& fe, int k);
 
-std::string AreaTag();
-std::string Path();
-std::string Description();
-int AddressIndex();
-int Group();
-int AreaType();
-int MsgBaseFormat();
+std::string AreaTag(const FastEchoArea& area);
+std::string Path(const FastEchoArea& area);
+std::string Description(const FastEchoArea& area);
+int AddressIndex(const FastEchoArea& area);
+int Group(const FastEchoArea& area);
+int AreaType(const FastEchoArea& area);
+int MsgBaseFormat(const FastEchoArea& area);

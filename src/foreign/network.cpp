@@ -4,9 +4,9 @@
 
 networkrec network;
 
-void ReadNetworkRecord(DosFile& f) {
+void ReadNetworkRecord(DosFile& f, networkrec& record) {
     OpenFile(f, DataFileName("NETWORK.DAT"), sizeof(networkrec));
-    ReadRecord(f, &network);
+    ReadRecord(f, &record);
 }
 
 std::string AkaText(int n) {

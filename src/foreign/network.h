@@ -49,10 +49,11 @@ static_assert(offsetof(networkrec, textcolor) == 918);
 static_assert(sizeof(noderec) == 317);
 static_assert(offsetof(noderec, status) == 225);
 
+// The record the defaults screens show their addresses from.
 extern networkrec network;
 
 // Opens DataFileName("NETWORK.DAT") into f (record size 1076) and reads record 0 into
-// network; f stays open for the caller to close or keep.
-void ReadNetworkRecord(DosFile& f);
+// record; f stays open for the caller to close or keep.
+void ReadNetworkRecord(DosFile& f, networkrec& record);
 // "2:250/17", "2:250/17.4"; AKA n, 1 to 20.
 std::string AkaText(int n);

@@ -1,37 +1,15 @@
-// One FastEcho area becomes one new Telegard message area.
+// How one FastEcho area becomes one new Telegard message area record.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
-#include <unordered_set>
 
-#include "platform/files.h"
+#include "defaults/defaults_record.h"
+#include "foreign/fastecho.h"
+#include "foreign/network.h"
+#include "import/marea.h"
 #include "platform/system.h"
-
-// MAREAS.DAT as the import loop holds it for the whole walk: the open file and the
-// message base file names (upper-cased) of all its records, read once and extended
-// with every append, so that the duplicate check costs no reread of the file.
-struct AreaFile {
-    DosFile file;
-    std::unordered_set<std::string> fileNames;
-};
-
-// Opens MAREAS.DAT and reads every record once into the record buffer `marea`, which
-// then holds the file's last record: the one every new record is built over.
-void OpenAreaFile(AreaFile& areas);
-void CloseAreaFile(AreaFile& areas);
-
-// Builds and appends the area held in the FastEcho area buffer, unless its message
-// base file name is already used (letter case aside) or its directory does not fit
-// msgpath; reports on rows 6 and 7. The caller has made sure that remainingAreas is
-// above 0, that areaType is 0 or 1 and formatCode 2 or 3.
-void ImportArea(AreaFile& areas, int areaType, int formatCode, int addressIndex);
-// The Telegard AKA number 1-20 whose zone equals the zone of the area's address;
-// 1 when none does or the index names no stored address.
-int MatchAka(int addressIndex);
-// Local seconds since 1970-01-01 00:00, every year divisible by 4 a leap year;
-// 32-bit arithmetic that wraps.
-int32_t SecondsSince1970(const DateTime& t);
 
 // The directory part (up to and including the last "\", "/" or ":") and the message
 // base file name (the name up to its first dot, last dot in the OS/2 build, at most 8).
@@ -42,4 +20,18 @@ struct AreaPathParts {
 AreaPathParts SplitAreaPath(const std::string& path);
 
 // The longest directory msgpath holds; a longer one would name another directory.
-inline constexpr size_t kMaxMsgPath = 40;
+inline constexpr size_t kMaxMsgPath = sizeof(marearec::msgpath) - 1;
+
+// The Telegard AKA number 1-20 whose zone equals the zone of the area's address;
+// 1 when none does or the index names no stored address.
+int MatchAka(const networkrec& network, const FastEchoFile& fastEcho, int addressIndex);
+
+// Local seconds since 1970-01-01 00:00, every year divisible by 4 a leap year;
+// 32-bit arithmetic that wraps.
+int32_t SecondsSince1970(const DateTime& t);
+
+// Builds the record over record (which holds the record built over: bytes 342 to 379 and
+// the tails of the text fields carry over from it) from the area, its path parts and
+// the defaults. aka is the Telegard AKA number the record gets.
+void BuildAreaRecord(marearec& record, const FastEchoArea& area, const AreaPathParts& parts,
+                     const ImportDefaults& defaults, int aka, int32_t created, int32_t qwkIndex);

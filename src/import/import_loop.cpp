@@ -1,77 +1,79 @@
 #include "import/import_loop.h"
 
-#include "common/import_state.h"
+#include <string>
+
 #include "console/console.h"
 #include "console/frame.h"
-#include "defaults/defaults_record.h"
-#include "foreign/fastecho.h"
-#include "foreign/network.h"
-#include "foreign/telegard_config.h"
 #include "import/area_construction.h"
 #include "import/marea.h"
-#include "import/scan_flags.h"
-#include "platform/files.h"
 #include "platform/system.h"
-
-DosFile networkFile;
-
-int32_t AreaSlotsLeft(uint32_t mscanRecordSize, uint32_t areaCount) {
-    int64_t limit = int64_t(mscanRecordSize) * 8;
-    if (limit > kMaxAreas) limit = kMaxAreas;
-    return int32_t(limit - int64_t(areaCount));
-}
 
 namespace {
 
-// Ends the run: the areas appended so far get their scan bits, the lock goes.
-[[noreturn]] void AreaLimitError(AreaFile& areas) {
-    DrawErrorHeading();
-    WriteText("     You have reached the maximum number of messages bases specified in");
+void ReportSkip(const std::string& tag, const char* reason) {
     NewLine();
-    WriteText("     your system configuration's Message Area limits. Please resize your");
+    WriteText("Skipping ");
+    WriteWhite(tag);
+    WriteText(reason);
     NewLine();
-    WriteText("     limits with the INDEX utility (run INDEX LIMITS for the help screen)");
-    NewLine();
-    WriteText("     and then rerun ZORVA.");
-    NewLine();
-    CloseAreaFile(areas);
-    UpdateScanFlags();
-    EraseFile(lockFile);
-    EndProgram(0);
+}
+
+// Rows 6 and 7 tell what became of the area.
+void ShowDecision(const AreaDecision& d) {
+    const std::string blankRow(80, ' ');
+    MoveCursor(1, 6);
+    WriteText(blankRow);
+    MoveCursor(1, 7);
+    WriteText(blankRow);
+    MoveCursor(1, 6);
+    WriteText("Searching for duplicate filenames...");
+    if (d.outcome == AreaOutcome::kDuplicate) {
+        ReportSkip(d.tag, " - Duplicate filename detected!");
+    } else if (d.outcome == AreaOutcome::kPathTooLong) {
+        ReportSkip(d.tag, " - Message base path too long!");
+    } else {
+        WriteText(" none found.");
+        NewLine();
+        WriteText("Importing area ");
+        WriteWhite(d.tag);
+        WriteText("...");
+        NewLine();
+    }
 }
 
 }  // namespace
 
-void ImportAreas() {
+bool DecideNextArea(ImportRun& run, FastEchoFile& fastEcho, const AkaTables& akas, AreaDecision& d) {
+    FastEchoArea area;
+    if (fastEcho.areasRead >= fastEcho.header.AreaCount.gets() || !ReadArea(fastEcho, area)) return false;
+    // The clock is read only for an area that may become a record.
+    d = NotTakenReason(run, area) != nullptr ? DecideArea(run, area, akas, 0)
+                                             : DecideArea(run, area, akas, SecondsSince1970(ReadClock()));
+    return true;
+}
+
+bool ImportAreas(ImportRun& run, FastEchoFile& fastEcho, DosFile& networkFile, networkrec& network) {
     ClearScreen();
     DrawHeader();
-    startTime = TimeOfDaySeconds();
+    run.startTime = TimeOfDaySeconds();
+    BeginImport(run);
 
-    scanTemplate.assign(config.mscanrecsize.get(), 0);
-    // "Import All" gives every area the AKA that matches its zone; ZORVA.DAT keeps
-    // the sysop's own choice.
-    if (importAll) defaults.defaultAka = 21;
+    DosFile mareas;
+    OpenMAreas(mareas);
+    ReadNetworkRecord(networkFile, network);
+    const AkaTables akas{network, fastEcho};
 
-    AreaFile areas;
-    OpenAreaFile(areas);
-    ReadNetworkRecord(networkFile);
-    uint32_t existing = CountMAreas(areas.file);
-    firstNewArea = int32_t(existing);
-    remainingAreas = AreaSlotsLeft(config.mscanrecsize.get(), existing);
-
-    SeekAreaRecords();
-    const int areaCount = fastEcho.AreaCount.gets();
-    for (int i = 1; i <= areaCount; ++i) {
-        // A file cut short ends the walk; a partly present record is not imported.
-        if (!ReadArea()) break;
-        int group = Group();
-        int areaType = AreaType();
-        int format = MsgBaseFormat();
-        bool taken = (importAll || group == chosenGroup) && (format == 3 || format == 2) &&
-                     (areaType == 0 || areaType == 1);
-        if (!taken) continue;
-        if (remainingAreas <= 0) AreaLimitError(areas);
-        ImportArea(areas, areaType, format, AddressIndex());
+    SeekAreaRecords(fastEcho);
+    AreaDecision d;
+    while (DecideNextArea(run, fastEcho, akas, d)) {
+        if (d.outcome == AreaOutcome::kNotTaken) continue;
+        if (d.outcome == AreaOutcome::kLimit) {
+            CloseFile(mareas);
+            return false;
+        }
+        ShowDecision(d);
+        if (d.outcome == AreaOutcome::kImport) WriteMArea(mareas, d.index, d.record);
     }
-    CloseAreaFile(areas);
+    CloseFile(mareas);
+    return true;
 }

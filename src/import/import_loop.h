@@ -1,18 +1,18 @@
-// The walk over FastEcho's area records that imports every taken area.
+// The walk over FastEcho's area records on the screen.
 #pragma once
 
-#include <cstdint>
-
+#include "foreign/fastecho.h"
+#include "foreign/network.h"
+#include "import/import_core.h"
 #include "platform/files.h"
 
-// Returns when all area records have been walked; ends the program at the area limit.
-// Leaves NETWORK.DAT open in networkFile for the end of the run.
-void ImportAreas();
+// Reads the next FastEcho area record (after SeekAreaRecords) and decides it; false when
+// the walk is done: all AreaCount records read, or the file ended inside one (a partly
+// present record is not imported).
+bool DecideNextArea(ImportRun& run, FastEchoFile& fastEcho, const AkaTables& akas, AreaDecision& d);
 
-extern DosFile networkFile;
-
-// Telegard numbers areas as 16-bit signed values: never more than 32768 areas.
-inline constexpr int32_t kMaxAreas = 32768;
-// Free area slots: one per bit of an MSCAN.DAT record, at most kMaxAreas, less the
-// areas that exist.
-int32_t AreaSlotsLeft(uint32_t mscanRecordSize, uint32_t areaCount);
+// Reads NETWORK.DAT into network (networkFile stays open for the end of the run), then
+// walks the area records: every taken area is decided by the import core, reported on
+// rows 6 and 7, and appended to MAREAS.DAT. Returns false when the area limit stopped
+// the walk; the caller shows it and ends the run.
+bool ImportAreas(ImportRun& run, FastEchoFile& fastEcho, DosFile& networkFile, networkrec& network);

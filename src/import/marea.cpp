@@ -1,33 +1,27 @@
 #include "import/marea.h"
 
 #include "foreign/telegard_config.h"
-
-marearec marea;
+#include "import/import_core.h"
 
 void OpenMAreas(DosFile& f) {
     OpenFile(f, DataFileName("MAREAS.DAT"), sizeof(marearec));
 }
 
-uint32_t CountMAreas(DosFile& f) {
-    return FileSize(f);
-}
-
-void ReadNextMArea(DosFile& f) {
-    ReadRecord(f, &marea);
-}
-
-void SeekMArea(DosFile& f, uint32_t n) {
-    Seek(f, n);
-}
-
-uint32_t AppendMArea(DosFile& f) {
-    // A partial record at the end is not counted, so the new record overwrites it.
-    uint32_t n = CountMAreas(f);
-    Seek(f, n);
-    WriteRecord(f, &marea);
-    return n;
-}
-
-void CloseMAreas(DosFile& f) {
+void ReadMAreas(ImportRun& run) {
+    DosFile f;
+    OpenMAreas(f);
+    marearec record;
+    ReadRecord(f, &record);
+    NoteExistingArea(run, 0, record);
+    const uint32_t count = FileSize(f);
+    for (uint32_t i = 1; i < count; ++i) {
+        ReadRecord(f, &record);
+        NoteExistingArea(run, int32_t(i), record);
+    }
     CloseFile(f);
+}
+
+void WriteMArea(DosFile& f, int32_t index, const marearec& record) {
+    Seek(f, uint32_t(index));
+    WriteRecord(f, &record);
 }

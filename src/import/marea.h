@@ -1,5 +1,5 @@
 // MAREAS.DAT: Telegard's message areas, 380-byte records back to back; record n is
-// message area n. The one record buffer `marea` holds every record read or built.
+// message area n.
 #pragma once
 
 #include <cstddef>
@@ -66,13 +66,13 @@ static_assert(offsetof(marearec, textcolor) == 339);
 static_assert(offsetof(marearec, anontracking) == 340);
 static_assert(offsetof(marearec, signatures) == 341);
 
-extern marearec marea;
+struct ImportRun;
 
 // Opens DataFileName("MAREAS.DAT") as a file of 380-byte records (it must exist).
 void OpenMAreas(DosFile& f);
-uint32_t CountMAreas(DosFile& f);
-void ReadNextMArea(DosFile& f);            // into marea
-void SeekMArea(DosFile& f, uint32_t n);
-// Writes marea at record CountMAreas(f); returns the new record's index.
-uint32_t AppendMArea(DosFile& f);
-void CloseMAreas(DosFile& f);
+// Reads the whole file once into the run: every record's file name and QWK number,
+// the count, and the last record (the one new records are built over). An empty file
+// fails its first read (error 100).
+void ReadMAreas(ImportRun& run);
+// Writes the record at index (a partial record at the end is written over).
+void WriteMArea(DosFile& f, int32_t index, const marearec& record);

@@ -331,3 +331,8 @@ std::string DosPathOfHost(const std::string& hostPath) {
     if (!DriveOfHostNames(Drives(), names, place.drive, place.names)) return HostForm(names, endsInSeparator);
     return DosForm(place.drive, place.names, endsInSeparator);
 }
+
+std::string HostPathOf(const std::string& dosPath) {
+    std::string hostPath;
+    return Resolve(dosPath, hostPath) == 0 ? hostPath : std::string();
+}

@@ -82,3 +82,5 @@ std::string FullPath(const std::string& dosPath);
 // The DOS form of a host path (under the drive map), or the host path itself when it
 // lies under no mapped drive.
 std::string DosPathOfHost(const std::string& hostPath);
+// The host file a DOS path names (found in any letter case); empty when it names none.
+std::string HostPathOf(const std::string& dosPath);

@@ -438,3 +438,9 @@ void PauseMilliseconds(int ms) {
     while (nanosleep(&left, &left) != 0 && errno == EINTR) {
     }
 }
+
+std::string Utf8OfCp437(std::string_view text) {
+    std::string out;
+    for (char c : text) AppendUtf8(out, UnicodeOfCp437(uint8_t(c)));
+    return out;
+}

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 inline constexpr int kScreenColumns = 80;
 inline constexpr int kScreenRows = 25;
@@ -72,3 +74,5 @@ void ResetTerminalShadow();
 char32_t UnicodeOfCp437(uint8_t code);
 // The code page 437 code of a typed character, or -1 when it has none.
 int Cp437OfUnicode(char32_t c);
+// A code page 437 text as UTF-8, every code as UnicodeOfCp437 shows it.
+std::string Utf8OfCp437(std::string_view text);

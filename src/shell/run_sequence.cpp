@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdio>
 
-#include "common/import_state.h"
 #include "console/console.h"
 #include "console/frame.h"
 #include "defaults/defaults_editor.h"
@@ -12,8 +11,9 @@
 #include "foreign/fastecho.h"
 #include "foreign/telegard_config.h"
 #include "import/group_choice.h"
+#include "import/import_core.h"
 #include "import/import_loop.h"
-#include "import/qwk_index.h"
+#include "import/marea.h"
 #include "import/scan_flags.h"
 #include "platform/files.h"
 #include "platform/system.h"
@@ -22,7 +22,13 @@
 
 namespace {
 
-DosFile configFile;  // CONFIG.TG, open from phase 2 to the end of the run
+// The files an import run keeps open to its end, and NETWORK.DAT's record.
+struct RunFiles {
+    DosFile configFile;
+    FastEchoFile fastEcho;
+    DosFile networkFile;
+    networkrec network{};
+};
 
 void Done() {
     WriteText(" done.");
@@ -48,7 +54,22 @@ void Done() {
 // Opens ZORVA.DAT (or creates it on a first start), goes to the editor for "/C", and
 // otherwise runs the start-up phases of the import run. Each "..." is written before
 // its work, so a report or a refusal lands right after it.
-void StartUp(const std::string& argument) {
+void CopyPhase(const char* source, const char* backup) {
+    WriteText("   Copying");
+    WriteWhite(std::string(" ") + source);
+    WriteText(" to ");
+    WriteWhite(backup);
+    WriteText("...");
+    if (!CopyToBackup(source, backup)) {
+        WriteWhite(std::string(" ") + source);
+        WriteText(" not found.");
+        NewLine();
+        EndProgram(0);
+    }
+    Done();
+}
+
+void StartUp(const std::string& argument, ImportRun& run, RunFiles& files) {
     LocateDefaults();
     if (!OpenDefaults()) RunFirstRunSetup();
 
@@ -70,43 +91,45 @@ void StartUp(const std::string& argument) {
     WriteText("   Gathering information from ");
     WriteWhite("CONFIG.TG");
     WriteText("...");
-    ReadTelegardConfig(configFile, defaults.configTgFile.str());
+    ReadTelegardConfig(files.configFile, defaults.configTgFile.str());
     Done();
 
     WriteText("   Gathering information from ");
     WriteWhite("FASTECHO.CFG");
     WriteText("...");
-    OpenFastEchoConfig(defaults.fastEchoCfgFile.str());
-    ReadHeader();
-    ReadExtensionTables();
+    OpenFastEchoConfig(files.fastEcho, defaults.fastEchoCfgFile.str());
+    ReadHeader(files.fastEcho);
+    if (AreaRecordsTooShort(files.fastEcho.header)) {
+        // Kept short enough to end on the phase line it completes.
+        WriteText(" area records too short: " + std::to_string(files.fastEcho.header.AreaRecSize.get()) + " bytes");
+        NewLine();
+        EndProgram(1);
+    }
+    ReadExtensionTables(files.fastEcho);
     Done();
 
-    WriteText("   Copying");
-    WriteWhite(" MAREAS.DAT");
-    WriteText(" to ");
-    WriteWhite("MAREAS.BAK");
-    WriteText("...");
-    CopyToBackup("MAREAS.DAT", "MAREAS.BAK");
-    Done();
-
-    WriteText("   Copying");
-    WriteWhite(" MSCAN.DAT");
-    WriteText(" to ");
-    WriteWhite("MSCAN.BAK");
-    WriteText("...");
-    CopyToBackup("MSCAN.DAT", "MSCAN.BAK");
-    Done();
+    CopyPhase("MAREAS.DAT", "MAREAS.BAK");
+    CopyPhase("MSCAN.DAT", "MSCAN.BAK");
 
     NewLine();
 
     WriteText("   Checking for active nodes...");
-    CheckActiveNodes();
+    if (int32_t node = FirstActiveNode()) {
+        WriteText(" Node ");
+        WriteNumber(node);
+        WriteText(" is active!");
+        NewLine();
+        WriteText("   Please run ZORVA only when all nodes are clear.");
+        NewLine();
+        NewLine();
+        EndProgram(0);
+    }
     Done();
 
-    CreateLockFile();
+    run.lockFile = CreateLockFile();
 
     WriteText("   Determining High QWK Index Number...");
-    FindHighQwkIndex();
+    ReadMAreas(run);
     Done();
 
     Pause(300);
@@ -134,23 +157,55 @@ std::string CreditsDate(const std::string& stamp) {
     return text;
 }
 
+namespace {
+
+// The area limit: the areas appended so far get their scan bits, the lock goes.
+[[noreturn]] void EndAtAreaLimit(const ImportRun& run) {
+    DrawErrorHeading();
+    WriteText("     You have reached the maximum number of messages bases specified in");
+    NewLine();
+    WriteText("     your system configuration's Message Area limits. Please resize your");
+    NewLine();
+    WriteText("     limits with the INDEX utility (run INDEX LIMITS for the help screen)");
+    NewLine();
+    WriteText("     and then rerun ZORVA.");
+    NewLine();
+    UpdateScanFlags(run);
+    EraseFile(run.lockFile);
+    EndProgram(0);
+}
+
+}  // namespace
+
 void RunZorva(int argc, char** argv) {
     InitConsole();
-    importAll = false;
     SetProgramArguments(argc, argv);
     std::string argument = FirstArgument();
     if (argument == "/V" || argument == "/v") ShowCredits();
 
-    StartUp(argument);
-    ChooseGroup();
-    ImportAreas();
-    UpdateScanFlags();
-    endTime = TimeOfDaySeconds();
-    EraseFile(lockFile);
-    PrintSummary();
+    ImportRun run;
+    RunFiles files;
+    StartUp(argument, run, files);
+
+    GroupChoice choice = ChooseGroup(files.fastEcho);
+    if (choice.answer == GroupAnswer::kLeave) {
+        ClearScreen();
+        EraseFile(run.lockFile);
+        EndProgram(0);
+    }
+    run.importAll = choice.answer == GroupAnswer::kImportAll;
+    run.chosenGroup = choice.group;
+    run.defaults = defaults;
+    run.mscanRecordSize = config.mscanrecsize.get();
+
+    if (!ImportAreas(run, files.fastEcho, files.networkFile, files.network)) EndAtAreaLimit(run);
+    UpdateScanFlags(run);
+    run.endTime = TimeOfDaySeconds();
+    EraseFile(run.lockFile);
+    PrintSummary(run);
     CloseFile(defaultsFile);
-    CloseFile(configFile);
-    CloseFile(fastEchoFile);
-    CloseFile(networkFile);
+    CloseFile(files.configFile);
+    CloseFile(files.fastEcho.file);
+    CloseFile(files.networkFile);
     EndProgram(0);
 }

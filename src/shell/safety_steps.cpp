@@ -1,37 +1,29 @@
 #include "shell/safety_steps.h"
 
-#include "common/import_state.h"
-#include "console/console.h"
 #include "foreign/network.h"
 #include "foreign/telegard_config.h"
 #include "platform/files.h"
 #include "platform/report.h"
-#include "platform/system.h"
 
 namespace {
-constexpr uint32_t kCopyBlock = 1000;
+constexpr uint32_t kCopyBlock = 65536;
 constexpr size_t kNameLength = 12;
 }  // namespace
 
-void CopyToBackup(std::string source, std::string backup) {
+bool CopyToBackup(std::string source, std::string backup) {
     if (source.size() > kNameLength) source.resize(kNameLength);
     if (backup.size() > kNameLength) backup.resize(kNameLength);
 
     DosFile from;
     int error = TryOpenFile(from, DataFileName(source), 1);
-    if (error == kFileNotFound || error == kPathNotFound) {
-        WriteWhite(" " + source);
-        WriteText(" not found.");
-        NewLine();
-        EndProgram(0);
-    }
+    if (error == kFileNotFound || error == kPathNotFound) return false;
     // A source that exists but cannot be opened (read-only, locked, a directory) is a
     // real failure, not a missing file: the run must not go on without its backup.
     if (error != 0) IoErrorReport(error, Site::current());
 
     DosFile to;
     CreateFile(to, DataFileName(backup), 1);
-    uint8_t buffer[kCopyBlock];
+    static uint8_t buffer[kCopyBlock];
     for (;;) {
         uint32_t got = ReadBlock(from, buffer, kCopyBlock);
         if (got == 0) break;
@@ -41,32 +33,26 @@ void CopyToBackup(std::string source, std::string backup) {
     FlushFile(to);
     CloseFile(from);
     CloseFile(to);
+    return true;
 }
 
-void CheckActiveNodes() {
+int32_t FirstActiveNode() {
     DosFile nodes;
     OpenFile(nodes, DataFileName("NODES.DAT"), sizeof(noderec));
     uint32_t count = FileSize(nodes);
     noderec node;
-    for (uint32_t k = 0; k < count; ++k) {
+    int32_t active = 0;
+    for (uint32_t k = 0; k < count && active == 0; ++k) {
         ReadRecord(nodes, &node);
-        if (node.status > 1) {
-            WriteText(" Node ");
-            WriteNumber(int64_t(k) + 1);
-            WriteText(" is active!");
-            NewLine();
-            WriteText("   Please run ZORVA only when all nodes are clear.");
-            NewLine();
-            NewLine();
-            EndProgram(0);
-        }
+        if (node.status > 1) active = int32_t(k) + 1;
     }
     CloseFile(nodes);
+    return active;
 }
 
-void CreateLockFile() {
+std::string CreateLockFile() {
     DosFile lock;
     CreateFile(lock, LockFileName(), 1);
     CloseFile(lock);
-    lockFile = LockFileName();
+    return LockFileName();
 }

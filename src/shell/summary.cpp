@@ -1,6 +1,6 @@
 #include "shell/summary.h"
 
-#include "common/import_state.h"
+#include "import/import_core.h"
 #include "console/console.h"
 
 namespace {
@@ -32,8 +32,8 @@ std::vector<std::string> SummaryLines(int32_t first, int32_t last, double start,
     };
 }
 
-void PrintSummary() {
-    for (const std::string& line : SummaryLines(firstNewArea, lastNewArea, startTime, endTime)) {
+void PrintSummary(const ImportRun& run) {
+    for (const std::string& line : SummaryLines(run.firstNewArea, run.lastNewArea, run.startTime, run.endTime)) {
         WriteText(line);
         NewLine();
     }

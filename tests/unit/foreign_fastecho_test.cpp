@@ -50,25 +50,24 @@ class FastEchoTest : public ::testing::Test {
 protected:
     void SetUp() override {
         unsetenv("ZORVA_DRIVES");
-        std::memset(&fastEcho, 0, sizeof fastEcho);
-        std::memset(groupNames, 0, sizeof groupNames);
-        std::memset(addresses, 0, sizeof addresses);
         std::memset(&area, 0, sizeof area);
-        addressesStored = 0;
     }
     void TearDown() override {
-        if (fastEchoFile.fd >= 0) CloseFile(fastEchoFile);
+        if (fe.file.fd >= 0) CloseFile(fe.file);
     }
     // Writes the file and reads it as the start-up does.
     void Load(const Bytes& bytes) {
-        if (fastEchoFile.fd >= 0) CloseFile(fastEchoFile);
+        if (fe.file.fd >= 0) CloseFile(fe.file);
+        fe = ::FastEchoFile{};
         std::string path = dir / "FASTECHO.CFG";
         fixtures::WriteFile(path, bytes);
-        OpenFastEchoConfig(path);
-        ReadHeader();
-        ReadExtensionTables();
+        OpenFastEchoConfig(fe, path);
+        ReadHeader(fe);
+        ReadExtensionTables(fe);
     }
     fixtures::TempDir dir;
+    ::FastEchoFile fe;
+    FastEchoArea area;
 };
 
 struct WalkCase {
@@ -98,14 +97,14 @@ TEST_P(WalkTest, FillsTablesFromTheWantedBlocksOnly) {
     Load(fixtures::Join({fixtures::FastEchoBytes(f), ext, c.behind}));
 
     for (int k = 0; k < 32; ++k) {
-        EXPECT_EQ(IsGroupDefined(k), k < c.groupsDefined) << k;
-        EXPECT_EQ(GroupText(k).size(), 36u);
+        EXPECT_EQ(IsGroupDefined(fe, k), k < c.groupsDefined) << k;
+        EXPECT_EQ(GroupText(fe, k).size(), 36u);
         if (k < c.groupsDefined) {
-            EXPECT_EQ(FieldText(GroupText(k).data(), 36), "G" + std::to_string(k));
+            EXPECT_EQ(FieldText(GroupText(fe, k).data(), 36), "G" + std::to_string(k));
         }
-        EXPECT_EQ(AddressZone(k), k < c.addressesExpected ? 100 + k : 0) << k;
+        EXPECT_EQ(AddressZone(fe, k), k < c.addressesExpected ? 100 + k : 0) << k;
     }
-    EXPECT_EQ(addressesStored, c.addressesExpected);
+    EXPECT_EQ(fe.addressesStored, c.addressesExpected);
 }
 
 // A group-name block whose names would show if the walk read it.
@@ -146,11 +145,11 @@ TEST_F(FastEchoTest, AreaRecordsStartBehindNodesIn32Bits) {
     f.nodeRecSize = 200;
     f.areas = {Tagged("FAR.AWAY")};
     Load(fixtures::FastEchoBytes(f));
-    SeekAreaRecords();
-    EXPECT_EQ(FilePos(fastEchoFile), 4644u + fastEcho.ExtensionSize.get() + 120000u);
-    EXPECT_EQ(FilePos(fastEchoFile), fixtures::FeAreaRecordsOffset(f));
-    ASSERT_TRUE(ReadArea());
-    EXPECT_EQ(AreaTag(), "FAR.AWAY");
+    SeekAreaRecords(fe);
+    EXPECT_EQ(FilePos(fe.file), 4644u + fe.header.ExtensionSize.get() + 120000u);
+    EXPECT_EQ(FilePos(fe.file), fixtures::FeAreaRecordsOffset(f));
+    ASSERT_TRUE(ReadArea(fe, area));
+    EXPECT_EQ(AreaTag(area), "FAR.AWAY");
 }
 
 TEST_F(FastEchoTest, AreaFields) {
@@ -168,16 +167,16 @@ TEST_F(FastEchoTest, AreaFields) {
     Bytes file = fixtures::FastEchoBytes(f);
     for (size_t k = 0; k < 3; ++k) ASSERT_EQ(file[fixtures::FeAreaRecordsOffset(f) + k * 190 + 62], cases[k].byte62);
     Load(file);
-    SeekAreaRecords();
+    SeekAreaRecords(fe);
     for (const Case& c : cases) {
-        ASSERT_TRUE(ReadArea());
-        EXPECT_EQ(AreaTag(), c.a.tag);
-        EXPECT_EQ(Path(), c.a.path);
-        EXPECT_EQ(Description(), c.a.description);
-        EXPECT_EQ(AddressIndex(), c.a.addressIndex);
-        EXPECT_EQ(Group(), c.a.group);
-        EXPECT_EQ(AreaType(), c.byte62 >> 4);
-        EXPECT_EQ(MsgBaseFormat(), c.byte62 & 15);
+        ASSERT_TRUE(ReadArea(fe, area));
+        EXPECT_EQ(AreaTag(area), c.a.tag);
+        EXPECT_EQ(Path(area), c.a.path);
+        EXPECT_EQ(Description(area), c.a.description);
+        EXPECT_EQ(AddressIndex(area), c.a.addressIndex);
+        EXPECT_EQ(Group(area), c.a.group);
+        EXPECT_EQ(AreaType(area), c.byte62 >> 4);
+        EXPECT_EQ(MsgBaseFormat(area), c.byte62 & 15);
     }
 }
 
@@ -205,12 +204,12 @@ TEST_F(FastEchoTest, RecordSizesAndShortFiles) {
         Bytes file = fixtures::FastEchoBytes(f);
         file.resize(file.size() - c.cutFromEnd);
         Load(file);
-        SeekAreaRecords();
+        SeekAreaRecords(fe);
         for (int k = 0; k < 3; ++k) {
-            bool whole = ReadArea();
+            bool whole = ReadArea(fe, area);
             EXPECT_EQ(whole, k < c.wholeRecords) << k;
             if (whole) {
-                EXPECT_EQ(AreaTag(), "AREA" + std::to_string(k));
+                EXPECT_EQ(AreaTag(area), "AREA" + std::to_string(k));
             }
         }
     }
@@ -223,24 +222,26 @@ TEST_F(FastEchoTest, NoAreasAcceptsAnyRecordSize) {
         f.areaCount = count;
         f.areaRecSize = 0;
         Load(fixtures::FastEchoBytes(f));
-        EXPECT_LE(fastEcho.AreaCount.gets(), 0);
+        EXPECT_LE(fe.header.AreaCount.gets(), 0);
     }
 }
 
 // Records too short to hold Path and Description would take them from earlier records:
-// refused with exit code 1. A header cut short reads its missing size as 0.
+// refused. A header cut short reads its missing size as 0.
 TEST_F(FastEchoTest, ShortRecordSizeIsRefused) {
     struct Case {
         uint16_t recSize;
         size_t headerBytes;
+        bool refused;
     };
-    for (Case c : {Case{120, 4644}, Case{177, 4644}, Case{190, 100}}) {
+    for (Case c : {Case{120, 4644, true}, Case{177, 4644, true}, Case{190, 100, true}, Case{178, 4644, false}}) {
         fixtures::FastEchoFile f;
         f.areaRecSize = c.recSize;
         f.areas = {Tagged("AREA0")};
         Bytes file = fixtures::FastEchoBytes(f);
         file.resize(c.headerBytes);
-        EXPECT_EXIT(Load(file), ::testing::ExitedWithCode(1), "") << c.recSize << " " << c.headerBytes;
+        Load(file);
+        EXPECT_EQ(AreaRecordsTooShort(fe.header), c.refused) << c.recSize << " " << c.headerBytes;
     }
 }
 

@@ -72,7 +72,7 @@ TEST_F(TelegardTest, NetworkRecordFromTheDataDirectory) {
     Bytes file = fixtures::NetworkBytes(n);
     fixtures::WriteFile(dir / "network.dat", fixtures::Join({file, Bytes(40, 0xEE)}));  // any letter case
     DosFile f;
-    ReadNetworkRecord(f);
+    ReadNetworkRecord(f, network);
     EXPECT_EQ(f.recordSize, 1076u);
     CloseFile(f);
     EXPECT_EQ(0, std::memcmp(&network, file.data(), sizeof network));

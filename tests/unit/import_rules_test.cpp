@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "import/area_construction.h"
-#include "import/import_loop.h"
+#include "import/import_core.h"
 #include "import/scan_flags.h"
 #include "platform/build_profile.h"
 

@@ -1,4 +1,5 @@
-// MAREAS.DAT: counting, reading, appending, and the highest QWK index over its records.
+// MAREAS.DAT: the one reading of a run (count, highest QWK index, names, last record)
+// and writing a record at its index.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,11 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "common/import_state.h"
 #include "fixtures/writers.h"
 #include "foreign/telegard_config.h"
+#include "import/import_core.h"
 #include "import/marea.h"
-#include "import/qwk_index.h"
 
 namespace {
 
@@ -34,7 +34,6 @@ protected:
         unsetenv("ZORVA_DRIVES");
         std::memset(&config, 0, sizeof config);
         config.datapath.set(dir.path() + "/");
-        std::memset(&marea, 0, sizeof marea);
     }
     std::string file() const { return dir / "MAREAS.DAT"; }
     fixtures::TempDir dir;
@@ -57,57 +56,61 @@ TEST_F(MAreaTest, HighestQwkIndex) {
     for (const Case& c : cases) {
         // A partial record at the end is not counted and never read.
         fixtures::WriteFile(file(), fixtures::Join({fixtures::MAreasBytes(Areas(c.qwk)), Bytes(100, 0x7F)}));
-        highQwkIndex = 1234;
-        FindHighQwkIndex();
-        EXPECT_EQ(highQwkIndex, c.high);
-        // The last record stays in the buffer for the import.
-        EXPECT_EQ(marea.name.str(), "A" + std::to_string(c.qwk.size() - 1));
+        ImportRun run;
+        run.highQwkIndex = 1234;
+        ReadMAreas(run);
+        EXPECT_EQ(run.highQwkIndex, c.high);
+        EXPECT_EQ(run.existingAreas, int32_t(c.qwk.size()));
+        // New records are built over the last one.
+        EXPECT_EQ(run.builtOver.name.str(), "A" + std::to_string(c.qwk.size() - 1));
     }
 }
 
 TEST_F(MAreaTest, EmptyFileIsAReadError) {
     fixtures::WriteFile(file(), Bytes(379, 1));
-    EXPECT_EXIT(FindHighQwkIndex(), ::testing::ExitedWithCode(100), "");
+    ImportRun run;
+    EXPECT_EXIT(ReadMAreas(run), ::testing::ExitedWithCode(100), "");
 }
 
-TEST_F(MAreaTest, AppendWritesOverAPartialRecord) {
+TEST_F(MAreaTest, NamesKeepTheirFirstArea) {
+    std::vector<fixtures::MArea> areas = Areas({1, 2, 3});
+    areas[0].filename = "general";
+    areas[1].filename = "OTHER";
+    areas[2].filename = "GENERAL";
+    fixtures::WriteFile(file(), fixtures::MAreasBytes(areas));
+    ImportRun run;
+    ReadMAreas(run);
+    ASSERT_EQ(run.fileNames.size(), 2u);
+    EXPECT_EQ(run.fileNames.at("GENERAL").index, 0);
+    EXPECT_EQ(run.fileNames.at("GENERAL").fileName, "general");
+    EXPECT_EQ(run.fileNames.at("OTHER").index, 1);
+}
+
+TEST_F(MAreaTest, WriteGoesOverAPartialRecord) {
     Bytes before = fixtures::MAreasBytes(Areas({1, 2}));
     fixtures::WriteFile(file(), fixtures::Join({before, Bytes(50, 0xEE)}));
+    ImportRun run;
+    ReadMAreas(run);
+    ASSERT_EQ(run.existingAreas, 2);
+    marearec record = run.builtOver;
+    record.name.set("NEW");
     DosFile f;
     OpenMAreas(f);
-    EXPECT_EQ(CountMAreas(f), 2u);
-    SeekMArea(f, 1);
-    ReadNextMArea(f);
-    EXPECT_EQ(marea.name.str(), "A1");
-    marea.name.set("NEW");
-    EXPECT_EQ(AppendMArea(f), 2u);
-    EXPECT_EQ(CountMAreas(f), 3u);
-    marea.name.set("NEWER");
-    EXPECT_EQ(AppendMArea(f), 3u);
-    CloseMAreas(f);
+    WriteMArea(f, 2, record);
+    record.name.set("NEWER");
+    WriteMArea(f, 3, record);
+    CloseFile(f);
 
     Bytes after = fixtures::ReadFile(file());
     ASSERT_EQ(after.size(), 4u * 380);
     EXPECT_EQ(fixtures::Slice(after, 0, 760), before);
-    // Each appended record is the buffer as it stood: record 1 with the new name written
-    // over it, the rest of the old name left behind.
+    // Each record is record 1 with the new name written over it, the rest of the old
+    // name left behind.
     Bytes expected = fixtures::Slice(before, 380, 380);
     fixtures::PutCounted(expected, 0, 40, "NEW");
     EXPECT_EQ(fixtures::Slice(after, 760, 380), expected);
     fixtures::PutCounted(expected, 0, 40, "NEWER");
     EXPECT_EQ(fixtures::Slice(after, 1140, 380), expected);
-}
-
-TEST_F(MAreaTest, ReadsRecordsInTurnFromTheStart) {
-    fixtures::WriteFile(file(), fixtures::MAreasBytes(Areas({10, 20, 30})));
-    DosFile f;
-    OpenMAreas(f);
-    for (int32_t want : {10, 20, 30}) {
-        ReadNextMArea(f);
-        EXPECT_EQ(marea.qwkindex.gets(), want);
-    }
-    EXPECT_EXIT(ReadNextMArea(f), ::testing::ExitedWithCode(100), "");
-    CloseMAreas(f);
 }
 
 }  // namespace

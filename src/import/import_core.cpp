@@ -1,0 +1,106 @@
+#include "import/import_core.h"
+
+#include <algorithm>
+
+#include "common/letters.h"
+#include "import/area_construction.h"
+#include "import/scan_flags.h"
+
+int32_t AreaSlotsLeft(uint32_t mscanRecordSize, uint32_t areaCount) {
+    int64_t limit = int64_t(mscanRecordSize) * 8;
+    if (limit > kMaxAreas) limit = kMaxAreas;
+    return int32_t(limit - int64_t(areaCount));
+}
+
+void NoteExistingArea(ImportRun& run, int32_t index, const marearec& record) {
+    int32_t qwk = record.qwkindex.gets();
+    if (index == 0 || qwk > run.highQwkIndex) run.highQwkIndex = qwk;
+    // DOS file names know no case: "localnew" and "LOCALNEW" name one message base.
+    // The first area of a name is the one a duplicate is reported against.
+    run.fileNames.try_emplace(UpperCaseText(record.filename.str()), NameOwner{index, record.filename.str(), ""});
+    run.builtOver = record;
+    run.existingAreas = index + 1;
+}
+
+void BeginImport(ImportRun& run) {
+    run.scanTemplate.assign(run.mscanRecordSize, 0);
+    if (run.importAll) run.defaults.defaultAka = 21;
+    run.firstNewArea = run.existingAreas;
+    run.lastNewArea = run.existingAreas - 1;
+    run.remainingAreas = AreaSlotsLeft(run.mscanRecordSize, uint32_t(run.existingAreas));
+}
+
+const char* NotTakenReason(const ImportRun& run, const FastEchoArea& area) {
+    // Formats 2 and 3 are the message bases Telegard reads; types 0 and 1 are echomail
+    // and netmail.
+    if (!run.importAll && Group(area) != run.chosenGroup) return "group";
+    if (MsgBaseFormat(area) != 3 && MsgBaseFormat(area) != 2) return "format";
+    if (AreaType(area) != 0 && AreaType(area) != 1) return "area type";
+    return nullptr;
+}
+
+AreaDecision DecideArea(ImportRun& run, const FastEchoArea& area, const AkaTables& akas, int32_t created) {
+    AreaDecision d;
+    d.tag = AreaTag(area);
+    d.group = Group(area);
+    d.format = MsgBaseFormat(area);
+    d.areaType = AreaType(area);
+    if (const char* why = NotTakenReason(run, area)) {
+        d.notTaken = why;
+        return d;
+    }
+    if (run.remainingAreas <= 0) {
+        d.outcome = AreaOutcome::kLimit;
+        return d;
+    }
+
+    AreaPathParts parts = SplitAreaPath(Path(area));
+    std::string key = UpperCaseText(parts.fileName);
+    if (auto owner = run.fileNames.find(key); owner != run.fileNames.end()) {
+        d.outcome = AreaOutcome::kDuplicate;
+        d.duplicateOf = owner->second;
+        return d;
+    }
+    if (parts.directory.size() > kMaxMsgPath) {
+        d.outcome = AreaOutcome::kPathTooLong;
+        d.directoryLength = parts.directory.size();
+        return d;
+    }
+
+    d.outcome = AreaOutcome::kImport;
+    d.index = run.lastNewArea + 1;
+    run.highQwkIndex = int32_t(uint32_t(run.highQwkIndex) + 1u);
+    int aka = run.defaults.defaultAka == 21 ? MatchAka(akas.network, akas.fastEcho, AddressIndex(area))
+                                            : run.defaults.defaultAka;
+    BuildAreaRecord(run.builtOver, area, parts, run.defaults, aka, created, run.highQwkIndex);
+    d.record = run.builtOver;
+    run.fileNames.emplace(key, NameOwner{d.index, parts.fileName, d.tag});
+    run.lastNewArea = d.index;
+    run.remainingAreas -= 1;
+    // A template shorter than the area number (files changed behind the run) holds no
+    // bit for it: nothing is written outside the scan record.
+    if (uint64_t(d.index) < uint64_t(run.scanTemplate.size()) * 8)
+        SetScanBit(run.scanTemplate.data(), d.index, run.defaults.scanType != 1);
+    return d;
+}
+
+std::vector<uint8_t> NewAreaMask(const ImportRun& run) {
+    std::vector<uint8_t> mask(run.scanTemplate.size(), 0);
+    const int64_t bitsHeld = std::min<int64_t>(int64_t(mask.size()) * 8, kMaxAreas);
+    const int32_t first = run.firstNewArea < 0 ? 0 : run.firstNewArea;
+    const int64_t last = std::min<int64_t>(run.lastNewArea, bitsHeld - 1);
+    for (int64_t k = first; k <= last; ++k) SetScanBit(mask.data(), int32_t(k), true);
+    return mask;
+}
+
+bool MergeNewAreaBits(uint8_t* user, const ImportRun& run, const std::vector<uint8_t>& mask) {
+    // One pass over the bytes the new areas occupy, not one bit operation per area.
+    const int32_t first = run.firstNewArea < 0 ? 0 : run.firstNewArea;
+    bool changed = false;
+    for (size_t b = size_t(first) / 8; b < mask.size(); ++b) {
+        uint8_t merged = uint8_t((user[b] & ~mask[b]) | (run.scanTemplate[b] & mask[b]));
+        changed = changed || merged != user[b];
+        user[b] = merged;
+    }
+    return changed;
+}

@@ -1,0 +1,105 @@
+// The import core: every decision of an import run, as pure functions over the values
+// the run has read. No console, no file, no program-wide value: zorva shows these
+// decisions on the screen, zorva-tool prints them, and both append the same records.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "defaults/defaults_record.h"
+#include "foreign/fastecho.h"
+#include "foreign/network.h"
+#include "import/marea.h"
+
+// Telegard numbers areas as 16-bit signed values: never more than 32768 areas.
+inline constexpr int32_t kMaxAreas = 32768;
+// Free area slots: one per bit of an MSCAN.DAT record, at most kMaxAreas, less the
+// areas that exist.
+int32_t AreaSlotsLeft(uint32_t mscanRecordSize, uint32_t areaCount);
+
+// The area that already uses a message base file name.
+struct NameOwner {
+    int32_t index = 0;     // record index in MAREAS.DAT (area number less 1)
+    std::string fileName;  // as that record holds it
+    std::string tag;       // the FastEcho tag when appended by this import, else empty
+};
+
+// The values of one import run, owned by the run sequence and passed down.
+struct ImportRun {
+    // The choice at the group screen (or on zorva-tool's command line).
+    uint8_t chosenGroup = 0;  // 0-31
+    bool importAll = false;
+    // The defaults the records are built from: the run's own copy, so that "Import All"
+    // giving every area the AKA of its zone never reaches ZORVA.DAT.
+    ImportDefaults defaults{};
+    uint32_t mscanRecordSize = 0;
+
+    // MAREAS.DAT, read once: its records as they were, extended by every append.
+    int32_t existingAreas = 0;
+    int32_t highQwkIndex = 0;
+    marearec builtOver{};  // the file's last record, then each record appended
+    std::unordered_map<std::string, NameOwner> fileNames;  // upper-cased base name
+
+    int32_t firstNewArea = 0;
+    int32_t lastNewArea = -1;
+    int32_t remainingAreas = 0;
+    std::vector<uint8_t> scanTemplate;  // mscanRecordSize bytes
+
+    double startTime = 0;
+    double endTime = 0;
+    std::string lockFile;  // semaphorepath + "TGLOCK.1" once created
+};
+
+// Takes record index of MAREAS.DAT as read: its base file name, its QWK number (the
+// highest starts from the first record's, so that all-negative numbers still give the
+// highest of them), and the record new ones are built over.
+void NoteExistingArea(ImportRun& run, int32_t index, const marearec& record);
+
+// Ready for the walk over FastEcho's areas: the first new area, the free slots, an
+// empty scan template, and AKA matching on the run's copy of the defaults for "Import All".
+void BeginImport(ImportRun& run);
+
+// What becomes of one FastEcho area.
+enum class AreaOutcome { kNotTaken, kImport, kDuplicate, kPathTooLong, kLimit };
+
+struct AreaDecision {
+    AreaOutcome outcome = AreaOutcome::kNotTaken;
+    std::string tag;
+    int group = 0;
+    int format = 0;
+    int areaType = 0;
+    // kNotTaken: why ("group", "format", "area type").
+    std::string notTaken;
+    // kImport: the record's index and the whole record appended there.
+    int32_t index = -1;
+    marearec record{};
+    // kDuplicate: the area that has the file name.
+    NameOwner duplicateOf;
+    // kPathTooLong: the length of the directory.
+    size_t directoryLength = 0;
+};
+
+// The AKA sources of the area record: NETWORK.DAT's addresses and FastEcho's own.
+struct AkaTables {
+    const networkrec& network;
+    const FastEchoFile& fastEcho;
+};
+
+// Why the run does not take the area ("group", "format", "area type"); nullptr when it does.
+const char* NotTakenReason(const ImportRun& run, const FastEchoArea& area);
+
+// Decides one area read from FASTECHO.CFG, in the order the import makes its checks:
+// taken (group, format, type), the area limit, a file name used already (letter case
+// aside), a directory that msgpath cannot hold. An import updates the run: the record
+// built over the last one with the next QWK number, its name noted, a slot used, its
+// scan bit in the template. created is the record's time stamp.
+AreaDecision DecideArea(ImportRun& run, const FastEchoArea& area, const AkaTables& akas, int32_t created);
+
+// The bits of the areas firstNewArea..lastNewArea that a scan record holds (at most
+// kMaxAreas), as a mask of mscanRecordSize bytes.
+std::vector<uint8_t> NewAreaMask(const ImportRun& run);
+// Merges the template's bits under the mask into one user's scan record of
+// mscanRecordSize bytes; no other bit is touched. True when the record changed.
+bool MergeNewAreaBits(uint8_t* user, const ImportRun& run, const std::vector<uint8_t>& mask);

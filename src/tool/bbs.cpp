@@ -1,0 +1,92 @@
+#include "tool/bbs.h"
+
+#include "common/letters.h"
+#include "defaults/defaults_record.h"
+#include "foreign/telegard_config.h"
+#include "import/marea.h"
+#include "platform/syscalls.h"
+#include "tool/tool.h"
+
+std::string NamedFile(const std::string& dosPath) {
+    std::string host = HostPathOf(dosPath);
+    return host.empty() || host == dosPath ? dosPath : dosPath + " (" + host + ")";
+}
+
+bool RequireFile(const std::string& what, const std::string& dosPath) {
+    if (IsExistingFile(dosPath)) return true;
+    ToolMessage(what + " not found: " + NamedFile(dosPath));
+    return false;
+}
+
+int ReadBbsConfiguration(ToolBbs& bbs) {
+    if (toolOptions.defaultsFile.empty()) {
+        LocateDefaults();
+    } else {
+        std::string host = SysRealPath(toolOptions.defaultsFile);
+        if (host.empty()) {
+            ToolMessage("ZORVA.DAT not found: " + toolOptions.defaultsFile);
+            return kExitNoInput;
+        }
+        defaultsFileName = DosPathOfHost(host);
+    }
+    if (!RequireFile("ZORVA.DAT", defaultsFileName)) return kExitNoInput;
+    OpenFile(defaultsFile, defaultsFileName, kZorvaDatSize);
+    ReadDefaults();
+    CloseFile(defaultsFile);
+
+    if (!RequireFile("CONFIG.TG", defaults.configTgFile.str())) return kExitNoInput;
+    ReadTelegardConfig(bbs.configFile, defaults.configTgFile.str());
+    CloseFile(bbs.configFile);
+
+    if (!RequireFile("FASTECHO.CFG", defaults.fastEchoCfgFile.str())) return kExitNoInput;
+    OpenFastEchoConfig(bbs.fastEcho, defaults.fastEchoCfgFile.str());
+    ReadHeader(bbs.fastEcho);
+    if (AreaRecordsTooShort(bbs.fastEcho.header)) {
+        ToolMessage(NamedFile(defaults.fastEchoCfgFile.str()) + ": area records too short: " +
+                    std::to_string(bbs.fastEcho.header.AreaRecSize.get()) + " bytes");
+        return kExitDataError;
+    }
+    ReadExtensionTables(bbs.fastEcho);
+    return kExitOk;
+}
+
+int ReadBbsAreas(ToolBbs& bbs, ImportRun& run) {
+    if (!RequireFile("NETWORK.DAT", DataFileName("NETWORK.DAT"))) return kExitNoInput;
+    ReadNetworkRecord(bbs.networkFile, bbs.network);
+    CloseFile(bbs.networkFile);
+    if (!RequireFile("MAREAS.DAT", DataFileName("MAREAS.DAT"))) return kExitNoInput;
+    ReadMAreas(run);
+    if (!RequireFile("MSCAN.DAT", DataFileName("MSCAN.DAT"))) return kExitNoInput;
+    if (!RequireFile("NODES.DAT", DataFileName("NODES.DAT"))) return kExitNoInput;
+    run.defaults = defaults;
+    run.mscanRecordSize = config.mscanrecsize.get();
+    return kExitOk;
+}
+
+bool ChooseGroupArgument(const std::string& text, const FastEchoFile& fastEcho, ImportRun& run) {
+    if (UpperCaseText(text) == "ALL") {
+        run.importAll = true;
+        return true;
+    }
+    int group = -1;
+    if (text.size() == 1) {
+        int key = UpperLetter(static_cast<unsigned char>(text[0]));
+        if (key >= 'A' && key <= 'Z') group = key - 'A';
+        if (key >= '1' && key <= '6') group = key - '1' + 26;
+    }
+    if (group < 0) {
+        ToolMessage("GROUP must be a letter A-Z, a digit 1-6 or \"all\", not \"" + text + "\"");
+        return false;
+    }
+    if (!IsGroupDefined(fastEcho, group)) {
+        ToolMessage(std::string("group ") + GroupLabel(group) + " has no name in FASTECHO.CFG; name it in FastEcho first");
+        return false;
+    }
+    run.importAll = false;
+    run.chosenGroup = uint8_t(group);
+    return true;
+}
+
+std::string SelectionText(const ImportRun& run) {
+    return run.importAll ? "all" : std::string(1, GroupLabel(run.chosenGroup));
+}

@@ -1,0 +1,186 @@
+// zorva-tool plan GROUP [--json]: what an import would do, with nothing written.
+#include "tool/plan.h"
+
+#include <cstdio>
+
+#include "foreign/telegard_config.h"
+#include "import/import_loop.h"
+#include "import/scan_flags.h"
+#include "shell/safety_steps.h"
+#include "platform/terminal.h"
+#include "tool/tool.h"
+
+namespace {
+
+const char* OutcomeName(AreaOutcome outcome) {
+    switch (outcome) {
+        case AreaOutcome::kImport: return "import";
+        case AreaOutcome::kDuplicate: return "duplicate";
+        case AreaOutcome::kPathTooLong: return "path-too-long";
+        case AreaOutcome::kLimit: return "limit";
+        case AreaOutcome::kNotTaken: break;
+    }
+    return "not-taken";
+}
+
+std::string Reason(const AreaDecision& d) {
+    switch (d.outcome) {
+        case AreaOutcome::kDuplicate:
+            if (!d.duplicateOf.tag.empty()) return "duplicate of " + d.duplicateOf.tag + " earlier in this import";
+            return "duplicate of area " + std::to_string(d.duplicateOf.index + 1) + " " + d.duplicateOf.fileName;
+        case AreaOutcome::kPathTooLong:
+            return "message base path too long (" + std::to_string(d.directoryLength) + " characters)";
+        case AreaOutcome::kLimit: return "area limit reached";
+        case AreaOutcome::kNotTaken:
+            if (d.notTaken == "format") return "message base format " + std::to_string(d.format);
+            if (d.notTaken == "area type") return "area type " + std::to_string(d.areaType);
+            return "group " + std::string(1, GroupLabel(d.group));
+        case AreaOutcome::kImport: break;
+    }
+    return "";
+}
+
+// Areas of other groups are not part of the selection; every other area is shown.
+bool InSelection(const AreaDecision& d) {
+    return d.outcome != AreaOutcome::kNotTaken || d.notTaken != "group";
+}
+
+}  // namespace
+
+Plan PlanAreas(ToolBbs& bbs, ImportRun& run) {
+    Plan plan;
+    plan.selection = SelectionText(run);
+    plan.existingAreas = run.existingAreas;
+    plan.areaLimit = AreaSlotsLeft(run.mscanRecordSize, 0);
+    plan.highQwkIndex = run.highQwkIndex;
+    BeginImport(run);
+    const AkaTables akas{bbs.network, bbs.fastEcho};
+    SeekAreaRecords(bbs.fastEcho);
+    AreaDecision d;
+    // The walk goes on after the limit, so that every area it stops is named.
+    while (DecideNextArea(run, bbs.fastEcho, akas, d)) {
+        if (InSelection(d)) plan.areas.push_back(d);
+        if (d.outcome == AreaOutcome::kImport) plan.imported += 1;
+    }
+    return plan;
+}
+
+void PlanChanges(Plan& plan, const ImportRun& run) {
+    plan.activeNode = FirstActiveNode();
+    if (plan.imported == 0 || run.mscanRecordSize == 0) return;
+    DosFile mscan;
+    OpenFile(mscan, DataFileName("MSCAN.DAT"), run.mscanRecordSize);
+    const uint32_t users = FileSize(mscan);
+    const std::vector<uint8_t> mask = NewAreaMask(run);
+    std::vector<uint8_t> user(run.mscanRecordSize);
+    for (uint32_t u = 0; u < users; ++u) {
+        ReadRecord(mscan, user.data());
+        if (MergeNewAreaBits(user.data(), run, mask)) plan.usersChanged += 1;
+    }
+    CloseFile(mscan);
+}
+
+std::string PlanRow(const AreaDecision& d) {
+    char head[96];
+    std::snprintf(head, sizeof head, "%-24s %-13s", Utf8OfCp437(d.tag).c_str(), OutcomeName(d.outcome));
+    std::string row = head;
+    if (d.outcome == AreaOutcome::kImport) {
+        const marearec& r = d.record;
+        row += " area " + std::to_string(d.index + 1) + "  qwk " + std::to_string(r.qwkindex.gets()) + "  " +
+               Utf8OfCp437(r.filename.str()) + "  AKA " + std::to_string(r.akanum) + "  \"" +
+               Utf8OfCp437(r.name.str()) + "\"";
+    } else {
+        row += " " + Utf8OfCp437(Reason(d));
+    }
+    return row;
+}
+
+void PrintPlan(const Plan& plan) {
+    for (const AreaDecision& d : plan.areas) std::printf("%s\n", PlanRow(d).c_str());
+    std::printf("%d area%s to import into %d existing (limit %d); MAREAS.DAT grows by %d bytes; "
+                "%lld user%s' scan records change.\n",
+                plan.imported, plan.imported == 1 ? "" : "s", plan.existingAreas, plan.areaLimit,
+                plan.imported * int32_t(sizeof(marearec)), (long long)plan.usersChanged,
+                plan.usersChanged == 1 ? "" : "s");
+    if (plan.activeNode != 0) std::printf("An import now would be refused: node %d is active.\n", plan.activeNode);
+    if (plan.otherRun) std::printf("An import now would be refused: another run is working on these files.\n");
+}
+
+nlohmann::json MAreaJson(const marearec& r) {
+    auto text = [](const auto& field) { return Utf8OfCp437(field.str()); };
+    return {
+        {"name", text(r.name)},          {"msgpath", text(r.msgpath)},     {"filename", text(r.filename)},
+        {"infofile", text(r.infofile)},  {"readacs", text(r.readacs)},     {"postacs", text(r.postacs)},
+        {"sysopacs", text(r.sysopacs)},  {"netacs", text(r.netacs)},       {"maxmsgs", r.maxmsgs.get()},
+        {"maxdays", r.maxdays.get()},    {"flags", r.flags.bits.get()},    {"baseformat", r.baseformat},
+        {"areatype", r.areatype},        {"anontype", r.anontype},         {"posttype", r.posttype},
+        {"origin", text(r.origin)},      {"kludgecolor", r.kludgecolor},   {"quotecolor", r.quotecolor},
+        {"tearcolor", r.tearcolor},      {"origincolor", r.origincolor},   {"akanum", r.akanum},
+        {"scantype", r.scantype},        {"qwkindex", r.qwkindex.gets()},  {"textcolor", r.textcolor},
+        {"anontracking", r.anontracking}, {"signatures", r.signatures},
+    };
+}
+
+nlohmann::json PlanJson(const Plan& plan) {
+    nlohmann::json areas = nlohmann::json::array();
+    for (const AreaDecision& d : plan.areas) {
+        nlohmann::json a = {{"tag", Utf8OfCp437(d.tag)},
+                            {"group", std::string(1, GroupLabel(d.group))},
+                            {"outcome", OutcomeName(d.outcome)},
+                            {"reason", Utf8OfCp437(Reason(d))},
+                            {"areaNumber", nullptr},
+                            {"duplicateOf", nullptr},
+                            {"record", nullptr}};
+        if (d.group >= 32) a["group"] = d.group;
+        if (d.outcome == AreaOutcome::kImport) {
+            a["areaNumber"] = d.index + 1;
+            a["record"] = MAreaJson(d.record);
+        }
+        if (d.outcome == AreaOutcome::kDuplicate) {
+            a["duplicateOf"] = {{"area", d.duplicateOf.index + 1},
+                                {"tag", d.duplicateOf.tag.empty() ? nlohmann::json(nullptr)
+                                                                  : nlohmann::json(Utf8OfCp437(d.duplicateOf.tag))}};
+        }
+        areas.push_back(a);
+    }
+    return {{"selection", plan.selection},
+            {"existingAreas", plan.existingAreas},
+            {"areaLimit", plan.areaLimit},
+            {"highQwkIndex", plan.highQwkIndex},
+            {"activeNode", plan.activeNode == 0 ? nlohmann::json(nullptr) : nlohmann::json(plan.activeNode)},
+            {"otherRun", plan.otherRun},
+            {"imported", plan.imported},
+            {"mareasGrowth", plan.imported * int32_t(sizeof(marearec))},
+            {"usersChanged", plan.usersChanged},
+            {"areas", areas}};
+}
+
+void AddPlanCommand(CLI::App& app, CommandRun& run) {
+    struct Options {
+        std::string group;
+        bool json = false;
+    };
+    static Options options;
+    CLI::App* cmd = app.add_subcommand("plan", "Show what an import of GROUP would do; writes nothing");
+    cmd->add_option("GROUP", options.group, "a group letter A-Z or digit 1-6 (either case), or \"all\"")->required();
+    cmd->add_flag("--json", options.json, "print one JSON object instead of lines");
+    cmd->footer("Reads ZORVA.DAT, CONFIG.TG, FASTECHO.CFG, NETWORK.DAT, NODES.DAT, MAREAS.DAT and MSCAN.DAT;\n"
+                "makes no backup, takes no lock and changes no file.");
+    cmd->callback([&run] {
+        run = [] {
+            ToolBbs bbs;
+            ImportRun importRun;
+            if (int code = ReadBbsConfiguration(bbs)) return code;
+            if (!ChooseGroupArgument(options.group, bbs.fastEcho, importRun)) return kExitUsage;
+            if (int code = ReadBbsAreas(bbs, importRun)) return code;
+            Plan plan = PlanAreas(bbs, importRun);
+            PlanChanges(plan, importRun);
+            if (options.json) {
+                std::printf("%s\n", PlanJson(plan).dump(2).c_str());
+            } else {
+                PrintPlan(plan);
+            }
+            return kExitOk;
+        };
+    });
+}
