@@ -9,6 +9,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -201,4 +202,11 @@ int InjectedFault() {
     if (target > 0 && ++count == target) return int(error);
 #endif
     return 0;
+}
+
+int SysLock(int fd, bool exclusive) {
+    for (;;) {
+        if (flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return 0;
+        if (errno != EINTR) return -errno;
+    }
 }

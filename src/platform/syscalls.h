@@ -30,6 +30,9 @@ int SysStatus(int fd, HostStatus& status);
 // Of the path itself (a symbolic link is not followed when followLinks is false).
 int SysPathStatus(const std::string& path, HostStatus& status, bool followLinks = true);
 int SysUnlink(const std::string& path);
+// An advisory lock of the whole file (flock), never waiting: exclusive, or shared for a
+// probe that is let go at once. 0, -EWOULDBLOCK when another holds it, or -errno.
+int SysLock(int fd, bool exclusive);
 int SysRename(const std::string& from, const std::string& to);
 // Writes a directory's entries through to the disk (a new or renamed name in it).
 int SysSyncDirectory(const std::string& path);

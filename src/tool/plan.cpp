@@ -6,6 +6,7 @@
 #include "foreign/telegard_config.h"
 #include "import/import_loop.h"
 #include "import/scan_flags.h"
+#include "platform/run_lock.h"
 #include "shell/safety_steps.h"
 #include "platform/terminal.h"
 #include "tool/tool.h"
@@ -67,6 +68,7 @@ Plan PlanAreas(ToolBbs& bbs, ImportRun& run) {
 
 void PlanChanges(Plan& plan, const ImportRun& run) {
     plan.activeNode = FirstActiveNode();
+    plan.otherRun = RunLockHeld(config.datapath.str());
     if (plan.imported == 0 || run.mscanRecordSize == 0) return;
     DosFile mscan;
     OpenFile(mscan, DataFileName("MSCAN.DAT"), run.mscanRecordSize);
