@@ -71,6 +71,7 @@ int RunZorvaTool(int argc, char** argv) {
     CommandRun run;
     // One line per command.
     AddPlanCommand(app, run);
+    AddImportCommand(app, run);
 
     try {
         app.parse(argc, argv);

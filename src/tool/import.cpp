@@ -1,0 +1,182 @@
+// zorva-tool import GROUP [--yes] [--json]: the import run without the screen, the same
+// steps in the same order as zorva's, so that the files end as zorva leaves them.
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include <unistd.h>
+
+#include "console/console.h"
+#include "defaults/defaults_record.h"
+#include "foreign/telegard_config.h"
+#include "import/import_loop.h"
+#include "import/marea.h"
+#include "import/scan_flags.h"
+#include "platform/files.h"
+#include "platform/run_lock.h"
+#include "platform/system.h"
+#include "platform/terminal.h"
+#include "shell/safety_steps.h"
+#include "tool/plan.h"
+#include "tool/tool.h"
+
+namespace {
+
+struct Options {
+    std::string group;
+    bool yes = false;
+    bool json = false;
+};
+Options options;
+
+// Step lines go to standard output, or to standard error when it carries the JSON.
+void Step(const std::string& text) {
+    std::FILE* out = options.json ? stderr : stdout;
+    std::fprintf(out, "%s\n", text.c_str());
+    std::fflush(out);
+}
+
+// The bar on a terminal's standard error while the areas are walked.
+void ShowProgress(int done, int total) {
+    constexpr int kWidth = 40;
+    int filled = total > 0 ? done * kWidth / total : kWidth;
+    std::fprintf(stderr, "\r[%s%s] %d/%d areas", std::string(size_t(filled), '#').c_str(),
+                 std::string(size_t(kWidth - filled), ' ').c_str(), done, total);
+    std::fflush(stderr);
+}
+
+void EndProgress() {
+    std::fprintf(stderr, "\r%80s\r", "");
+    std::fflush(stderr);
+}
+
+// Asks on the terminal; true only for an answer that starts with y or Y.
+bool Confirm(const std::string& question) {
+    std::printf("%s [y/N] ", question.c_str());
+    std::fflush(stdout);
+    std::string answer;
+    if (!std::getline(std::cin, answer)) return false;
+    return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
+}
+
+// What would be imported, before anything is copied or changed.
+int AskFirst(ToolBbs& bbs, const ImportRun& chosen) {
+    ImportRun preview = chosen;
+    if (int code = ReadBbsAreas(bbs, preview)) return code;
+    Plan plan = PlanAreas(bbs, preview);
+    PlanChanges(plan, preview);
+    PrintPlan(plan);
+    if (plan.imported == 0) {
+        std::printf("Nothing to import.\n");
+        return -1;
+    }
+    if (!Confirm("Import " + std::to_string(plan.imported) + " areas?")) {
+        std::printf("Nothing imported.\n");
+        return -1;
+    }
+    return kExitOk;
+}
+
+int RunImport() {
+    ToolBbs bbs;
+    ImportRun run;
+    if (!options.yes && !(isatty(0) && isatty(1))) {
+        ToolMessage("not on a terminal: give --yes to import without being asked");
+        return kExitUsage;
+    }
+    if (int code = ReadBbsConfiguration(bbs)) return code;
+    if (!ChooseGroupArgument(options.group, bbs.fastEcho, run)) return kExitUsage;
+    if (!options.yes) {
+        int code = AskFirst(bbs, run);
+        if (code != kExitOk) return code < 0 ? kExitOk : code;
+    }
+    Step("Read defaults from " + NamedFile(defaultsFileName));
+    Step("Read CONFIG.TG and FASTECHO.CFG");
+
+    switch (TakeRunLock(config.datapath.str())) {
+        case 0: break;
+        case kRunLockBusy:
+            ToolMessage("another run is working on these files (" + NamedFile(config.datapath.str()) +
+                        "); try again when it has finished");
+            return kExitTempFail;
+        default:
+            ToolMessage("cannot lock the data directory " + NamedFile(config.datapath.str()));
+            return kExitIoError;
+    }
+
+    for (auto [source, backup] : {std::pair{"MAREAS.DAT", "MAREAS.BAK"}, std::pair{"MSCAN.DAT", "MSCAN.BAK"}}) {
+        if (!CopyToBackup(source, backup)) {
+            ToolMessage(std::string(source) + " not found: " + NamedFile(DataFileName(source)));
+            return kExitNoInput;
+        }
+        Step(std::string("Copied ") + source + " to " + backup);
+    }
+    if (int32_t node = FirstActiveNode()) {
+        ToolMessage("node " + std::to_string(node) + " is active; run the import when all nodes are clear");
+        return kExitTempFail;
+    }
+    Step("No node is active");
+    run.lockFile = CreateLockFile();
+    Step("Created " + NamedFile(run.lockFile));
+    if (int code = ReadBbsAreas(bbs, run)) return code;
+    Step("Highest QWK index: " + std::to_string(run.highQwkIndex));
+
+    run.startTime = TimeOfDaySeconds();
+    Plan done;
+    done.selection = SelectionText(run);
+    done.existingAreas = run.existingAreas;
+    done.areaLimit = AreaSlotsLeft(run.mscanRecordSize, 0);
+    done.highQwkIndex = run.highQwkIndex;
+    BeginImport(run);
+    DosFile mareas;
+    OpenMAreas(mareas);
+    const AkaTables akas{bbs.network, bbs.fastEcho};
+    const bool bar = isatty(2) != 0;
+    const int total = bbs.fastEcho.header.AreaCount.gets();
+    bool limit = false;
+    SeekAreaRecords(bbs.fastEcho);
+    AreaDecision d;
+    while (DecideNextArea(run, bbs.fastEcho, akas, d)) {
+        if (bar) ShowProgress(bbs.fastEcho.areasRead, total);
+        if (d.outcome == AreaOutcome::kNotTaken && d.notTaken == "group") continue;
+        if (d.outcome == AreaOutcome::kLimit) limit = true;
+        if (d.outcome == AreaOutcome::kImport) {
+            WriteMArea(mareas, d.index, d.record);
+            done.imported += 1;
+        }
+        done.areas.push_back(d);
+        if (!options.json) {
+            if (bar) EndProgress();
+            std::printf("%s\n", PlanRow(d).c_str());
+        }
+        if (limit) break;
+    }
+    if (bar) EndProgress();
+    CloseFile(mareas);
+
+    Step("Updating the scan records of MSCAN.DAT");
+    UpdateScanFlags(run);
+    run.endTime = TimeOfDaySeconds();
+    EraseFile(run.lockFile);
+    if (limit) ToolMessage("the area limit of the scan records is reached; resize it with INDEX LIMITS and run again");
+
+    double elapsed = run.endTime - run.startTime;
+    if (elapsed < 0) elapsed += 86400;
+    Step("Imported " + std::to_string(done.imported) + " areas in " + FixedTwo(elapsed) +
+         " seconds; MAREAS.DAT now holds " + std::to_string(run.lastNewArea + 1) + " areas.");
+    if (done.imported > 0) Step("Remember to run INDEX BUILD AREAS!");
+    if (options.json) std::printf("%s\n", PlanJson(done).dump(2).c_str());
+    return limit ? kExitAreaLimit : kExitOk;
+}
+
+}  // namespace
+
+void AddImportCommand(CLI::App& app, CommandRun& run) {
+    CLI::App* cmd = app.add_subcommand("import", "Import the areas of GROUP, as zorva does, without the screen");
+    cmd->add_option("GROUP", options.group, "a group letter A-Z or digit 1-6 (either case), or \"all\"")->required();
+    cmd->add_flag("--yes", options.yes, "import without asking (needed when not on a terminal, e.g. from cron)");
+    cmd->add_flag("--json", options.json, "print what was done as one JSON object (steps go to standard error)");
+    cmd->footer("Makes MAREAS.BAK and MSCAN.BAK, refuses while a node is active, holds TGLOCK.1, appends the new\n"
+                "areas to MAREAS.DAT and gives every user's scan record their bits. Run again, it imports nothing.");
+    cmd->callback([&run] { run = RunImport; });
+}
