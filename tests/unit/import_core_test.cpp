@@ -1,0 +1,172 @@
+// The import core's decisions as one table: what becomes of an area given what the run
+// holds (names, free slots, QWK numbers, AKA choice), with the run's values after it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "import/import_core.h"
+
+namespace {
+
+void Put(char* field, size_t width, const std::string& text) {
+    std::memcpy(field, text.data(), std::min(width, text.size()));
+}
+
+FastEchoArea MakeArea(const std::string& tag, int group, int type, int format, const std::string& path, int address) {
+    FastEchoArea a{};
+    Put(a.AreaTag, sizeof a.AreaTag, tag);
+    Put(a.Path, sizeof a.Path, path);
+    Put(a.Description, sizeof a.Description, "About " + tag);
+    a.Group = uint8_t(group);
+    a.TypeAndFormat = uint8_t(type << 4 | format);
+    a.AddressIndex = uint8_t(address);
+    return a;
+}
+
+struct Case {
+    const char* name;
+    // the run before the area
+    bool importAll;
+    int32_t existing;       // areas in MAREAS.DAT (the first is "GENERAL")
+    uint32_t mscanRecordSize;
+    int32_t highQwk;
+    int defaultAka;
+    // the area
+    int group, type, format;
+    std::string path;
+    int address;
+    // what must come of it
+    AreaOutcome outcome;
+    const char* notTaken;
+    int32_t index;          // kImport: the record's index; kDuplicate: the owner's
+    int32_t qwk;            // kImport
+    int aka;                // kImport
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class CoreTable : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CoreTable, DecidesAndUpdatesTheRun) {
+    const Case& c = GetParam();
+    ImportRun run;
+    run.chosenGroup = 2;
+    run.importAll = c.importAll;
+    run.mscanRecordSize = c.mscanRecordSize;
+    run.defaults.defaultAka = uint8_t(c.defaultAka);
+    run.defaults.scanType = 0;
+    for (int32_t k = 0; k < c.existing; ++k) {
+        marearec r{};
+        r.filename.set(k == 0 ? "general" : "OLD" + std::to_string(k));
+        r.qwkindex.set(uint32_t(k == c.existing - 1 ? c.highQwk : INT32_MIN));
+        NoteExistingArea(run, k, r);
+    }
+    BeginImport(run);
+
+    networkrec network{};
+    network.aka[0].zone.set(1);
+    network.aka[1].zone.set(2);
+    network.aka[4].zone.set(2);  // a later AKA of the same zone never wins
+    network.aka[6].zone.set(4);
+    FastEchoFile fe;
+    fe.addresses[0].Zone.set(2);
+    fe.addresses[1].Zone.set(4);
+    fe.addresses[2].Zone.set(9);
+    fe.addressesStored = 3;
+
+    const AkaTables akas{network, fe};
+    AreaDecision d = DecideArea(run, MakeArea("TAG", c.group, c.type, c.format, c.path, c.address), akas, 777);
+    EXPECT_EQ(int(d.outcome), int(c.outcome));
+    EXPECT_EQ(d.notTaken, c.notTaken);
+    if (c.outcome == AreaOutcome::kImport) {
+        EXPECT_EQ(d.index, c.index);
+        EXPECT_EQ(d.record.qwkindex.gets(), c.qwk);
+        EXPECT_EQ(run.highQwkIndex, c.qwk);
+        EXPECT_EQ(d.record.akanum, c.aka);
+        EXPECT_EQ(d.record.created.gets(), 777);
+        EXPECT_EQ(run.lastNewArea, c.index);
+        EXPECT_TRUE(run.scanTemplate.size() * 8 <= size_t(c.index) || (run.scanTemplate[size_t(c.index) / 8] != 0));
+        // The same base name once more is now a duplicate of this import's area.
+        AreaDecision again = DecideArea(run, MakeArea("TAG2", c.group, c.type, c.format, c.path, c.address), akas, 1);
+        EXPECT_TRUE(again.outcome == AreaOutcome::kDuplicate || again.outcome == AreaOutcome::kLimit);
+        if (again.outcome == AreaOutcome::kDuplicate) {
+            EXPECT_EQ(again.duplicateOf.index, c.index);
+            EXPECT_EQ(again.duplicateOf.tag, "TAG");
+        }
+    } else {
+        EXPECT_EQ(run.lastNewArea, c.existing - 1) << "a skipped area changed the run";
+        if (c.outcome == AreaOutcome::kDuplicate) {
+            EXPECT_EQ(d.duplicateOf.index, c.index);
+            EXPECT_EQ(d.duplicateOf.tag, "");
+        }
+    }
+}
+
+const std::string kDir40 = "C:\\" + std::string(36, 'D') + "\\";
+const std::string kDir41 = "C:\\" + std::string(37, 'D') + "\\";
+constexpr auto kImport = AreaOutcome::kImport;
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, CoreTable,
+    ::testing::Values(
+        Case{"Imported", false, 3, 16, 12, 3, 2, 0, 3, "C:\\M\\NEW", 0, kImport, "", 3, 13, 3},
+        Case{"NetmailSquish", false, 3, 16, 12, 3, 2, 1, 2, "C:\\M\\NEW", 0, kImport, "", 3, 13, 3},
+        Case{"OtherGroup", false, 3, 16, 12, 3, 1, 0, 3, "C:\\M\\NEW", 0, AreaOutcome::kNotTaken, "group", 0, 0, 0},
+        Case{"AllTakesEveryGroup", true, 3, 16, 12, 3, 7, 0, 3, "C:\\M\\NEW", 1, kImport, "", 3, 13, 7},
+        Case{"Format", false, 3, 16, 12, 3, 2, 0, 4, "C:\\M\\NEW", 0, AreaOutcome::kNotTaken, "format", 0, 0, 0},
+        Case{"AreaType", false, 3, 16, 12, 3, 2, 2, 3, "C:\\M\\NEW", 0, AreaOutcome::kNotTaken, "area type", 0, 0, 0},
+        Case{"DuplicateInOtherCase", false, 3, 16, 12, 3, 2, 0, 3, "C:\\M\\General.MSG", 0, AreaOutcome::kDuplicate,
+             "", 0, 0, 0},
+        Case{"Directory40Fits", false, 3, 16, 12, 3, 2, 0, 3, kDir40 + "NEW", 0, kImport, "", 3, 13, 3},
+        Case{"Directory41", false, 3, 16, 12, 3, 2, 0, 3, kDir41 + "NEW", 0, AreaOutcome::kPathTooLong, "", 0, 0, 0},
+        Case{"DuplicateBeforePath", false, 3, 16, 12, 3, 2, 0, 3, kDir41 + "GENERAL", 0, AreaOutcome::kDuplicate, "",
+             0, 0, 0},
+        Case{"LastSlot", false, 7, 1, 12, 3, 2, 0, 3, "C:\\M\\NEW", 0, kImport, "", 7, 13, 3},
+        Case{"LimitBeforeDuplicate", false, 8, 1, 12, 3, 2, 0, 3, "C:\\M\\GENERAL", 0, AreaOutcome::kLimit, "", 0, 0,
+             0},
+        Case{"MoreAreasThanBits", false, 20, 1, 12, 3, 2, 0, 3, "C:\\M\\NEW", 0, AreaOutcome::kLimit, "", 0, 0, 0},
+        Case{"LimitOf32768", false, 32768, 8192, 12, 3, 2, 0, 3, "C:\\M\\NEW", 0, AreaOutcome::kLimit, "", 0, 0, 0},
+        Case{"AkaMatchesZone", false, 3, 16, 12, 21, 2, 0, 3, "C:\\M\\NEW", 0, kImport, "", 3, 13, 2},
+        Case{"AkaOtherZone", false, 3, 16, 12, 21, 2, 0, 3, "C:\\M\\NEW", 1, kImport, "", 3, 13, 7},
+        Case{"AkaNoZoneMatches", false, 3, 16, 12, 21, 2, 0, 3, "C:\\M\\NEW", 2, kImport, "", 3, 13, 1},
+        Case{"AkaNoSuchAddress", false, 3, 16, 12, 21, 2, 0, 3, "C:\\M\\NEW", 3, kImport, "", 3, 13, 1},
+        Case{"AllMatchesZones", true, 3, 16, 12, 5, 2, 0, 3, "C:\\M\\NEW", 1, kImport, "", 3, 13, 7},
+        Case{"QwkWraps", false, 3, 16, INT32_MAX, 3, 2, 0, 3, "C:\\M\\NEW", 0, kImport, "", 3, INT32_MIN, 3},
+        Case{"QwkAllNegative", false, 3, 16, -9, 3, 2, 0, 3, "C:\\M\\NEW", 0, kImport, "", 3, -8, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ImportCore, ImportAllNeverChangesTheDefaultsItWasGiven) {
+    ImportRun run;
+    run.importAll = true;
+    run.defaults.defaultAka = 5;
+    ImportDefaults given = run.defaults;
+    BeginImport(run);
+    EXPECT_EQ(run.defaults.defaultAka, 21);
+    EXPECT_EQ(given.defaultAka, 5);
+}
+
+TEST(ImportCore, ScanBitsMergeOnlyTheNewAreas) {
+    ImportRun run;
+    run.mscanRecordSize = 4;
+    run.scanTemplate = {0x00, 0x00, 0b10100000, 0x00};
+    run.firstNewArea = 16;
+    run.lastNewArea = 18;
+    std::vector<uint8_t> mask = NewAreaMask(run);
+    EXPECT_EQ(mask, (std::vector<uint8_t>{0, 0, 0b11100000, 0}));
+    uint8_t user[4] = {0xFF, 0x0F, 0b01011111, 0xAA};
+    EXPECT_TRUE(MergeNewAreaBits(user, run, mask));
+    EXPECT_EQ(user[0], 0xFF);
+    EXPECT_EQ(user[1], 0x0F);
+    EXPECT_EQ(user[2], 0b10111111);
+    EXPECT_EQ(user[3], 0xAA);
+    EXPECT_FALSE(MergeNewAreaBits(user, run, mask));
+    // New areas past the record's bits touch nothing.
+    run.lastNewArea = 100;
+    mask = NewAreaMask(run);
+    EXPECT_EQ(mask.size(), 4u);
+}
+
+}  // namespace
