@@ -206,7 +206,8 @@ int64_t ReadHere(DosFile& f, uint8_t* to, uint64_t n) {
         }
     }
     f.position += done;
-    if (f.position > f.size) f.size = f.position;  // the host has more than this handle knew
+    // Bytes read beyond the size known: the host's file is longer than this handle knew.
+    if (done > 0 && f.position > f.size) f.size = f.position;
     return int64_t(done);
 }
 
