@@ -3,7 +3,9 @@
 // on a drive or the host's tree, then found name by name in any letter case.
 #include "platform/files.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 
 #include <fcntl.h>
@@ -127,13 +129,18 @@ int ErrorOfPath(int hostError, const std::string& hostPath, HostAccess access) {
 
 // ---- The guard ----
 
+// Whether a guarded operation brings the screen up to date before it works.
+enum class Screen { kLeave, kFlush };
+
 // Every guarded operation starts here: the test build's injected fault strikes
 // before the operation has any effect.
-void Begin(const Site& site) {
+void Begin(const Site& site, Screen screen) {
     if (int error = InjectedFault()) IoErrorReport(error, site);
-    // The screen is brought up to date before the file work, which may take long.
-    if (!FlushHeldBack()) IoErrorReport(kDeviceWriteFault, site);
+    if (screen == Screen::kFlush) FlushScreenBeforeLongWork(site);
 }
+
+// Record work on a regular file is quick; on a pipe or a device it may wait for long.
+void BeginOn(const DosFile& f, const Site& site) { Begin(site, f.regular ? Screen::kLeave : Screen::kFlush); }
 
 [[noreturn]] void Fail(int64_t negativeHostError, HostAccess access, const Site& site) {
     IoErrorReport(DosErrorOfHost(int(-negativeHostError), access), site);
@@ -150,11 +157,72 @@ uint32_t Records(uint64_t bytes, const DosFile& f) {
     return records > UINT32_MAX ? UINT32_MAX : uint32_t(records);
 }
 
-void Adopt(DosFile& f, int fd, uint32_t recordSize, const std::string& hostPath) {
+void Adopt(DosFile& f, int fd, uint32_t recordSize, const std::string& hostPath, const HostStatus* status) {
     if (f.fd >= 0) SysClose(f.fd);
     f.fd = fd;
     f.recordSize = recordSize == 0 ? 1 : recordSize;
     f.hostPath = hostPath;
+    f.regular = status != nullptr && status->isRegular;
+    f.position = 0;
+    f.size = f.regular ? status->size : 0;
+    f.aheadStart = 0;
+    f.aheadLength = 0;
+}
+
+// ---- Transfers at the handle's own position ----
+
+// Positions this far out are left to the host to refuse, as a seek there could be.
+constexpr uint64_t kHostCheckedPosition = uint64_t(1) << 40;
+
+// Reads up to n bytes at the position, as far as the file goes: the bytes read or
+// -errno. A regular file is read through the read-ahead block; a read that the block
+// cannot hold, or one whose block read fails, is made as asked, so that the host's
+// answer to it is the answer.
+int64_t ReadHere(DosFile& f, uint8_t* to, uint64_t n) {
+    if (!f.regular) return SysRead(f.fd, to, n);
+    uint64_t done = 0;
+    while (done < n) {
+        uint64_t at = f.position + done;
+        if (at >= f.aheadStart && at < f.aheadStart + f.aheadLength) {
+            uint64_t take = std::min(n - done, f.aheadStart + f.aheadLength - at);
+            std::memcpy(to + done, f.ahead.data() + (at - f.aheadStart), take);
+            done += take;
+            continue;
+        }
+        bool asAsked = n - done >= kReadAheadBytes;
+        if (!asAsked) {
+            f.ahead.resize(kReadAheadBytes);
+            int64_t got = SysReadAt(f.fd, f.ahead.data(), kReadAheadBytes, at);
+            f.aheadStart = at;
+            f.aheadLength = got < 0 ? 0 : uint32_t(got);
+            if (got == 0) break;  // the end of the file
+            asAsked = got < 0;
+        }
+        if (asAsked) {
+            int64_t got = SysReadAt(f.fd, to + done, n - done, at);
+            if (got < 0) return got;
+            done += uint64_t(got);
+            break;  // all of it, or the end of the file
+        }
+    }
+    f.position += done;
+    // Bytes read beyond the size known: the host's file is longer than this handle knew.
+    if (done > 0 && f.position > f.size) f.size = f.position;
+    return int64_t(done);
+}
+
+// Writes n bytes at the position, straight to the host: the bytes stored or -errno.
+int64_t WriteHere(DosFile& f, const uint8_t* from, uint64_t n) {
+    if (!f.regular) return SysWrite(f.fd, from, n);
+    int64_t stored = SysWriteAt(f.fd, from, n, f.position);
+    if (stored <= 0) return stored;
+    // The read-ahead block keeps the bytes written over it.
+    uint64_t begin = std::max(f.position, f.aheadStart);
+    uint64_t end = std::min(f.position + uint64_t(stored), f.aheadStart + f.aheadLength);
+    if (begin < end) std::memcpy(f.ahead.data() + (begin - f.aheadStart), from + (begin - f.position), end - begin);
+    f.position += uint64_t(stored);
+    if (f.position > f.size) f.size = f.position;
+    return stored;
 }
 
 // A name that may be written over: not a directory, not read-only. 0 or the DOS error.
@@ -178,6 +246,10 @@ void Transferred(int64_t result, uint64_t wanted, HostAccess access, const Site&
 
 }  // namespace
 
+void FlushScreenBeforeLongWork(Site site) {
+    if (!FlushHeldBack()) IoErrorReport(kDeviceWriteFault, site);
+}
+
 int TryOpenFile(DosFile& f, const std::string& dosPath, uint32_t recordSize) {
     std::string hostPath;
     if (int error = Resolve(dosPath, hostPath)) return error;
@@ -190,79 +262,88 @@ int TryOpenFile(DosFile& f, const std::string& dosPath, uint32_t recordSize) {
         SysClose(fd);
         return error;
     }
-    Adopt(f, fd, recordSize, hostPath);
+    Adopt(f, fd, recordSize, hostPath, &status);
     return 0;
 }
 
 void OpenFile(DosFile& f, const std::string& dosPath, uint32_t recordSize, Site site) {
-    Begin(site);
+    Begin(site, Screen::kFlush);
     if (int error = TryOpenFile(f, dosPath, recordSize)) IoErrorReport(error, site);
 }
 
 void CreateFile(DosFile& f, const std::string& dosPath, uint32_t recordSize, Site site) {
-    Begin(site);
+    Begin(site, Screen::kFlush);
     std::string hostPath;
     if (int error = Resolve(dosPath, hostPath)) IoErrorReport(error, site);
     if (int error = WritableTarget(hostPath)) IoErrorReport(error, site);
     int fd = SysOpen(hostPath, O_RDWR | O_CREAT | O_TRUNC, 0666);
     if (fd < 0) IoErrorReport(ErrorOfPath(-fd, hostPath, HostAccess::kWriting), site);
-    Adopt(f, fd, recordSize, hostPath);
+    // A file the host cannot describe is read and written as it comes.
+    HostStatus status;
+    Adopt(f, fd, recordSize, hostPath, SysStatus(fd, status) == 0 ? &status : nullptr);
 }
 
 void ReadRecord(DosFile& f, void* record, Site site) {
-    Begin(site);
+    BeginOn(f, site);
     RequireOpen(f, site);
-    int64_t got = SysRead(f.fd, record, RecordBytes(f));
+    int64_t got = ReadHere(f, static_cast<uint8_t*>(record), RecordBytes(f));
     Transferred(got, RecordBytes(f), HostAccess::kReading, site);
     if (uint64_t(got) < RecordBytes(f)) IoErrorReport(kDiskReadError, site);
 }
 
 uint32_t ReadBlock(DosFile& f, void* buffer, uint32_t count, Site site) {
-    Begin(site);
+    BeginOn(f, site);
     RequireOpen(f, site);
-    int64_t got = SysRead(f.fd, buffer, count * RecordBytes(f));
+    int64_t got = ReadHere(f, static_cast<uint8_t*>(buffer), count * RecordBytes(f));
     Transferred(got, count * RecordBytes(f), HostAccess::kReading, site);
     return Records(uint64_t(got), f);
 }
 
 void WriteRecord(DosFile& f, const void* record, Site site) {
-    Begin(site);
+    BeginOn(f, site);
     RequireOpen(f, site);
-    Transferred(SysWrite(f.fd, record, RecordBytes(f)), RecordBytes(f), HostAccess::kWriting, site);
+    Transferred(WriteHere(f, static_cast<const uint8_t*>(record), RecordBytes(f)), RecordBytes(f),
+                HostAccess::kWriting, site);
 }
 
 void WriteBlock(DosFile& f, const void* buffer, uint32_t count, Site site) {
-    Begin(site);
+    BeginOn(f, site);
     RequireOpen(f, site);
     uint64_t bytes = count * RecordBytes(f);
-    Transferred(SysWrite(f.fd, buffer, bytes), bytes, HostAccess::kWriting, site);
+    Transferred(WriteHere(f, static_cast<const uint8_t*>(buffer), bytes), bytes, HostAccess::kWriting, site);
 }
 
 void Seek(DosFile& f, uint32_t record, Site site) {
-    Begin(site);
+    BeginOn(f, site);
     RequireOpen(f, site);
-    int64_t at = SysSeek(f.fd, int64_t(record * RecordBytes(f)), SEEK_SET);
-    if (at < 0) Fail(at, HostAccess::kReading, site);
+    uint64_t bytes = record * RecordBytes(f);
+    if (!f.regular || bytes >= kHostCheckedPosition) {
+        int64_t at = SysSeek(f.fd, int64_t(bytes), SEEK_SET);
+        if (at < 0) Fail(at, HostAccess::kReading, site);
+    }
+    f.position = bytes;
 }
 
 uint32_t FilePos(DosFile& f, Site site) {
-    Begin(site);
+    BeginOn(f, site);
     RequireOpen(f, site);
+    if (f.regular) return Records(f.position, f);
     int64_t at = SysSeek(f.fd, 0, SEEK_CUR);
     if (at < 0) Fail(at, HostAccess::kReading, site);
     return Records(uint64_t(at), f);
 }
 
 uint32_t FileSize(DosFile& f, Site site) {
-    Begin(site);
+    BeginOn(f, site);
     RequireOpen(f, site);
+    if (f.regular) return Records(f.size, f);
     HostStatus status;
     if (int r = SysStatus(f.fd, status)) Fail(r, HostAccess::kReading, site);
     return Records(status.size, f);
 }
 
 void FlushFile(DosFile& f, Site site) {
-    Begin(site);
+    Begin(site, Screen::kFlush);
     RequireOpen(f, site);
     // The file's data, then its name in the directory (a file just created has one
     // only in memory until then). EINVAL: the host keeps nothing that could be synced.
@@ -272,15 +353,17 @@ void FlushFile(DosFile& f, Site site) {
 }
 
 void CloseFile(DosFile& f, Site site) {
-    Begin(site);
+    BeginOn(f, site);
     RequireOpen(f, site);
     int r = SysClose(f.fd);
     f.fd = -1;
+    f.regular = false;
+    f.aheadLength = 0;
     if (r != 0) Fail(r, HostAccess::kWriting, site);
 }
 
 void EraseFile(const std::string& dosPath, Site site) {
-    Begin(site);
+    Begin(site, Screen::kFlush);
     std::string hostPath;
     if (int error = Resolve(dosPath, hostPath)) IoErrorReport(error, site);
     HostStatus status;
@@ -290,7 +373,7 @@ void EraseFile(const std::string& dosPath, Site site) {
 }
 
 void RenameFile(const std::string& fromDosPath, const std::string& toDosPath, Site site) {
-    Begin(site);
+    Begin(site, Screen::kFlush);
     std::string from, to;
     if (int error = Resolve(fromDosPath, from)) IoErrorReport(error, site);
     if (int error = Resolve(toDosPath, to)) IoErrorReport(error, site);

@@ -27,16 +27,36 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/report.h"
 
 // An open file of fixed-size records (record size 1 for byte-addressed files).
 // Positions and sizes are counted in records.
+//
+// On a regular file the handle keeps its own position and size, as DOS keeps them in
+// its file table: a position or size query, or a seek, asks nothing of the host, and
+// the size follows this handle's own writes (not another handle's or program's).
+// Reads are served from a read-ahead block behind the record-sized reads; a write goes
+// to the file before the call returns (nothing is held back) and keeps the block true.
+// Anything else (a pipe, a device) is read and written as it comes, call by call.
 struct DosFile {
     int fd = -1;
     uint32_t recordSize = 1;
     std::string hostPath;  // the host file it was resolved to
+    bool regular = false;  // position, size and read-ahead kept here
+    uint64_t position = 0;  // in bytes
+    uint64_t size = 0;      // in bytes
+    // The file's bytes from aheadStart on (aheadLength of them), as the host last gave
+    // them or as this handle wrote them since.
+    std::vector<uint8_t> ahead;
+    uint64_t aheadStart = 0;
+    uint32_t aheadLength = 0;
 };
+
+// Bytes read from the host at a time behind the record-sized reads; a read of this
+// size or more goes to the host directly, in one transfer.
+inline constexpr uint32_t kReadAheadBytes = 64 * 1024;
 
 // Opens an existing file for reading and writing. A file with no write permission bit
 // at all is read-only (error 5), as DOS would refuse it, even for root.
@@ -50,10 +70,12 @@ void CreateFile(DosFile& f, const std::string& dosPath, uint32_t recordSize, Sit
 // Reads one whole record at the current position; fewer bytes is error 100.
 void ReadRecord(DosFile& f, void* record, Site site = Site::current());
 // Reads up to count records (bytes for a byte-addressed file); returns how many whole
-// records were read (a short read is no error).
+// records were read (a short read is no error). Many records in one call are one
+// guarded operation and, from kReadAheadBytes on, one host transfer.
 uint32_t ReadBlock(DosFile& f, void* buffer, uint32_t count, Site site = Site::current());
 // Writes one record / count records at the current position; storing fewer bytes,
-// a full disk or a file size limit is error 101.
+// a full disk or a file size limit is error 101. The bytes are in the file (one host
+// write) when the call returns, so a full disk stops the run at the write that hits it.
 void WriteRecord(DosFile& f, const void* record, Site site = Site::current());
 void WriteBlock(DosFile& f, const void* buffer, uint32_t count, Site site = Site::current());
 // Sets the position to record n.
@@ -66,6 +88,13 @@ uint32_t FileSize(DosFile& f, Site site = Site::current());
 void FlushFile(DosFile& f, Site site = Site::current());
 // Closes the file; closing a file that is not open is error 103.
 void CloseFile(DosFile& f, Site site = Site::current());
+
+// The screen changes the console's 1/30 s throttle has held back are sent now: called
+// before work that can take long, so that the text written before it shows meanwhile.
+// Opening, creating, syncing, erasing and renaming a file do this themselves, and so
+// does every operation on a file that is not a regular one; reads, writes, seeks and
+// queries of a regular file do not. A terminal that cannot be written is error 160.
+void FlushScreenBeforeLongWork(Site site = Site::current());
 
 // Erases a file (a read-only file gives error 5).
 void EraseFile(const std::string& dosPath, Site site = Site::current());

@@ -65,6 +65,30 @@ int64_t SysWrite(int fd, const void* buffer, size_t count) {
     return int64_t(done);
 }
 
+int64_t SysReadAt(int fd, void* buffer, size_t count, uint64_t offset) {
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = pread(fd, static_cast<char*>(buffer) + done, count - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -errno;
+        if (n == 0) break;
+        done += size_t(n);
+    }
+    return int64_t(done);
+}
+
+int64_t SysWriteAt(int fd, const void* buffer, size_t count, uint64_t offset) {
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = pwrite(fd, static_cast<const char*>(buffer) + done, count - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -errno;
+        if (n == 0) break;
+        done += size_t(n);
+    }
+    return int64_t(done);
+}
+
 int64_t SysSeek(int fd, int64_t offset, int whence) {
     off_t at = lseek(fd, off_t(offset), whence);
     return at < 0 ? -errno : int64_t(at);

@@ -24,6 +24,9 @@ int SysClose(int fd);
 int64_t SysRead(int fd, void* buffer, size_t count);
 // Writes until count bytes are stored: count, fewer when the host stores no more, or -errno.
 int64_t SysWrite(int fd, const void* buffer, size_t count);
+// The same at a given offset, leaving the descriptor's own position alone.
+int64_t SysReadAt(int fd, void* buffer, size_t count, uint64_t offset);
+int64_t SysWriteAt(int fd, const void* buffer, size_t count, uint64_t offset);
 int64_t SysSeek(int fd, int64_t offset, int whence);  // the new offset or -errno
 int SysSync(int fd);
 int SysStatus(int fd, HostStatus& status);

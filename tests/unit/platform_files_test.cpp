@@ -2,6 +2,7 @@
 // Failures end the process, so they are run as death tests and told by the exit code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -19,6 +21,7 @@
 #include "platform/dos_path.h"
 #include "platform/files.h"
 #include "platform/syscalls.h"
+#include "console_test_terminal.h"
 
 namespace fs = std::filesystem;
 
@@ -211,6 +214,129 @@ TEST_F(DosNamespace, RecordsAndPositions) {
     CloseFile(f);
     EXPECT_EQ(f.fd, -1);
     EXPECT_EQ(Read("c/TG/rec.dat").size(), 50u);
+}
+
+// The handle's own position, size and read-ahead against the plain bytes of the file:
+// each step is made on both, and every answer, position and size must agree.
+// Records of 380 bytes do not divide the read-ahead block, so records straddle it.
+TEST_F(DosNamespace, BufferedRecordsAgreeWithTheFileBytes) {
+    constexpr uint32_t kSize = 380;
+    constexpr uint32_t kPerBlock = kReadAheadBytes / kSize;  // whole records in one block
+    enum Kind { kSeek, kRead, kWrite };
+    struct Step {
+        Kind kind;
+        uint32_t n;  // the record sought, or how many are read or written
+    };
+    struct Case {
+        const char* what;
+        uint32_t records;   // in the file at the start
+        uint32_t tail;      // and a part record behind them
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"one by one across the blocks", 3 * kPerBlock, 0,
+         {{kRead, 1}, {kRead, kPerBlock - 1}, {kRead, 1}, {kRead, 1}, {kRead, 2 * kPerBlock}, {kRead, 1}}},
+        {"reads after writes in the block", 2 * kPerBlock, 0,
+         {{kRead, 3}, {kSeek, 1}, {kWrite, 1}, {kSeek, 0}, {kRead, 3}, {kSeek, kPerBlock}, {kWrite, 2},
+          {kSeek, kPerBlock - 1}, {kRead, 4}}},
+        {"read, write back, read on (the scan-flag walk)", 2 * kPerBlock, 0,
+         {{kRead, 1}, {kSeek, 0}, {kWrite, 1}, {kRead, 1}, {kSeek, 1}, {kWrite, 1}, {kRead, kPerBlock},
+          {kSeek, kPerBlock + 1}, {kWrite, 1}, {kSeek, kPerBlock}, {kRead, 3}}},
+        {"seeks back and forth", 4 * kPerBlock, 0,
+         {{kSeek, 3 * kPerBlock + 5}, {kRead, 1}, {kSeek, 2}, {kRead, 1}, {kSeek, 2 * kPerBlock}, {kRead, 2},
+          {kSeek, 3 * kPerBlock + 6}, {kRead, 1}, {kSeek, 0}, {kRead, 1}}},
+        {"a file that grows by its writes", 5, 0,
+         {{kRead, 9}, {kWrite, 2}, {kSeek, 4}, {kRead, 9}, {kSeek, 7}, {kWrite, kPerBlock + 3}, {kSeek, 6},
+          {kRead, kPerBlock + 9}}},
+        {"a write over the end of the block and past the file's end", kPerBlock + 2, 0,
+         {{kSeek, kPerBlock - 1}, {kRead, 1}, {kWrite, 4}, {kSeek, kPerBlock - 1}, {kRead, 6}}},
+        {"positions past the end", 3, 100,
+         {{kSeek, 9}, {kRead, 1}, {kSeek, 3}, {kRead, 1}, {kSeek, 6}, {kWrite, 1}, {kSeek, 2}, {kRead, 9}}},
+        {"many records at once, from the block and beyond it", 3 * kPerBlock, 7,
+         {{kRead, 1}, {kRead, 2 * kPerBlock}, {kSeek, 0}, {kRead, 3 * kPerBlock + 1}, {kSeek, 2},
+          {kWrite, 2 * kPerBlock}, {kSeek, 1}, {kRead, 3 * kPerBlock}}},
+    };
+    int written = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes;
+        for (uint32_t k = 0; k < c.records * kSize + c.tail; ++k) bytes += char('a' + k % 23);
+        Write("c/TG/BUFFER.DAT", bytes);
+        DosFile f;
+        OpenFile(f, "BUFFER.DAT", kSize);
+        uint64_t pos = 0;
+        for (const Step& step : c.steps) {
+            std::vector<char> buffer(size_t(step.n) * kSize, '\0');
+            if (step.kind == kSeek) {
+                Seek(f, step.n);
+                pos = uint64_t(step.n) * kSize;
+            } else if (step.kind == kRead) {
+                uint64_t got = pos < bytes.size() ? std::min<uint64_t>(buffer.size(), bytes.size() - pos) : 0;
+                EXPECT_EQ(ReadBlock(f, buffer.data(), step.n), got / kSize);
+                EXPECT_EQ(std::string(buffer.data(), got), got == 0 ? "" : bytes.substr(pos, got));
+                pos += got;
+            } else {
+                for (char& b : buffer) b = char('A' + written++ % 26);
+                WriteBlock(f, buffer.data(), step.n);
+                if (bytes.size() < pos) bytes.resize(pos, '\0');
+                bytes.replace(pos, buffer.size(), buffer.data(), buffer.size());
+                pos += buffer.size();
+            }
+            EXPECT_EQ(FilePos(f), pos / kSize);
+            EXPECT_EQ(FileSize(f), bytes.size() / kSize);
+        }
+        CloseFile(f);
+        EXPECT_EQ(Read("c/TG/BUFFER.DAT"), bytes);
+    }
+}
+
+// A part record at the end fails the read that reaches it, and no earlier one, also
+// when the records before it came out of the read-ahead block.
+TEST_F(DosNamespace, ShortLastRecordIsErrorOneHundredWhereItStands) {
+    constexpr uint32_t kSize = 380;
+    const uint32_t whole = 2 * kReadAheadBytes / kSize + 3;
+    Write("c/TG/SHORT.DAT", std::string(whole * kSize + 100, 'r'));
+    DosFile f;
+    OpenFile(f, "SHORT.DAT", kSize);
+    EXPECT_EQ(FileSize(f), whole);
+    char record[kSize];
+    for (uint32_t k = 0; k < whole; ++k) ReadRecord(f, record);
+    EXPECT_EXIT(Quietly([&] { ReadRecord(f, record); }), ::testing::ExitedWithCode(100), "");
+    Seek(f, whole + 1);
+    EXPECT_EXIT(Quietly([&] { ReadRecord(f, record); }), ::testing::ExitedWithCode(100), "");
+    CloseFile(f);
+}
+
+// What the console's throttle held back goes out before a file is opened or created,
+// never before the reads, writes, seeks and queries of a regular file.
+TEST_F(DosNamespace, HeldBackScreenGoesOutBeforeOpeningNotBeforeRecords) {
+    using T = ScriptedTerminal;
+    T::Start();
+    Write("c/TG/REC.DAT", std::string(40, 'x'));
+    DosFile f;
+    OpenFile(f, "REC.DAT", 4);
+    // Writes straight after a flush are held back (tried again should the clock jump).
+    for (int tries = 0; tries < 5; ++tries) {
+        FlushTerminal();
+        T::output.clear();
+        WriteText("held");
+        if (T::output.empty()) break;
+    }
+    ASSERT_EQ(T::output, "");
+    char record[4];
+    ReadRecord(f, record);
+    ReadBlock(f, record, 1);
+    Seek(f, 9);
+    WriteRecord(f, "abcd");
+    WriteBlock(f, "efgh", 1);
+    EXPECT_EQ(FilePos(f), 11u);
+    EXPECT_EQ(FileSize(f), 11u);
+    EXPECT_EQ(T::output, "");
+    DosFile other;
+    CreateFile(other, "OTHER.DAT", 1);
+    EXPECT_NE(T::output.find("held"), std::string::npos);
+    CloseFile(other);
+    CloseFile(f);
 }
 
 TEST_F(DosNamespace, RenameReplacesTheTarget) {
