@@ -122,6 +122,7 @@ int Resolve(const std::string& dosPath, std::string& hostPath) {
 
 // ENOENT is "file not found" only when the file's directory is there.
 int ErrorOfPath(int hostError, const std::string& hostPath, HostAccess access) {
+    NoteHostError(hostError);
     HostStatus status;
     if (hostError == ENOENT && SysPathStatus(ParentOf(hostPath), status) != 0) return kPathNotFound;
     return DosErrorOfHost(hostError, access);
@@ -140,9 +141,13 @@ void Begin(const Site& site, Screen screen) {
 }
 
 // Record work on a regular file is quick; on a pipe or a device it may wait for long.
-void BeginOn(const DosFile& f, const Site& site) { Begin(site, f.regular ? Screen::kLeave : Screen::kFlush); }
+void BeginOn(const char* operation, const DosFile& f, const Site& site) {
+    NoteFileOperation(operation, f.dosPath, f.hostPath);
+    Begin(site, f.regular ? Screen::kLeave : Screen::kFlush);
+}
 
 [[noreturn]] void Fail(int64_t negativeHostError, HostAccess access, const Site& site) {
+    NoteHostError(int(-negativeHostError));
     IoErrorReport(DosErrorOfHost(int(-negativeHostError), access), site);
 }
 
@@ -263,15 +268,18 @@ int TryOpenFile(DosFile& f, const std::string& dosPath, uint32_t recordSize) {
         return error;
     }
     Adopt(f, fd, recordSize, hostPath, &status);
+    f.dosPath = dosPath;
     return 0;
 }
 
 void OpenFile(DosFile& f, const std::string& dosPath, uint32_t recordSize, Site site) {
+    NoteFileOperation("open", dosPath, "");
     Begin(site, Screen::kFlush);
     if (int error = TryOpenFile(f, dosPath, recordSize)) IoErrorReport(error, site);
 }
 
 void CreateFile(DosFile& f, const std::string& dosPath, uint32_t recordSize, Site site) {
+    NoteFileOperation("create", dosPath, "");
     Begin(site, Screen::kFlush);
     std::string hostPath;
     if (int error = Resolve(dosPath, hostPath)) IoErrorReport(error, site);
@@ -281,10 +289,11 @@ void CreateFile(DosFile& f, const std::string& dosPath, uint32_t recordSize, Sit
     // A file the host cannot describe is read and written as it comes.
     HostStatus status;
     Adopt(f, fd, recordSize, hostPath, SysStatus(fd, status) == 0 ? &status : nullptr);
+    f.dosPath = dosPath;
 }
 
 void ReadRecord(DosFile& f, void* record, Site site) {
-    BeginOn(f, site);
+    BeginOn("read", f, site);
     RequireOpen(f, site);
     int64_t got = ReadHere(f, static_cast<uint8_t*>(record), RecordBytes(f));
     Transferred(got, RecordBytes(f), HostAccess::kReading, site);
@@ -292,7 +301,7 @@ void ReadRecord(DosFile& f, void* record, Site site) {
 }
 
 uint32_t ReadBlock(DosFile& f, void* buffer, uint32_t count, Site site) {
-    BeginOn(f, site);
+    BeginOn("read", f, site);
     RequireOpen(f, site);
     int64_t got = ReadHere(f, static_cast<uint8_t*>(buffer), count * RecordBytes(f));
     Transferred(got, count * RecordBytes(f), HostAccess::kReading, site);
@@ -300,21 +309,21 @@ uint32_t ReadBlock(DosFile& f, void* buffer, uint32_t count, Site site) {
 }
 
 void WriteRecord(DosFile& f, const void* record, Site site) {
-    BeginOn(f, site);
+    BeginOn("write", f, site);
     RequireOpen(f, site);
     Transferred(WriteHere(f, static_cast<const uint8_t*>(record), RecordBytes(f)), RecordBytes(f),
                 HostAccess::kWriting, site);
 }
 
 void WriteBlock(DosFile& f, const void* buffer, uint32_t count, Site site) {
-    BeginOn(f, site);
+    BeginOn("write", f, site);
     RequireOpen(f, site);
     uint64_t bytes = count * RecordBytes(f);
     Transferred(WriteHere(f, static_cast<const uint8_t*>(buffer), bytes), bytes, HostAccess::kWriting, site);
 }
 
 void Seek(DosFile& f, uint32_t record, Site site) {
-    BeginOn(f, site);
+    BeginOn("seek in", f, site);
     RequireOpen(f, site);
     uint64_t bytes = record * RecordBytes(f);
     if (!f.regular || bytes >= kHostCheckedPosition) {
@@ -325,7 +334,7 @@ void Seek(DosFile& f, uint32_t record, Site site) {
 }
 
 uint32_t FilePos(DosFile& f, Site site) {
-    BeginOn(f, site);
+    BeginOn("query the position of", f, site);
     RequireOpen(f, site);
     if (f.regular) return Records(f.position, f);
     int64_t at = SysSeek(f.fd, 0, SEEK_CUR);
@@ -334,7 +343,7 @@ uint32_t FilePos(DosFile& f, Site site) {
 }
 
 uint32_t FileSize(DosFile& f, Site site) {
-    BeginOn(f, site);
+    BeginOn("query the size of", f, site);
     RequireOpen(f, site);
     if (f.regular) return Records(f.size, f);
     HostStatus status;
@@ -343,6 +352,7 @@ uint32_t FileSize(DosFile& f, Site site) {
 }
 
 void FlushFile(DosFile& f, Site site) {
+    NoteFileOperation("write through to the disk", f.dosPath, f.hostPath);
     Begin(site, Screen::kFlush);
     RequireOpen(f, site);
     // The file's data, then its name in the directory (a file just created has one
@@ -353,7 +363,7 @@ void FlushFile(DosFile& f, Site site) {
 }
 
 void CloseFile(DosFile& f, Site site) {
-    BeginOn(f, site);
+    BeginOn("close", f, site);
     RequireOpen(f, site);
     int r = SysClose(f.fd);
     f.fd = -1;
@@ -363,6 +373,7 @@ void CloseFile(DosFile& f, Site site) {
 }
 
 void EraseFile(const std::string& dosPath, Site site) {
+    NoteFileOperation("erase", dosPath, "");
     Begin(site, Screen::kFlush);
     std::string hostPath;
     if (int error = Resolve(dosPath, hostPath)) IoErrorReport(error, site);
@@ -373,6 +384,7 @@ void EraseFile(const std::string& dosPath, Site site) {
 }
 
 void RenameFile(const std::string& fromDosPath, const std::string& toDosPath, Site site) {
+    NoteFileOperation("rename", fromDosPath + " to " + toDosPath, "");
     Begin(site, Screen::kFlush);
     std::string from, to;
     if (int error = Resolve(fromDosPath, from)) IoErrorReport(error, site);

@@ -44,6 +44,7 @@ struct DosFile {
     int fd = -1;
     uint32_t recordSize = 1;
     std::string hostPath;  // the host file it was resolved to
+    std::string dosPath;   // the name it was opened by, for a failure's message
     bool regular = false;  // position, size and read-ahead kept here
     uint64_t position = 0;  // in bytes
     uint64_t size = 0;      // in bytes

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/build_profile.h"
+#include "platform/files.h"
 #include "platform/report.h"
 #include "platform/syscalls.h"
 #include "platform/system.h"
@@ -31,8 +32,9 @@ constexpr const char* kExitCodes =
     const FileOperation& op = LastFileOperation();
     std::string text = "zorva-tool: ";
     if (op.operation[0] != 0) {
-        text += std::string("cannot ") + op.operation + " " + (op.dosPath.empty() ? op.hostPath : op.dosPath);
-        if (!op.hostPath.empty() && op.hostPath != op.dosPath) text += " (" + op.hostPath + ")";
+        std::string host = op.hostPath.empty() ? HostPathOf(op.dosPath) : op.hostPath;
+        text += std::string("cannot ") + op.operation + " " + (op.dosPath.empty() ? host : op.dosPath);
+        if (!host.empty() && host != op.dosPath) text += " (" + host + ")";
         text += ": ";
     } else {
         text += "a file operation failed: ";

@@ -49,7 +49,7 @@ inline bool StartsWith(const Bytes& b, const Bytes& prefix) {
 }
 
 // The journeys a sysop takes.
-enum class Journey { kImport, kFirstRun, kEdit };
+enum class Journey { kImport, kFirstRun, kEdit, kToolImport };
 
 inline constexpr std::string_view kGroupPrompt = "Which Group would you like to import?";
 inline constexpr std::string_view kEditorPrompt = "Change Which Option?";
@@ -67,8 +67,10 @@ struct Tree {
     fixtures::TempDir dir;
     fixtures::Bbs bbs;
     std::map<std::string, MaybeBytes> before;  // file name -> its bytes just before the run
+    bool tool = false;                         // the run is zorva-tool's, not zorva's
 
-    explicit Tree(Journey journey, fixtures::Bbs sample = fixtures::SampleBbs()) : bbs(std::move(sample)) {
+    explicit Tree(Journey journey, fixtures::Bbs sample = fixtures::SampleBbs())
+        : bbs(std::move(sample)), tool(journey == Journey::kToolImport) {
         fixtures::WriteBbs(dir.path(), bbs);
         if (journey != Journey::kFirstRun) fixtures::WriteZorvaDat(dir.path(), fixtures::ThisBuild());
     }
@@ -96,6 +98,13 @@ struct Tree {
         harness::RunOptions options;
         options.programDir = dir.path();
         if (journey == Journey::kEdit) options.args = {"/C"};
+        if (journey == Journey::kToolImport) {
+            options.exe = ZORVA_TOOL_EXE;
+            options.copyExe = false;
+            options.noTerminal = true;
+            options.cwd = dir.path();
+            options.args = {"--defaults", ZorvaDat(), "import", "E", "--yes"};
+        }
         options.env = {{"ZORVA_DRIVES", fixtures::DrivesValue(dir.path())}};
         options.timeoutMs = 20000;
         return options;
@@ -147,6 +156,8 @@ inline harness::ExitStatus Drive(harness::Session& s, Journey journey, std::stri
         case Journey::kEdit:
             if (Await(s, kEditorPrompt)) s.Press("SQ");
             break;
+        case Journey::kToolImport:
+            break;
     }
     return s.WaitExit(30000);
 }
@@ -170,7 +181,15 @@ inline bool IsReport(std::string_view text, int error) {
     return text == "\n" || text == "\r\n";
 }
 
-inline bool HasReport(const harness::Session& s) {
+// zorva-tool's message for a failed file operation: the file, the operation, the DOS
+// error and the system's words, on standard error.
+inline bool IsToolMessage(const std::string& err, int error) {
+    return err.find("zorva-tool: cannot ") != std::string::npos &&
+           err.find("DOS error " + std::to_string(error)) != std::string::npos;
+}
+
+inline bool HasReport(harness::Session& s, const Tree& t) {
+    if (t.tool) return s.Stderr().find("DOS error ") != std::string::npos;
     return s.RawOutput().find("Runtime error ") != std::string::npos;
 }
 
@@ -182,13 +201,16 @@ inline std::vector<std::string> BrokenPromises(const Tree& t, harness::Session& 
     auto fail = [&](const std::string& text) { broken.push_back(text); };
 
     if (end.timedOut) fail("the program did not end");
+    const int wanted = t.tool && error != 0 ? 74 : error;
     if (!end.exited) fail("ended by signal " + std::to_string(end.signal));
-    else if (end.code != error) fail("exit code " + std::to_string(end.code) + ", wanted " + std::to_string(error));
+    else if (end.code != wanted) fail("exit code " + std::to_string(end.code) + ", wanted " + std::to_string(wanted));
 
     const std::string& raw = s.RawOutput();
     size_t report = raw.rfind("Runtime error ");
     if (error == 0 && report != std::string::npos) fail("a report after a planned end: " + raw.substr(report));
-    if (error != 0) {
+    if (t.tool) {
+        if (error != 0 && !IsToolMessage(s.Stderr(), error)) fail("no message naming the file: " + s.Stderr());
+    } else if (error != 0) {
         if (report == std::string::npos) fail("no I/O error report");
         else if (!IsReport(std::string_view(raw).substr(report), error))
             fail("report not in this build's form for " + std::to_string(error) + ": \"" + raw.substr(report) + "\"");
@@ -231,7 +253,8 @@ inline std::vector<MaybeBytes> ZorvaAllowed(const Tree& t, Journey journey) {
         case Journey::kEdit:
             if (const MaybeBytes& was = t.before.at("ZORVA.DAT")) return {Toggled(*was)};
             return {};
-        case Journey::kImport: return {};
+        case Journey::kImport:
+        case Journey::kToolImport: return {};
     }
     return {};
 }

@@ -37,10 +37,10 @@ RunResult RunWithFault(Journey journey, int n) {
     auto s = faults::Start(options);
     harness::ExitStatus end = faults::Drive(*s, journey);
     RunResult result;
-    result.injected = faults::HasReport(*s);
+    result.injected = faults::HasReport(*s, tree);
     result.broken =
         faults::BrokenPromises(tree, *s, end, result.injected ? error : 0, faults::ZorvaAllowed(tree, journey));
-    if (!result.injected && journey == Journey::kImport &&
+    if (!result.injected && (journey == Journey::kImport || journey == Journey::kToolImport) &&
         tree.Now("MAREAS.DAT") == tree.before.at("MAREAS.DAT"))
         result.broken.push_back("a whole import run appended nothing");
     if (!result.broken.empty()) result.broken.push_back("screen at the end:\n" + s->Dump());
@@ -105,6 +105,7 @@ TEST(FaultSweep, EveryGuardedOperationFailingKeepsEveryPromise) {
         {Journey::kImport, "import run of group E"},
         {Journey::kFirstRun, "first-run setup"},
         {Journey::kEdit, "/C edit with Q"},
+        {Journey::kToolImport, "zorva-tool import E --yes"},
     };
     int faults = 0, held = 0;
     for (const auto& [journey, name] : journeys) {

@@ -85,7 +85,7 @@ TEST(TerminalModes, RestoredAfterTheCreditsAndAfterAReport) {
         harness::ExitStatus end = s->WaitExit();
         EXPECT_TRUE(end.exited);
         EXPECT_EQ(end.code, report ? 2 : 0);
-        EXPECT_EQ(faults::HasReport(*s), report);
+        EXPECT_EQ(faults::HasReport(*s, tree), report);
         EXPECT_EQ(s->ModesNow(), s->ModesAtStart());
     }
 }
