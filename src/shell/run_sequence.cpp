@@ -135,6 +135,7 @@ std::string CreditsDate(const std::string& stamp) {
 }
 
 void RunZorva(int argc, char** argv) {
+    StartProcess("zorva");
     InitConsole();
     importAll = false;
     SetProgramArguments(argc, argv);
