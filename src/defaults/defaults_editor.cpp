@@ -74,7 +74,7 @@ void EditPath(CountedString<N>& field, const std::string& name) {
 
 void LoadEditorRecords() {
     // The start-up may have opened the file already; it is read here afresh either way.
-    if (defaultsFile.fd < 0) OpenFile(defaultsFile, defaultsFileName, kZorvaDatSize);
+    if (defaultsFile.fd < 0) OpenHostFile(defaultsFile, defaultsFileName, kZorvaDatSize);
     ReadDefaults();
     DosFile configFile;
     ReadTelegardConfig(configFile, defaults.configTgFile.str());

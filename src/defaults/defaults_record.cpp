@@ -9,10 +9,10 @@ std::string defaultsFileName;
 
 namespace {
 
-// The program's directory, ending with its separator.
+// The program's directory, as a host path ending with "/": it may lie under no drive.
 std::string ProgramDirectory() {
-    std::string path = DosPathOfHost(ProgramPath());
-    size_t cut = path.find_last_of("\\/");
+    std::string path = ProgramPath();
+    size_t cut = path.find_last_of('/');
     return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 
@@ -30,7 +30,7 @@ void LocateDefaults() {
 }
 
 bool OpenDefaults() {
-    return TryOpenFile(defaultsFile, defaultsFileName, kZorvaDatSize) == 0;
+    return TryOpenHostFile(defaultsFile, defaultsFileName, kZorvaDatSize) == 0;
 }
 
 // Every caller has just opened the file, so record 0 is where the file stands.
@@ -48,13 +48,13 @@ void CreateDefaults() {
     // Creating over ZORVA.DAT must fail as it would at once: a read-only file or a
     // directory of that name is refused before the operator answers anything.
     DosFile probe;
-    int error = TryOpenFile(probe, defaultsFileName, kZorvaDatSize);
+    int error = TryOpenHostFile(probe, defaultsFileName, kZorvaDatSize);
     if (error == 0) {
         CloseFile(probe);
     } else if (error != kFileNotFound) {
         IoErrorReport(error, Site::current());
     }
-    CreateFile(defaultsFile, NewDefaultsFileName(), kZorvaDatSize);
+    CreateHostFile(defaultsFile, NewDefaultsFileName(), kZorvaDatSize);
 }
 
 void WriteFirstDefaults() {
@@ -64,5 +64,5 @@ void WriteFirstDefaults() {
 
 void InstallFirstDefaults() {
     CloseFile(defaultsFile);
-    RenameFile(NewDefaultsFileName(), defaultsFileName);
+    RenameHostFile(NewDefaultsFileName(), defaultsFileName);
 }

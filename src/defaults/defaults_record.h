@@ -75,7 +75,7 @@ static_assert(sizeof(ImportDefaults) == kZorvaDatSize);
 
 extern ImportDefaults defaults;
 extern DosFile defaultsFile;
-extern std::string defaultsFileName;  // beside the program, never cut
+extern std::string defaultsFileName;  // host path beside the program, never cut
 
 // Builds defaultsFileName from the program's own path.
 void LocateDefaults();

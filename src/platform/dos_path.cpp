@@ -37,7 +37,6 @@ DosPath ParseDosPath(std::string_view text) {
         text.remove_prefix(2);
     }
     path.rooted = !text.empty() && IsSeparator(text[0]);
-    path.hostForm = path.drive == 0 && !text.empty() && text[0] == '/';
     path.endsInSeparator = !text.empty() && IsSeparator(text.back());
     path.names = SplitNames(text, IsSeparator);
     return path;
@@ -56,7 +55,24 @@ void AppendNames(std::vector<std::string>& place, const std::vector<std::string>
     }
 }
 
-std::vector<DriveMapping> ParseDriveMap(std::string_view text) {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// What is wrong with one entry, or empty when it maps a drive.
+std::string EntryProblem(std::string_view entry) {
+    if (IsBlank(entry.front()) || IsBlank(entry.back())) return "begins or ends with a blank";
+    size_t equals = entry.find('=');
+    if (equals == std::string_view::npos) return "is not of the form X=/directory";
+    if (equals != 1 || !IsLetter(entry[0])) return "does not start with one drive letter A to Z and \"=\"";
+    if (entry.size() == 2) return "names no directory after \"=\"";
+    if (entry[2] != '/') return "names a relative directory; it must start with \"/\"";
+    return std::string();
+}
+
+}  // namespace
+
+std::vector<DriveMapping> ParseDriveMap(std::string_view text, std::vector<DriveMapMistake>* mistakes) {
     std::vector<DriveMapping> drives;
     size_t start = 0;
     while (start <= text.size()) {
@@ -64,11 +80,20 @@ std::vector<DriveMapping> ParseDriveMap(std::string_view text) {
         if (end == std::string_view::npos) end = text.size();
         std::string_view entry = text.substr(start, end - start);
         start = end + 1;
-        if (entry.size() < 3 || !IsLetter(entry[0]) || entry[1] != '=' || entry[2] != '/') continue;
-        DriveMapping mapping{char(UpperLetter(entry[0])), {}};
+        if (entry.empty()) continue;
+        std::string problem = EntryProblem(entry);
+        if (!problem.empty()) {
+            if (mistakes != nullptr) mistakes->push_back({std::string(entry), problem});
+            continue;
+        }
+        char drive = char(UpperLetter(entry[0]));
+        auto same = std::find_if(drives.begin(), drives.end(), [&](const DriveMapping& d) { return d.drive == drive; });
+        // Read on regardless, the later entry for a letter replaces the earlier one.
+        if (same != drives.end() && mistakes != nullptr)
+            mistakes->push_back({std::string(entry), std::string("maps drive ") + drive +
+                                                         " a second time, after \"" + same->entry + "\""});
+        DriveMapping mapping{drive, {}, std::string(entry)};
         AppendNames(mapping.hostNames, HostNames(entry.substr(2)));
-        auto same = std::find_if(drives.begin(), drives.end(),
-                                 [&](const DriveMapping& d) { return d.drive == mapping.drive; });
         if (same != drives.end()) {
             *same = mapping;
         } else {

@@ -9,12 +9,12 @@
 
 #include "common/letters.h"
 
-// A path text taken apart. Both "\" and "/" separate names; empty names ("\\") are
-// dropped. The text ends at a NUL byte, as a DOS name does.
+// A path text taken apart. Both "\" and "/" separate names, everywhere, as DOS reads
+// them: "/TG/DATA/" is the root of the current drive like "\TG\DATA\". Empty names
+// ("\\") are dropped. The text ends at a NUL byte, as a DOS name does.
 struct DosPath {
     char drive = 0;                  // 'A'..'Z' when "X:" is written, otherwise 0
-    bool rooted = false;             // starts at a root ("\TG", "C:\TG", "/home")
-    bool hostForm = false;           // no drive and a leading "/": a host path
+    bool rooted = false;             // starts at a root ("\TG", "C:\TG", "/TG")
     bool endsInSeparator = false;    // "C:\TG\"
     std::vector<std::string> names;  // as written, "." and ".." not yet folded
 };
@@ -30,11 +30,18 @@ void AppendNames(std::vector<std::string>& place, const std::vector<std::string>
 struct DriveMapping {
     char drive;
     std::vector<std::string> hostNames;
+    std::string entry = {};  // as written in the map, for messages
 };
-// "C=/srv/bbs/c;D=/srv/fido". Letters in either case; an entry without a letter, an
-// "=" or an absolute host directory is ignored; a later entry for a letter replaces
-// an earlier one. The result is in letter order.
-std::vector<DriveMapping> ParseDriveMap(std::string_view text);
+// An entry of a drive map text that maps nothing, and why.
+struct DriveMapMistake {
+    std::string entry;
+    std::string problem;
+};
+// "C=/srv/bbs/c;D=/srv/fido". Letters in either case. An entry that is not one letter,
+// "=" and an absolute host directory is left out, and so is a second entry for a letter
+// already mapped; each such entry is added to mistakes when it is given. Empty entries
+// (";;", a final ";") are no mistake: they name nothing. The result is in letter order.
+std::vector<DriveMapping> ParseDriveMap(std::string_view text, std::vector<DriveMapMistake>* mistakes = nullptr);
 
 // Finds the drive whose host directory holds the host place (the longest match, the
 // first of equals); sets drive and the names below the drive's root. False when the

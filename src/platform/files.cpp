@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 
 #include <fcntl.h>
 
@@ -28,18 +30,25 @@ std::vector<std::string> HostNamesOf(const std::string& hostPath) {
     return names;
 }
 
-// The drive map, read anew each time (so tests may change it). Each drive comes once
-// as written and once more with its links resolved, so that the host's current
-// directory and the executable's path (both link-free) are found on it too.
-std::vector<DriveMapping> Drives() {
-    const char* text = std::getenv("ZORVA_DRIVES");
-    std::vector<DriveMapping> drives =
-        text != nullptr ? ParseDriveMap(text) : std::vector<DriveMapping>{{'C', {}}};
+// The drive map, read once for each ZORVA_DRIVES text (a unit test that changes the
+// variable gets the new map). Each drive comes once as written and once more with its
+// links resolved, so that the host's current directory and the executable's path
+// (both link-free) are found on it too.
+const std::vector<DriveMapping>& Drives() {
+    static bool read = false;
+    static std::optional<std::string> readText;
+    static std::vector<DriveMapping> drives;
+    const char* now = std::getenv("ZORVA_DRIVES");
+    std::optional<std::string> text = now != nullptr ? std::optional<std::string>(now) : std::nullopt;
+    if (read && text == readText) return drives;
+    read = true;
+    readText = text;
+    drives = text ? ParseDriveMap(*text) : std::vector<DriveMapping>{{'C', {}}};
     size_t written = drives.size();
     for (size_t k = 0; k < written; ++k) {
         std::string real = SysRealPath(HostForm(drives[k].hostNames, false));
         if (real.empty()) continue;
-        DriveMapping resolved{drives[k].drive, HostNamesOf(real)};
+        DriveMapping resolved{drives[k].drive, HostNamesOf(real), drives[k].entry};
         if (resolved.hostNames != drives[k].hostNames) drives.push_back(resolved);
     }
     return drives;
@@ -52,7 +61,7 @@ const DriveMapping* DriveNamed(const std::vector<DriveMapping>& drives, char dri
     return nullptr;
 }
 
-// A place: a drive and the names below its root, or (drive 0) names below the host's "/".
+// A place: a drive and the names below its root; drive 0 is no drive at all.
 struct Place {
     char drive = 0;
     std::vector<std::string> names;
@@ -60,22 +69,17 @@ struct Place {
 
 Place CurrentPlace(const std::vector<DriveMapping>& drives) {
     Place here;
-    std::vector<std::string> host = HostNamesOf(SysCurrentDirectory());
-    if (!DriveOfHostNames(drives, host, here.drive, here.names)) here = {0, host};
+    if (!DriveOfHostNames(drives, HostNamesOf(SysCurrentDirectory()), here.drive, here.names)) here = {};
     return here;
 }
 
-// Where a path text leads, textually, as DOS expands it.
+// Where a path text leads, textually, as DOS expands it. A path with no drive, from a
+// current directory under no drive, leads nowhere (drive 0).
 Place PlaceOf(const DosPath& path, const std::vector<DriveMapping>& drives) {
     Place here = CurrentPlace(drives);
     Place place;
-    if (path.drive != 0) {
-        place.drive = path.drive;
-        if (!path.rooted && path.drive == here.drive) place.names = here.names;
-    } else if (!path.hostForm) {
-        place.drive = here.drive;
-        if (!path.rooted) place.names = here.names;
-    }
+    place.drive = path.drive != 0 ? path.drive : here.drive;
+    if (!path.rooted && place.drive == here.drive) place.names = here.names;
     AppendNames(place.names, path.names);
     return place;
 }
@@ -89,22 +93,14 @@ std::string Below(const std::string& dir, const std::string& name) {
     return dir == "/" ? "/" + name : dir + "/" + name;
 }
 
-// The host file a DOS path names: 0 and the host path, or the DOS error. Every name is
-// found in any letter case (the exact name first); a last name that is missing is
-// kept as written, so that a file can be created under it.
-int Resolve(const std::string& dosPath, std::string& hostPath) {
-    std::vector<DriveMapping> drives = Drives();
-    Place place = PlaceOf(ParseDosPath(dosPath), drives);
-    std::string dir = "/";
-    if (place.drive != 0) {
-        const DriveMapping* drive = DriveNamed(drives, place.drive);
-        if (drive == nullptr) return kPathNotFound;
-        dir = HostForm(drive->hostNames, false);
-    }
+// Finds names below a host directory, each in any letter case (the exact name first);
+// a last name that is missing is kept as written, so that a file can be created under
+// it. 0 and the host path, or the DOS error.
+int FindNames(std::string dir, const std::vector<std::string>& names, std::string& hostPath) {
     std::vector<std::string> entries;
-    for (size_t k = 0; k < place.names.size(); ++k) {
-        const std::string& name = place.names[k];
-        bool last = k + 1 == place.names.size();
+    for (size_t k = 0; k < names.size(); ++k) {
+        const std::string& name = names[k];
+        bool last = k + 1 == names.size();
         HostStatus status;
         std::string chosen = name;
         if (SysPathStatus(Below(dir, name), status, false) != 0) {  // no exact name: another case?
@@ -118,6 +114,21 @@ int Resolve(const std::string& dosPath, std::string& hostPath) {
     }
     hostPath = dir;
     return 0;
+}
+
+// The host file a DOS path names, always under its drive's directory: 0 and the host
+// path, or the DOS error.
+int Resolve(const std::string& dosPath, std::string& hostPath) {
+    const std::vector<DriveMapping>& drives = Drives();
+    Place place = PlaceOf(ParseDosPath(dosPath), drives);
+    const DriveMapping* drive = place.drive != 0 ? DriveNamed(drives, place.drive) : nullptr;
+    if (drive == nullptr) return kPathNotFound;
+    return FindNames(HostForm(drive->hostNames, false), place.names, hostPath);
+}
+
+// The same for the host path of one of the program's own files.
+int ResolveHost(const std::string& path, std::string& hostPath) {
+    return FindNames("/", HostNamesOf(path), hostPath);
 }
 
 // ENOENT is "file not found" only when the file's directory is there.
@@ -230,11 +241,13 @@ int64_t WriteHere(DosFile& f, const uint8_t* from, uint64_t n) {
     return stored;
 }
 
-// A name that may be written over: not a directory, not read-only. 0 or the DOS error.
+// A name that may be written over: a regular file that is not read-only, or no file.
+// A symbolic link is refused, never followed: emptying or replacing through it would
+// harm the file it points to. 0 or the DOS error.
 int WritableTarget(const std::string& hostPath) {
     HostStatus status;
-    if (SysPathStatus(hostPath, status) != 0) return 0;
-    if (status.isDirectory || !status.writable) return kAccessDenied;
+    if (SysPathStatus(hostPath, status, false) != 0) return 0;
+    if (!status.isRegular || !status.writable) return kAccessDenied;
     return 0;
 }
 
@@ -255,21 +268,74 @@ void FlushScreenBeforeLongWork(Site site) {
     if (!FlushHeldBack()) IoErrorReport(kDeviceWriteFault, site);
 }
 
-int TryOpenFile(DosFile& f, const std::string& dosPath, uint32_t recordSize) {
-    std::string hostPath;
-    if (int error = Resolve(dosPath, hostPath)) return error;
-    int fd = SysOpen(hostPath, O_RDWR);
-    if (fd < 0) return ErrorOfPath(-fd, hostPath, HostAccess::kReading);
+namespace {
+
+// Opens an existing host file for reading and writing. Only a regular file is a DOS
+// file: a FIFO or a device would wait for ever or never end (O_NONBLOCK keeps even the
+// open from waiting). DOS keeps sizes and positions in 32 bits: a larger file is
+// refused whole, before any part of it could be changed (error 100).
+int OpenHost(DosFile& f, const std::string& hostPath, uint32_t recordSize) {
     HostStatus status;
+    if (SysPathStatus(hostPath, status) == 0 && !status.isRegular) return kAccessDenied;
+    int fd = SysOpen(hostPath, O_RDWR | O_NONBLOCK);
+    if (fd < 0) return ErrorOfPath(-fd, hostPath, HostAccess::kReading);
     int error = SysStatus(fd, status) != 0 ? kHardwareFailure : 0;
-    if (error == 0 && (status.isDirectory || !status.writable)) error = kAccessDenied;
+    if (error == 0 && (!status.isRegular || !status.writable)) error = kAccessDenied;
+    if (error == 0 && status.size > UINT32_MAX) error = kDiskReadError;
+    if (error == 0 && SysSetBlocking(fd) != 0) error = kHardwareFailure;
     if (error != 0) {
         SysClose(fd);
         return error;
     }
     Adopt(f, fd, recordSize, hostPath, &status);
-    f.dosPath = dosPath;
     return 0;
+}
+
+// Creates a host file, or empties it, never through a symbolic link (O_NOFOLLOW) and
+// never onto anything but a regular file.
+void CreateHost(DosFile& f, const std::string& hostPath, uint32_t recordSize, const Site& site) {
+    if (int error = WritableTarget(hostPath)) IoErrorReport(error, site);
+    int fd = SysOpen(hostPath, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    if (fd == -ELOOP) IoErrorReport(kAccessDenied, site);  // made a link since we looked
+    if (fd < 0) IoErrorReport(ErrorOfPath(-fd, hostPath, HostAccess::kWriting), site);
+    HostStatus status;
+    int error = SysStatus(fd, status) != 0 ? kHardwareFailure : 0;
+    if (error == 0 && !status.isRegular) error = kAccessDenied;
+    if (error == 0 && SysSetBlocking(fd) != 0) error = kHardwareFailure;
+    if (error != 0) {
+        SysClose(fd);
+        IoErrorReport(error, site);
+    }
+    Adopt(f, fd, recordSize, hostPath, &status);
+}
+
+void RenameHost(const std::string& from, const std::string& to, const Site& site) {
+    HostStatus status;
+    if (int r = SysPathStatus(from, status, false)) IoErrorReport(ErrorOfPath(-r, from, HostAccess::kWriting), site);
+    if (status.isDirectory) IoErrorReport(kAccessDenied, site);
+    // The file replaced must be one that could have been erased.
+    if (int error = WritableTarget(to)) IoErrorReport(error, site);
+    if (int r = SysRename(from, to)) IoErrorReport(ErrorOfPath(-r, to, HostAccess::kWriting), site);
+    SyncDirectoryOf(to, site);
+}
+
+// The name a replacement is written under until it is whole: in the same directory,
+// so that the rename into place is one step, with the extension "$$$".
+std::string ReplacementName(const std::string& hostPath) {
+    size_t slash = hostPath.find_last_of('/');
+    size_t dot = hostPath.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = hostPath.size();
+    return hostPath.substr(0, dot) + ".$$$";
+}
+
+}  // namespace
+
+int TryOpenFile(DosFile& f, const std::string& dosPath, uint32_t recordSize) {
+    std::string hostPath;
+    if (int error = Resolve(dosPath, hostPath)) return error;
+    int error = OpenHost(f, hostPath, recordSize);
+    if (error == 0) f.dosPath = dosPath;
+    return error;
 }
 
 void OpenFile(DosFile& f, const std::string& dosPath, uint32_t recordSize, Site site) {
@@ -283,13 +349,70 @@ void CreateFile(DosFile& f, const std::string& dosPath, uint32_t recordSize, Sit
     Begin(site, Screen::kFlush);
     std::string hostPath;
     if (int error = Resolve(dosPath, hostPath)) IoErrorReport(error, site);
-    if (int error = WritableTarget(hostPath)) IoErrorReport(error, site);
-    int fd = SysOpen(hostPath, O_RDWR | O_CREAT | O_TRUNC, 0666);
-    if (fd < 0) IoErrorReport(ErrorOfPath(-fd, hostPath, HostAccess::kWriting), site);
-    // A file the host cannot describe is read and written as it comes.
-    HostStatus status;
-    Adopt(f, fd, recordSize, hostPath, SysStatus(fd, status) == 0 ? &status : nullptr);
+    CreateHost(f, hostPath, recordSize, site);
     f.dosPath = dosPath;
+}
+
+void CreateReplacement(DosFile& f, const std::string& dosPath, const DosFile& model, Site site) {
+    Begin(site, Screen::kFlush);
+    RequireOpen(model, site);
+    std::string hostPath;
+    if (int error = Resolve(dosPath, hostPath)) IoErrorReport(error, site);
+    if (int error = WritableTarget(hostPath)) IoErrorReport(error, site);
+    HostStatus source, target;
+    if (int r = SysStatus(model.fd, source)) Fail(r, HostAccess::kReading, site);
+    // A second name of the source itself (a hard link): the copy would stand in for
+    // the only copy there is.
+    if (SysPathStatus(hostPath, target, false) == 0 && target.device == source.device &&
+        target.inode == source.inode)
+        IoErrorReport(kAccessDenied, site);
+    // A replacement left by a run cut off while it wrote is of no use to anyone.
+    std::string temporary = ReplacementName(hostPath);
+    if (int r = SysUnlink(temporary); r != 0 && r != -ENOENT)
+        IoErrorReport(ErrorOfPath(-r, temporary, HostAccess::kWriting), site);
+    int fd = SysOpen(temporary, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    if (fd < 0) IoErrorReport(ErrorOfPath(-fd, temporary, HostAccess::kWriting), site);
+    HostStatus created;
+    Adopt(f, fd, 1, temporary, SysStatus(fd, created) == 0 ? &created : nullptr);
+    f.dosPath = dosPath;
+    if (int r = SysTakeAccessOf(fd, source)) Fail(r, HostAccess::kWriting, site);
+}
+
+void InstallReplacement(DosFile& f, const std::string& dosPath, Site site) {
+    Begin(site, Screen::kFlush);
+    RequireOpen(f, site);
+    std::string hostPath;
+    if (int error = Resolve(dosPath, hostPath)) IoErrorReport(error, site);
+    int r = SysClose(f.fd);
+    f.fd = -1;
+    if (r != 0) Fail(r, HostAccess::kWriting, site);
+    RenameHost(f.hostPath, hostPath, site);
+}
+
+int TryOpenHostFile(DosFile& f, const std::string& hostPath, uint32_t recordSize) {
+    std::string found;
+    if (int error = ResolveHost(hostPath, found)) return error;
+    return OpenHost(f, found, recordSize);
+}
+
+void OpenHostFile(DosFile& f, const std::string& hostPath, uint32_t recordSize, Site site) {
+    Begin(site, Screen::kFlush);
+    if (int error = TryOpenHostFile(f, hostPath, recordSize)) IoErrorReport(error, site);
+}
+
+void CreateHostFile(DosFile& f, const std::string& hostPath, uint32_t recordSize, Site site) {
+    Begin(site, Screen::kFlush);
+    std::string found;
+    if (int error = ResolveHost(hostPath, found)) IoErrorReport(error, site);
+    CreateHost(f, found, recordSize, site);
+}
+
+void RenameHostFile(const std::string& fromHostPath, const std::string& toHostPath, Site site) {
+    Begin(site, Screen::kFlush);
+    std::string from, to;
+    if (int error = ResolveHost(fromHostPath, from)) IoErrorReport(error, site);
+    if (int error = ResolveHost(toHostPath, to)) IoErrorReport(error, site);
+    RenameHost(from, to, site);
 }
 
 void ReadRecord(DosFile& f, void* record, Site site) {
@@ -389,13 +512,7 @@ void RenameFile(const std::string& fromDosPath, const std::string& toDosPath, Si
     std::string from, to;
     if (int error = Resolve(fromDosPath, from)) IoErrorReport(error, site);
     if (int error = Resolve(toDosPath, to)) IoErrorReport(error, site);
-    HostStatus status;
-    if (int r = SysPathStatus(from, status, false)) IoErrorReport(ErrorOfPath(-r, from, HostAccess::kWriting), site);
-    if (status.isDirectory) IoErrorReport(kAccessDenied, site);
-    // The file replaced must be one that could have been erased.
-    if (int error = WritableTarget(to)) IoErrorReport(error, site);
-    if (int r = SysRename(from, to)) IoErrorReport(ErrorOfPath(-r, to, HostAccess::kWriting), site);
-    SyncDirectoryOf(to, site);
+    RenameHost(from, to, site);
 }
 
 bool IsExistingFile(const std::string& dosPath) {
@@ -405,16 +522,9 @@ bool IsExistingFile(const std::string& dosPath) {
 }
 
 std::string FullPath(const std::string& dosPath) {
-    std::vector<DriveMapping> drives = Drives();
     DosPath path = ParseDosPath(dosPath);
-    Place place = PlaceOf(path, drives);
-    if (place.drive == 0) {
-        Place onDrive;
-        if (!DriveOfHostNames(drives, place.names, onDrive.drive, onDrive.names)) {
-            return HostForm(place.names, path.endsInSeparator);
-        }
-        place = onDrive;
-    }
+    Place place = PlaceOf(path, Drives());
+    if (place.drive == 0) return dosPath;
     std::string text = DosForm(place.drive, place.names, path.endsInSeparator);
     return kUpperCaseFullPath ? UpperCaseText(text) : text;
 }
@@ -423,11 +533,34 @@ std::string DosPathOfHost(const std::string& hostPath) {
     std::vector<std::string> names = HostNamesOf(hostPath);
     bool endsInSeparator = !hostPath.empty() && hostPath.back() == '/';
     Place place;
-    if (!DriveOfHostNames(Drives(), names, place.drive, place.names)) return HostForm(names, endsInSeparator);
+    if (!DriveOfHostNames(Drives(), names, place.drive, place.names)) return std::string();
     return DosForm(place.drive, place.names, endsInSeparator);
 }
 
 std::string HostPathOf(const std::string& dosPath) {
     std::string hostPath;
     return Resolve(dosPath, hostPath) == 0 ? hostPath : std::string();
+}
+
+std::string DriveMapProblem() {
+    const char* text = std::getenv("ZORVA_DRIVES");
+    if (text == nullptr) return std::string();
+    if (*text == '\0') return "ZORVA_DRIVES is set but empty (unset it for drive C on \"/\")";
+    std::vector<DriveMapMistake> mistakes;
+    std::vector<DriveMapping> drives = ParseDriveMap(text, &mistakes);
+    auto problem = [](const std::string& entry, const std::string& what) {
+        return "ZORVA_DRIVES entry \"" + entry + "\" " + what;
+    };
+    if (!mistakes.empty()) return problem(mistakes[0].entry, mistakes[0].problem);
+    if (drives.empty()) return "ZORVA_DRIVES \"" + std::string(text) + "\" maps no drive";
+    for (const DriveMapping& d : drives) {
+        std::string dir = HostForm(d.hostNames, false);
+        HostStatus status;
+        if (int r = SysPathStatus(dir, status)) {
+            return problem(d.entry, r == -ENOENT ? "names " + dir + ", which does not exist"
+                                                 : "names " + dir + ", which cannot be reached: " + std::strerror(-r));
+        }
+        if (!status.isDirectory) return problem(d.entry, "names " + dir + ", which is not a directory");
+    }
+    return std::string();
 }

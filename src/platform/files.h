@@ -5,17 +5,15 @@
 // at a NUL byte, as a DOS name does.
 // - Drives come from ZORVA_DRIVES ("C=/srv/bbs/c;D=/srv/fido"), the way a DOS emulator
 //   mounts them; unset, drive C is the host's "/". A drive not in the map does not
-//   exist (error 3). The map is read at every call, so a test may change it.
+//   exist (error 3). The map is read once for each text of the variable.
 // - The current drive and directory follow the host's current directory: the drive
 //   whose host directory holds it (the longest match), and the rest below it. A path
-//   without a drive is relative to it; "\TG\DATA\" starts at the current drive's root.
-//   When the host's current directory lies under no drive, a path without a drive is
-//   a host path (relative to the host's current directory, or from the host's "/").
-// - A path with no drive that starts with "/" (not "\") is always a host path. This is
-//   how a file under no drive keeps a name that opens it from anywhere: FullPath and
-//   DosPathOfHost give such a file as its host path ("/opt/zorva/ZORVA.DAT"), and that
-//   text finds it again whatever the current directory. Under the default map (C is
-//   "/") the two readings name the same file.
+//   without a drive is relative to it; "\TG\DATA\" and "/TG/DATA/" both start at the
+//   current drive's root. When the host's current directory lies under no drive, there
+//   is no current drive: a path without a drive names nothing (error 3). So every file
+//   a DOS path names lies under a mapped drive's directory.
+// - The program's own files (ZORVA.DAT beside the executable, which may lie under no
+//   drive) are reached by their host paths through the ...HostFile operations.
 // - Names are found without regard to the letter case of a to z, name by name; the
 //   exact name wins, then the first in sorted order. A file created under a name that
 //   matches an existing one takes that file's name, otherwise the name as written.
@@ -60,13 +58,25 @@ struct DosFile {
 inline constexpr uint32_t kReadAheadBytes = 64 * 1024;
 
 // Opens an existing file for reading and writing. A file with no write permission bit
-// at all is read-only (error 5), as DOS would refuse it, even for root.
+// at all is read-only (error 5), as DOS would refuse it, even for root. Only a regular
+// file opens (a FIFO, a device: error 5), and only one that DOS could hold: a size past
+// 32 bits is error 100.
 void OpenFile(DosFile& f, const std::string& dosPath, uint32_t recordSize, Site site = Site::current());
 // The same, unguarded: returns 0 or the DOS error number.
 int TryOpenFile(DosFile& f, const std::string& dosPath, uint32_t recordSize);
 // Creates the file, or empties an existing one (a read-only file gives error 5).
 // A name that matches an existing file in another letter case takes that file's name.
+// A name that is a symbolic link, or anything but a regular file, is error 5: nothing
+// is ever written through a link.
 void CreateFile(DosFile& f, const std::string& dosPath, uint32_t recordSize, Site site = Site::current());
+// A copy that takes the place of dosPath only once it is whole: opens a new, empty,
+// byte-addressed file under a temporary name in dosPath's directory, with the permission
+// bits of the open file model and, when we are root, its owner and group. dosPath must
+// be one that CreateFile would accept, and not a second name of model itself (error 5,
+// before anything is written). InstallReplacement closes it and renames it into place;
+// until then an existing file at dosPath stays as it is.
+void CreateReplacement(DosFile& f, const std::string& dosPath, const DosFile& model, Site site = Site::current());
+void InstallReplacement(DosFile& f, const std::string& dosPath, Site site = Site::current());
 
 // Reads one whole record at the current position; fewer bytes is error 100.
 void ReadRecord(DosFile& f, void* record, Site site = Site::current());
@@ -105,12 +115,23 @@ void RenameFile(const std::string& fromDosPath, const std::string& toDosPath, Si
 // True when the path names an existing file (not a directory).
 bool IsExistingFile(const std::string& dosPath);
 
+// OpenFile, TryOpenFile, CreateFile and RenameFile for a file given by its host path
+// (names found in any letter case all the same), for the program's own files only.
+void OpenHostFile(DosFile& f, const std::string& hostPath, uint32_t recordSize, Site site = Site::current());
+int TryOpenHostFile(DosFile& f, const std::string& hostPath, uint32_t recordSize);
+void CreateHostFile(DosFile& f, const std::string& hostPath, uint32_t recordSize, Site site = Site::current());
+void RenameHostFile(const std::string& fromHostPath, const std::string& toHostPath, Site site = Site::current());
+
 // Textual full-path expansion as DOS does it: drive and current directory put in front
 // of a relative path, "." and ".." folded, letters upper-cased in the DOS build.
-// A path under no mapped drive is returned as its host path, case kept.
+// A path with no drive from a current directory under no drive is returned as written.
 std::string FullPath(const std::string& dosPath);
-// The DOS form of a host path (under the drive map), or the host path itself when it
-// lies under no mapped drive.
+// The DOS form of a host path (under the drive map); empty when it lies under no drive.
 std::string DosPathOfHost(const std::string& hostPath);
 // The host file a DOS path names (found in any letter case); empty when it names none.
 std::string HostPathOf(const std::string& dosPath);
+
+// What is wrong with ZORVA_DRIVES, as one line naming the entry and the fault: an
+// empty value, an entry that maps nothing, a letter mapped twice, a directory that is
+// missing or is no directory. Empty when the map is usable (or unset).
+std::string DriveMapProblem();

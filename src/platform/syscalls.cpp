@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,11 @@ void FillStatus(const struct stat& st, HostStatus& status) {
     status.isRegular = S_ISREG(st.st_mode);
     status.writable = (st.st_mode & 0222) != 0;
     status.size = st.st_size < 0 ? 0 : uint64_t(st.st_size);
+    status.device = uint64_t(st.st_dev);
+    status.inode = uint64_t(st.st_ino);
+    status.permissions = uint32_t(st.st_mode & 0777);
+    status.owner = uint32_t(st.st_uid);
+    status.group = uint32_t(st.st_gid);
 }
 
 }  // namespace
@@ -108,6 +114,20 @@ int SysStatus(int fd, HostStatus& status) {
     return 0;
 }
 
+int SysSetBlocking(int fd) {
+    int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return -errno;
+    return 0;
+}
+
+int SysTakeAccessOf(int fd, const HostStatus& model) {
+    if (fchmod(fd, mode_t(model.permissions)) != 0) return -errno;
+    // Only root may give a file away; a refusal (a root squashed on a network share)
+    // still leaves a whole copy that its owner's next run may replace.
+    if (geteuid() == 0 && fchown(fd, uid_t(model.owner), gid_t(model.group)) != 0 && errno != EPERM) return -errno;
+    return 0;
+}
+
 int SysPathStatus(const std::string& path, HostStatus& status, bool followLinks) {
     struct stat st;
     int r = followLinks ? stat(path.c_str(), &st) : lstat(path.c_str(), &st);
@@ -177,8 +197,23 @@ void SysLocalTime(std::tm& local, int& hundredths) {
     hundredths = int(now.tv_nsec / 10000000);
 }
 
+void SysOpenClosedStandardStreams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        // The lowest free number is taken: fd itself, as the lower ones are open.
+        int opened = open("/dev/null", O_RDWR);
+        if (opened >= 0 && opened != fd) close(opened);
+    }
+}
+
 void SysWriteStandardOutput(const std::string& text) {
+    signal(SIGPIPE, SIG_IGN);
     SysWrite(STDOUT_FILENO, text.data(), text.size());
+}
+
+void SysWriteStandardError(const std::string& text) {
+    signal(SIGPIPE, SIG_IGN);
+    SysWrite(STDERR_FILENO, text.data(), text.size());
 }
 
 void SysExitNow(int code) { _exit(code); }

@@ -16,6 +16,9 @@ struct HostStatus {
     bool isRegular;
     bool writable;  // any write permission bit set (no such bit: the DOS read-only attribute)
     uint64_t size;
+    uint64_t device, inode;  // together, which file it is whatever its name
+    uint32_t permissions;    // the nine rwx bits
+    uint32_t owner, group;
 };
 
 int SysOpen(const std::string& path, int flags, int mode = 0);  // fd or -errno
@@ -30,6 +33,10 @@ int64_t SysWriteAt(int fd, const void* buffer, size_t count, uint64_t offset);
 int64_t SysSeek(int fd, int64_t offset, int whence);  // the new offset or -errno
 int SysSync(int fd);
 int SysStatus(int fd, HostStatus& status);
+// Clears O_NONBLOCK, with which a file is opened so that a FIFO cannot hold the open.
+int SysSetBlocking(int fd);
+// Gives a file the permission bits of another and, when we are root, its owner and group.
+int SysTakeAccessOf(int fd, const HostStatus& model);
 // Of the path itself (a symbolic link is not followed when followLinks is false).
 int SysPathStatus(const std::string& path, HostStatus& status, bool followLinks = true);
 int SysUnlink(const std::string& path);
@@ -48,8 +55,13 @@ std::string SysReadLink(const std::string& path);
 std::string SysRealPath(const std::string& path);
 // The local time now: calendar fields and the hundredths of the second.
 void SysLocalTime(std::tm& local, int& hundredths);
-// Writes to standard output, wholly, ignoring failure (nothing is left to report it).
+// Opens each of descriptors 0 to 2 that is closed on /dev/null, so that no file opened
+// later takes its number and receives what is meant for standard input or output.
+void SysOpenClosedStandardStreams();
+// Writes to standard output, wholly, ignoring failure (nothing is left to report it):
+// a pipe with no reader gives EPIPE here, never SIGPIPE.
 void SysWriteStandardOutput(const std::string& text);
+void SysWriteStandardError(const std::string& text);
 [[noreturn]] void SysExitNow(int code);  // no clean-up of any kind
 
 // Which way a failed transfer went, for the host's EIO.

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/syscalls.h"
 #include "platform/terminal.h"
 
@@ -26,6 +27,14 @@ DateTime ReadClock() {
 double TimeOfDaySeconds() {
     DateTime now = ReadClock();
     return now.hour * 3600.0 + now.minute * 60.0 + now.second + now.hundredths / 100.0;
+}
+
+void StartProcess(const char* program) {
+    SysOpenClosedStandardStreams();
+    std::string problem = DriveMapProblem();
+    if (problem.empty()) return;
+    SysWriteStandardError(std::string(program) + ": " + problem + "\n");
+    SysExitNow(1);
 }
 
 void SetProgramArguments(int argc, char** argv) {

@@ -14,6 +14,11 @@ DateTime ReadClock();
 // Seconds since midnight with hundredths: hour*3600 + minute*60 + second + hundredths/100.
 double TimeOfDaySeconds();
 
+// The first thing a program does, before it opens anything: descriptors 0 to 2 that
+// are closed are opened on /dev/null, and a ZORVA_DRIVES that cannot be used ends the
+// program with "program: " and the problem (DriveMapProblem) on standard error, exit
+// code 1.
+void StartProcess(const char* program);
 // Called once from main.
 void SetProgramArguments(int argc, char** argv);
 // The first blank-separated word of the command line, empty when there is none.

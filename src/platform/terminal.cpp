@@ -37,6 +37,7 @@ int ttyFd = -1;
 termios savedModes;
 volatile sig_atomic_t modesChanged = 0;  // raw mode is set and must be undone
 volatile sig_atomic_t interruptPressed = 0;
+volatile sig_atomic_t resized = 0;  // the terminal's size changed: repaint when it fits
 bool active = false;  // a terminal (or a test's stand-in) is there to be drawn on
 
 // What the terminal shows: the cell as ch | attr << 8, or kUnknown.
@@ -83,8 +84,9 @@ int TtyReadByte(int timeoutMs) {
     sigset_t interrupt, waiting;
     sigemptyset(&interrupt);
     sigaddset(&interrupt, SIGINT);
+    sigaddset(&interrupt, SIGWINCH);
     sigprocmask(SIG_BLOCK, &interrupt, &waiting);
-    if (interruptPressed) {
+    if (interruptPressed || resized) {
         sigprocmask(SIG_SETMASK, &waiting, nullptr);
         return kNoByte;
     }
@@ -118,6 +120,24 @@ void RestoreModes() {
 }
 
 void OnInterruptKey(int) { interruptPressed = 1; }
+
+void OnResize(int) { resized = 1; }
+
+// After a change of size the terminal may have cut or moved what it showed: once it is
+// 80x25 or larger again, everything is drawn anew from the video memory.
+// While it is smaller nothing is done: growing back brings another change of size.
+void RepaintAfterResize(std::string& out) {
+    if (!resized || ttyFd < 0) return;
+    resized = 0;
+    winsize size;
+    if (ioctl(ttyFd, TIOCGWINSZ, &size) == 0 && (size.ws_col < kScreenColumns || size.ws_row < kScreenRows))
+        return;
+    for (auto& row : shown)
+        for (uint16_t& cell : row) cell = kUnknown;
+    shownForeground = shownBackground = shownBlink = -1;
+    shownCursorColumn = shownCursorRow = -1;
+    out += "\x1b[0m\x1b[H\x1b[2J";
+}
 
 // Ends as the signal's default action would, with the terminal as it was found.
 void OnEndingSignal(int sig) {
@@ -341,6 +361,7 @@ void OpenTerminal() {
     Handle(SIGTERM, OnEndingSignal);
     Handle(SIGHUP, OnEndingSignal);
     Handle(SIGQUIT, OnEndingSignal);
+    Handle(SIGWINCH, OnResize);
     modesChanged = 1;
     tcsetattr(ttyFd, TCSANOW, &raw);
     std::atexit(RestoreTerminal);
@@ -356,13 +377,16 @@ bool FlushTerminal() {
     lastFlush = std::chrono::steady_clock::now();
     heldBack = false;
     std::string out;
+    RepaintAfterResize(out);
+    bool hidden = false;        // the cursor, while cells are drawn
     int column = -1, row = -1;  // where the terminal's cursor is after our last character
     for (int r = 0; r < kScreenRows; ++r) {
         for (int c = 0; c < kScreenColumns; ++c) {
             const Cell& cell = video.cells[r][c];
             uint16_t now = uint16_t(cell.ch | cell.attr << 8);
             if (shown[r][c] == now) continue;
-            if (out.empty()) out += "\x1b[?25l";
+            if (!hidden) out += "\x1b[?25l";
+            hidden = true;
             if (row != r || column != c) AppendCursorMove(out, c, r);
             AppendColour(out, cell.attr);
             AppendUtf8(out, UnicodeOfCp437(cell.ch));
@@ -374,7 +398,7 @@ bool FlushTerminal() {
     }
     int cursorColumn = video.cursorColumn < 0 ? 0 : video.cursorColumn % kScreenColumns;
     int cursorRow = video.cursorRow < 0 ? 0 : video.cursorRow % kScreenRows;
-    bool drawn = !out.empty();
+    bool drawn = hidden;
     if (drawn || cursorColumn != shownCursorColumn || cursorRow != shownCursorRow) {
         AppendCursorMove(out, cursorColumn, cursorRow);
         if (drawn) out += "\x1b[?25h";
@@ -412,7 +436,11 @@ int ReadTerminalKey() {
         if (interruptPressed) return kKeyInterrupted;
         int b = NextByte(-1);
         if (b == kReadFailed) return kKeyFailed;
-        if (b == kNoByte) continue;
+        if (b == kNoByte) {
+            // A wait cut short by a change of size: the screen is drawn anew meanwhile.
+            if (resized && !FlushTerminal()) return kKeyFailed;
+            continue;
+        }
         int key = DecodeKey(b);
         if (key == kReadFailed) return kKeyFailed;
         if (key >= 0) return key;

@@ -178,6 +178,7 @@ namespace {
 }  // namespace
 
 void RunZorva(int argc, char** argv) {
+    StartProcess("zorva");
     InitConsole();
     SetProgramArguments(argc, argv);
     std::string argument = FirstArgument();

@@ -21,8 +21,9 @@ bool CopyToBackup(std::string source, std::string backup) {
     // real failure, not a missing file: the run must not go on without its backup.
     if (error != 0) IoErrorReport(error, Site::current());
 
+    // Written beside the old backup, which stays until the new one is whole.
     DosFile to;
-    CreateFile(to, DataFileName(backup), 1);
+    CreateReplacement(to, DataFileName(backup), from);
     static uint8_t buffer[kCopyBlock];
     for (;;) {
         uint32_t got = ReadBlock(from, buffer, kCopyBlock);
@@ -32,7 +33,7 @@ bool CopyToBackup(std::string source, std::string backup) {
     // The backup must be on disk before anything changes the original.
     FlushFile(to);
     CloseFile(from);
-    CloseFile(to);
+    InstallReplacement(to, DataFileName(backup));
     return true;
 }
 

@@ -19,18 +19,23 @@ bool RequireFile(const std::string& what, const std::string& dosPath) {
 }
 
 int ReadBbsConfiguration(ToolBbs& bbs) {
+    std::string problem = DriveMapProblem();
+    if (!problem.empty()) {
+        ToolMessage(problem);
+        return kExitUsage;
+    }
     if (toolOptions.defaultsFile.empty()) {
         LocateDefaults();
     } else {
-        std::string host = SysRealPath(toolOptions.defaultsFile);
-        if (host.empty()) {
-            ToolMessage("ZORVA.DAT not found: " + toolOptions.defaultsFile);
-            return kExitNoInput;
-        }
-        defaultsFileName = DosPathOfHost(host);
+        defaultsFileName = SysRealPath(toolOptions.defaultsFile);
+        if (defaultsFileName.empty()) defaultsFileName = toolOptions.defaultsFile;
     }
-    if (!RequireFile("ZORVA.DAT", defaultsFileName)) return kExitNoInput;
-    OpenFile(defaultsFile, defaultsFileName, kZorvaDatSize);
+    // ZORVA.DAT lives beside the program, which need not be under any drive.
+    if (!OpenDefaults()) {
+        ToolMessage("ZORVA.DAT not found or not usable: " + defaultsFileName +
+                    " (run zorva once to make it, or give --defaults FILE)");
+        return kExitNoInput;
+    }
     ReadDefaults();
     CloseFile(defaultsFile);
 

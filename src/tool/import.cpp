@@ -90,7 +90,7 @@ int RunImport() {
         int code = AskFirst(bbs, run);
         if (code != kExitOk) return code < 0 ? kExitOk : code;
     }
-    Step("Read defaults from " + NamedFile(defaultsFileName));
+    Step("Read defaults from " + defaultsFileName);
     Step("Read CONFIG.TG and FASTECHO.CFG");
 
     switch (TakeRunLock(config.datapath.str())) {

@@ -56,6 +56,7 @@ void ToolMessage(const std::string& text) {
 }
 
 int RunZorvaTool(int argc, char** argv) {
+    SysOpenClosedStandardStreams();
     SetProgramArguments(argc, argv);
     SetFailureHandler(ToolFailure);
 

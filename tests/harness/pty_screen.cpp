@@ -198,6 +198,7 @@ Session::Session(RunOptions options) : opt_(std::move(options)) {
 
     if (opt_.noTerminal) opt_.stdoutToPipe = opt_.stderrToPipe = true;
     int pipes[2][2] = {{-1, -1}, {-1, -1}};  // stdout, stderr
+    if (opt_.stdoutReaderGone) opt_.stdoutToPipe = true;
     bool wanted[2] = {opt_.stdoutToPipe, opt_.stderrToPipe};
     for (int k = 0; k < 2; ++k) {
         if (wanted[k] && pipe2(pipes[k], O_CLOEXEC) != 0) {
@@ -247,6 +248,7 @@ Session::Session(RunOptions options) : opt_(std::move(options)) {
         dup2(pipes[0][1] >= 0 ? pipes[0][1] : slave, 1);
         dup2(pipes[1][1] >= 0 ? pipes[1][1] : slave, 2);
         close_range(3, ~0U, 0);  // the slave, the pipes and the tests' own files stay out
+        for (int fd : opt_.closedStreams) close(fd);
         for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
         sigset_t none;
         sigemptyset(&none);
@@ -272,6 +274,10 @@ Session::Session(RunOptions options) : opt_(std::move(options)) {
     for (int k = 0; k < 2; ++k) {
         if (pipes[k][1] >= 0) close(pipes[k][1]);
         outPipe_[k] = pipes[k][0];
+    }
+    if (opt_.stdoutReaderGone && outPipe_[0] >= 0) {
+        close(outPipe_[0]);
+        outPipe_[0] = -1;
     }
 
     VTerm* vt = vterm_new(opt_.rows, opt_.cols);
@@ -560,6 +566,17 @@ ExitStatus Session::WaitExit(int timeoutMs) {
 
 void Session::Signal(int sig) {
     if (pid_ > 0 && !ended_) kill(pid_, sig);
+}
+
+void Session::Resize(int cols, int rows) {
+    Pump(0);
+    opt_.cols = cols;
+    opt_.rows = rows;
+    if (vt_) vterm_set_size(Vt(vt_), rows, cols);
+    struct winsize ws {};
+    ws.ws_row = (unsigned short)rows;
+    ws.ws_col = (unsigned short)cols;
+    if (master_ >= 0 && ioctl(master_, TIOCSWINSZ, &ws) != 0) ADD_FAILURE() << "TIOCSWINSZ: " << std::strerror(errno);
 }
 
 std::string Session::Stdout() {

@@ -62,6 +62,8 @@ struct RunOptions {
     bool stderrToPipe = false;  // true: the child's stderr goes to a pipe (see Stderr()), not the screen
     bool noTerminal = false;    // true: no controlling terminal at all; stdin is /dev/null and
                                 // stdout and stderr go to pipes
+    bool stdoutReaderGone = false;  // true: stdout is a pipe whose reader has closed it, as in `zorva | true`
+    std::vector<int> closedStreams;  // of descriptors 0-2, those the child starts with closed
     int cols = 80, rows = 25;   // terminal size
     long fileSizeLimit = -1;    // >= 0: RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
     long openFilesLimit = -1;   // >= 0: RLIMIT_NOFILE
@@ -141,6 +143,9 @@ public:
     bool Running();
     // Sends a signal to the child.
     void Signal(int sig);
+    // Changes the terminal's size, as a user dragging the window does: the emulator's
+    // screen follows, and the kernel sends the child SIGWINCH.
+    void Resize(int cols, int rows);
     // What the child wrote to stdout (stdoutToPipe or noTerminal), read so far.
     std::string Stdout();
     // What the child wrote to stderr (stderrToPipe or noTerminal), read so far.

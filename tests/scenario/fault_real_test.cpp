@@ -9,6 +9,8 @@
 #include <functional>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "scenario/fault_promises.h"
 
@@ -263,6 +265,266 @@ TEST(FaultReal, FilesCutShort) {
                        (std::vector<std::string>{"NETMAIL", "NET21", "NET1"}));
          }},
     });
+}
+
+// A file of the sysop's that a name pointing elsewhere must never reach.
+std::string Victim(const faults::Tree& t) { return t.dir / "VICTIM.TXT"; }
+
+void PlaceVictim(const faults::Tree& t) { fixtures::WriteFile(Victim(t), fixtures::Pattern(50, 9)); }
+
+void ExpectVictimWhole(const faults::Tree& t) {
+    EXPECT_EQ(fixtures::ReadFile(Victim(t)), fixtures::Pattern(50, 9)) << "the file a name pointed to was changed";
+}
+
+void SymbolicLink(const std::string& target, const std::string& name) {
+    std::remove(name.c_str());
+    ASSERT_EQ(symlink(target.c_str(), name.c_str()), 0) << std::strerror(errno);
+}
+
+bool IsLink(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+TEST(FaultReal, NamesThatPointElsewhereAreNeverWrittenThrough) {
+    const Bytes oldBackup = fixtures::Pattern(700, 3);
+    RunCases({
+        {"MAREAS.BAK a hard link to MAREAS.DAT", Journey::kImport, 5,
+         [](faults::Tree& t) {
+             std::remove(t.Data("MAREAS.BAK").c_str());
+             ASSERT_EQ(link(t.Data("MAREAS.DAT").c_str(), t.Data("MAREAS.BAK").c_str()), 0);
+         },
+         {}, {}, [](const faults::Tree& t) { EXPECT_FALSE(fixtures::Exists(t.Lock())); }},
+        {"MAREAS.BAK a symbolic link to MAREAS.DAT", Journey::kImport, 5,
+         [](faults::Tree& t) { SymbolicLink(t.Data("MAREAS.DAT"), t.Data("MAREAS.BAK")); }},
+        {"MSCAN.BAK a symbolic link to another file", Journey::kImport, 5,
+         [](faults::Tree& t) {
+             PlaceVictim(t);
+             SymbolicLink(Victim(t), t.Data("MSCAN.BAK"));
+         },
+         {}, {},
+         [](const faults::Tree& t) {
+             ExpectVictimWhole(t);
+             EXPECT_TRUE(IsLink(t.Data("MSCAN.BAK")));
+         }},
+        {"TGLOCK.1 a symbolic link to another file", Journey::kImport, 5,
+         [](faults::Tree& t) {
+             PlaceVictim(t);
+             SymbolicLink(Victim(t), t.Lock());
+         },
+         {}, {}, ExpectVictimWhole},
+        {"TGLOCK.1 a symbolic link to no file yet", Journey::kImport, 5,
+         [](faults::Tree& t) { SymbolicLink(Victim(t), t.Lock()); },
+         {}, {}, [](const faults::Tree& t) { EXPECT_FALSE(fixtures::Exists(Victim(t))); }},
+        {"ZORVA.NEW a symbolic link to another file on a first start", Journey::kFirstRun, 5,
+         [](faults::Tree& t) {
+             PlaceVictim(t);
+             SymbolicLink(Victim(t), t.dir / "ZORVA.NEW");
+         },
+         {}, {}, ExpectVictimWhole},
+        // The copy is written beside the old backup, which is replaced only when it is whole.
+        {"the disk fills while MAREAS.DAT is copied over an old MAREAS.BAK", Journey::kImport, 101,
+         [=](faults::Tree& t) { fixtures::WriteFile(t.Data("MAREAS.BAK"), oldBackup); },
+         [](harness::RunOptions& o, const faults::Tree& t) { o.fileSizeLimit = SizeOf(t.Data("MAREAS.DAT")) - 100; },
+         {}, [=](const faults::Tree& t) { EXPECT_EQ(fixtures::ReadFile(t.Data("MAREAS.BAK")), oldBackup); }},
+    });
+}
+
+TEST(FaultReal, BackupsTakeTheirSourcesAccess) {
+    const bool root = geteuid() == 0;
+    RunCases({
+        {"MAREAS.DAT 0640 and MSCAN.DAT 0604, owned by another user when we are root", Journey::kImport, 0,
+         [=](faults::Tree& t) {
+             ASSERT_EQ(chmod(t.Data("MAREAS.DAT").c_str(), 0640), 0);
+             ASSERT_EQ(chmod(t.Data("MSCAN.DAT").c_str(), 0604), 0);
+             if (root) {
+                 ASSERT_EQ(chown(t.Data("MSCAN.DAT").c_str(), 4321, 4322), 0);
+             }
+         },
+         {}, {},
+         [=](const faults::Tree& t) {
+             struct stat mareas, mscan;
+             ASSERT_EQ(stat(t.Data("MAREAS.BAK").c_str(), &mareas), 0);
+             ASSERT_EQ(stat(t.Data("MSCAN.BAK").c_str(), &mscan), 0);
+             EXPECT_EQ(mareas.st_mode & 07777, 0640u);
+             EXPECT_EQ(mscan.st_mode & 07777, 0604u);
+             if (root) {
+                 EXPECT_EQ(mscan.st_uid, 4321u);
+                 EXPECT_EQ(mscan.st_gid, 4322u);
+             }
+         }},
+    });
+}
+
+// A FIFO would hold the run for ever and /dev/zero never ends: only regular files open.
+TEST(FaultReal, FilesThatAreNotFilesGiveError5) {
+    auto fifo = [](std::function<std::string(const faults::Tree&)> path) {
+        return [=](faults::Tree& t) {
+            std::remove(path(t).c_str());
+            ASSERT_EQ(mkfifo(path(t).c_str(), 0666), 0);
+        };
+    };
+    auto data = [](const char* name) { return [=](const faults::Tree& t) { return t.Data(name); }; };
+    auto noBackups = [](const faults::Tree& t) {
+        EXPECT_FALSE(fixtures::Exists(t.Data("MAREAS.BAK")));
+        EXPECT_FALSE(fixtures::Exists(t.Lock()));
+    };
+    RunCases({
+        {"FASTECHO.CFG a FIFO", Journey::kImport, 5,
+         fifo([](const faults::Tree& t) { return fixtures::FastEchoPath(t.dir.path()); }), {}, {}, noBackups},
+        {"CONFIG.TG a FIFO", Journey::kImport, 5,
+         fifo([](const faults::Tree& t) { return fixtures::ConfigTgPath(t.dir.path()); }), {}, {}, noBackups},
+        {"MAREAS.DAT a FIFO", Journey::kImport, 5, fifo(data("MAREAS.DAT")), {}, {}, noBackups},
+        {"MSCAN.DAT a FIFO", Journey::kImport, 5, fifo(data("MSCAN.DAT"))},
+        {"NODES.DAT a FIFO", Journey::kImport, 5, fifo(data("NODES.DAT"))},
+        {"MAREAS.DAT a link to /dev/zero", Journey::kImport, 5,
+         [](faults::Tree& t) { SymbolicLink("/dev/zero", t.Data("MAREAS.DAT")); }, {}, {}, noBackups},
+        {"ZORVA.DAT a FIFO: the first start cannot make it either", Journey::kImport, 5,
+         fifo([](const faults::Tree& t) { return t.ZorvaDat(); })},
+    });
+}
+
+// The report's exit code whatever standard output is, and no file ever standing in for a
+// closed standard stream.
+TEST(FaultReal, StandardStreamsClosedOrWithoutAReader) {
+    const struct {
+        const char* what;
+        std::vector<int> closed;
+        bool readerGone;
+    } cases[] = {
+        {"standard input and output closed", {0, 1}, false},
+        {"all three standard streams closed", {0, 1, 2}, false},
+        {"standard output a pipe whose reader has gone", {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        faults::Tree tree(Journey::kImport);
+        std::remove(fixtures::ConfigTgPath(tree.dir.path()).c_str());  // error 2 at phase 2
+        Bytes zorvaDat = fixtures::ReadFile(tree.ZorvaDat());
+        harness::RunOptions options = tree.Options(Journey::kImport);
+        options.closedStreams = c.closed;
+        options.stdoutReaderGone = c.readerGone;
+        auto s = faults::Start(options);
+        harness::ExitStatus end = s->WaitExit();
+        EXPECT_TRUE(end.exited) << "ended by signal " << end.signal;
+        EXPECT_EQ(end.code, 2);
+        EXPECT_EQ(fixtures::ReadFile(tree.ZorvaDat()), zorvaDat);
+        EXPECT_EQ(s->ModesNow(), s->ModesAtStart());
+    }
+}
+
+// A drive map that cannot be meant as written stops the program before it does anything.
+TEST(FaultReal, DriveMapMistakesStopBeforeAnything) {
+    faults::Tree tree(Journey::kImport);
+    const std::string dir = tree.dir.path();
+    const struct {
+        std::string value, line;
+    } cases[] = {
+        {"", "ZORVA_DRIVES is set but empty (unset it for drive C on \"/\")"},
+        {"C=", "ZORVA_DRIVES entry \"C=\" names no directory after \"=\""},
+        {"1=" + dir, "ZORVA_DRIVES entry \"1=" + dir + "\" does not start with one drive letter A to Z and \"=\""},
+        {"CC=" + dir, "ZORVA_DRIVES entry \"CC=" + dir + "\" does not start with one drive letter A to Z and \"=\""},
+        {"C=TG", "ZORVA_DRIVES entry \"C=TG\" names a relative directory; it must start with \"/\""},
+        {"C=" + dir + "/MISSING", "ZORVA_DRIVES entry \"C=" + dir + "/MISSING\" names " + dir + "/MISSING, which does not exist"},
+        {"C=" + tree.ZorvaDat(), "ZORVA_DRIVES entry \"C=" + tree.ZorvaDat() + "\" names " + tree.ZorvaDat() + ", which is not a directory"},
+        {"C=" + dir + " ", "ZORVA_DRIVES entry \"C=" + dir + " \" begins or ends with a blank"},
+        {"C=" + dir + ";D=" + dir + "/FE;c=" + dir + "/TG",
+         "ZORVA_DRIVES entry \"c=" + dir + "/TG\" maps drive C a second time, after \"C=" + dir + "\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("ZORVA_DRIVES=\"" + c.value + "\"");
+        harness::RunOptions options = tree.Options(Journey::kImport);
+        options.env = {{"ZORVA_DRIVES", c.value}};
+        options.stderrToPipe = true;
+        auto s = faults::Start(options);
+        harness::ExitStatus end = s->WaitExit();
+        EXPECT_TRUE(end.exited);
+        EXPECT_EQ(end.code, 1);
+        EXPECT_EQ(s->Stderr(), "zorva: " + c.line + "\n");
+        EXPECT_EQ(s->RawOutput(), "");  // not even the terminal was touched
+        EXPECT_FALSE(fixtures::Exists(tree.Data("MAREAS.BAK")));
+    }
+}
+
+// Every file a DOS path names lies on a mapped drive: "/" starts at the current drive's
+// root, and a current directory under no drive has no files at all.
+TEST(FaultReal, PathsStayOnTheirDrives) {
+    auto slashRooted = [] {
+        fixtures::Bbs b = fixtures::SampleBbs();
+        b.config.datapath = "/TG/DATA/";
+        b.config.semaphorepath = "/tg/sema/";
+        return b;
+    };
+    auto relative = [] {
+        fixtures::Bbs b = fixtures::SampleBbs();
+        b.config.datapath = "TG\\DATA\\";
+        return b;
+    };
+    static fixtures::TempDir outside;  // under no drive, holding a tree of the same shape
+    fixtures::WriteBbs(outside.path(), fixtures::SampleBbs());
+    RunCases({
+        {"datapath and semaphorepath starting with \"/\"", Journey::kImport, 0, {}, {}, {},
+         [](const faults::Tree& t) {
+             EXPECT_EQ(AppendedFileNames(t, t.bbs.mareas.size()), kGroupEFiles);
+             EXPECT_TRUE(fixtures::Exists(t.Data("MAREAS.BAK")));
+             EXPECT_FALSE(fixtures::Exists(t.Lock()));
+         },
+         "E", slashRooted},
+        {"a relative datapath from a current directory under no drive", Journey::kImport, 0, {},
+         [](harness::RunOptions& o, const faults::Tree&) { o.cwd = outside.path(); }, {},
+         [](const faults::Tree& t) {
+             EXPECT_FALSE(fixtures::Exists(fixtures::DataPath(outside.path(), "MAREAS.BAK")));
+             EXPECT_FALSE(fixtures::Exists(t.Data("MAREAS.BAK")));
+         },
+         "E", relative},
+    });
+}
+
+// DOS keeps file sizes in 32 bits: a larger file is refused before any of it changes.
+TEST(FaultReal, AFileTooLargeForDosIsRefusedWhole) {
+    faults::Tree tree(Journey::kImport);
+    const long long size = (9LL << 30) / 2;  // 4.5 GiB
+    std::string mscan = tree.Data("MSCAN.DAT");
+    Bytes head = fixtures::ReadFile(mscan);
+    if (::truncate(mscan.c_str(), size) != 0) GTEST_SKIP() << "no room for a sparse file of 4.5 GiB: " << std::strerror(errno);
+    struct stat st;
+    ASSERT_EQ(stat(mscan.c_str(), &st), 0);
+    if ((long long)st.st_blocks * 512 > (1LL << 30)) GTEST_SKIP() << "this file system keeps no sparse files";
+    Bytes mareas = fixtures::ReadFile(tree.Data("MAREAS.DAT"));
+
+    auto s = faults::Start(tree.Options(Journey::kImport));
+    harness::ExitStatus end = faults::Drive(*s, Journey::kImport);
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(end.code, 100);
+    const std::string& raw = s->RawOutput();
+    size_t report = raw.rfind("Runtime error ");
+    ASSERT_NE(report, std::string::npos) << s->Dump();
+    EXPECT_TRUE(faults::IsReport(std::string_view(raw).substr(report), 100)) << raw.substr(report);
+    EXPECT_NE(s->ScreenText().find("Copying MSCAN.DAT to MSCAN.BAK..."), std::string::npos) << s->Dump();
+    EXPECT_EQ(fixtures::FileSize(mscan), size);
+    std::ifstream in(mscan, std::ios::binary);
+    Bytes now(head.size());
+    in.read(reinterpret_cast<char*>(now.data()), std::streamsize(now.size()));
+    EXPECT_EQ(now, head);
+    EXPECT_EQ(fixtures::ReadFile(tree.Data("MAREAS.DAT")), mareas);
+    EXPECT_FALSE(fixtures::Exists(tree.Data("MSCAN.BAK")));
+    EXPECT_FALSE(fixtures::Exists(tree.Lock()));
+    EXPECT_EQ(s->ModesNow(), s->ModesAtStart());
+}
+
+// A terminal made smaller than 80x25 and back shows the whole screen again.
+TEST(FaultReal, AResizeRepaintsTheWholeScreen) {
+    faults::Tree tree(Journey::kImport);
+    auto s = faults::Start(tree.Options(Journey::kImport));
+    ASSERT_TRUE(s->WaitFor(faults::kGroupPrompt));
+    ASSERT_TRUE(s->Settle(200));
+    std::string before = s->Dump();
+    s->Resize(40, 10);
+    usleep(100 * 1000);  // the program sees the small size, and waits
+    s->Resize(80, 25);
+    EXPECT_TRUE(s->WaitUntil([&] { return s->Dump() == before; }, "the whole screen drawn again", 3000));
+    s->Press(harness::key::Enter);
+    EXPECT_EQ(s->WaitExit().code, 0);
 }
 
 }  // namespace

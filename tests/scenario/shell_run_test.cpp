@@ -310,9 +310,10 @@ TEST(ShellRun, LockGoneAtTheEndStopsBeforeTheSummary) {
 // A phase text is on screen while its work is still going on: a MAREAS.DAT that never
 // delivers its bytes (a pipe) holds the copy, and the whole line must show meanwhile.
 TEST(ShellRun, PhaseTextShowsWhileItsWorkIsSlow) {
+    // A MAREAS.DAT of 3 GiB (sparse, so it costs no disk) takes seconds to copy; the
+    // run is ended long before the copy could fill anything.
     Tree tree;
-    ASSERT_EQ(std::remove(tree.Data("MAREAS.DAT").c_str()), 0);
-    ASSERT_EQ(mkfifo(tree.Data("MAREAS.DAT").c_str(), 0666), 0);
+    fixtures::Truncate(tree.Data("MAREAS.DAT"), 3LL << 30);
     auto s = tree.Start();
     EXPECT_TRUE(s->WaitForRow(8, Plain(kMAreasRow), 3000));
     EXPECT_TRUE(s->Running());

@@ -103,19 +103,23 @@ TEST_F(DosNamespace, FullPathPerBuild) {
         {"d:fido", "D:\\FIDO", "D:\\fido"},                // another drive starts at its root
         {"c:\\..\\..\\tg\\", "C:\\TG\\", "C:\\tg\\"},      // ".." stops at the root
         {"q:\\x", "Q:\\X", "Q:\\x"},                       // textual: no drive needed
-        {root + "/d/FIDO/Nodes.dat", "D:\\FIDO\\NODES.DAT", "D:\\FIDO\\Nodes.dat"},
-        {"/nowhere/Abc", "/nowhere/Abc", "/nowhere/Abc"},  // under no drive: host path, case kept
+        {"/fe/x.cfg", "C:\\FE\\X.CFG", "C:\\fe\\x.cfg"},  // "/" is the current drive's root too
+        {"/tg/../..//x/", "C:\\X\\", "C:\\x\\"},
     };
     for (const Case& c : cases) EXPECT_EQ(FullPath(c.text), kOs2Build ? c.os2 : c.dos) << c.text;
 }
 
+// Under no drive there is no current drive: only a path with a drive names a file.
 TEST_F(DosNamespace, CurrentDirectoryUnderNoDrive) {
     MapDrives("D=" + root + "/d");
-    EXPECT_EQ(FullPath("Rel\\x"), root + "/c/TG/Rel/x");
-    EXPECT_EQ(FullPath("..\\..\\d\\FIDO"), "D:\\FIDO");
-    EXPECT_EQ(FullPath("\\tmp"), "/tmp");
     Write("c/TG/Here.dat", "x");
-    EXPECT_EQ(Opened("here.DAT"), Host("c/TG/Here.dat"));
+    Write("d/FIDO/Nodes.dat", "x");
+    EXPECT_EQ(FullPath("Rel\\x"), "Rel\\x");  // nothing to expand it against
+    EXPECT_EQ(FullPath("d:\\fido"), kUpperCaseFullPath ? "D:\\FIDO" : "D:\\fido");
+    for (const char* text : {"here.DAT", "..\\..\\d\\FIDO\\Nodes.dat", "/d/FIDO/Nodes.dat", "\\tmp"})
+        EXPECT_EQ(Opened(text), "error 3") << text;
+    EXPECT_EQ(Opened("D:\\FIDO\\NODES.DAT"), Host("d/FIDO/Nodes.dat"));
+    EXPECT_FALSE(IsExistingFile("here.dat"));
 }
 
 TEST_F(DosNamespace, UnsetMapIsDriveCOnTheHostRoot) {
@@ -156,7 +160,7 @@ TEST_F(DosNamespace, NamesFoundInAnyCaseExactFirst) {
         {"C:\\tg\\data\\MAREAS.dat", "c/TG/Data/MAREAS.DAT"},  // else the first sorted
         {"data\\MSCAN.DAT", "c/TG/Data/Mscan.dat"},
         {"\\TG\\DATA\\MSCAN.DAT", "c/TG/Data/Mscan.dat"},
-        {root + "/C/tg/DATA/mscan.DAT", "c/TG/Data/Mscan.dat"},  // a host path, found in any case too
+        {"/TG/data/MSCAN.dat", "c/TG/Data/Mscan.dat"},
     };
     for (const Case& c : cases) EXPECT_EQ(Opened(c.text), Host(c.host)) << c.text;
     EXPECT_TRUE(IsExistingFile("c:\\tg\\data\\mscan.dat"));
@@ -180,17 +184,28 @@ TEST_F(DosNamespace, CreatedFileTakesAnExistingName) {
     EXPECT_FALSE(Exists("c/TG/Data/TGLOCK.1"));
 }
 
-TEST_F(DosNamespace, FileUnderNoDriveOpensByItsOwnName) {
-    // As ZORVA.DAT beside an executable outside the drive map.
+// ZORVA.DAT beside an executable outside the drive map is reached by its host path;
+// the same text read as a DOS path is a path on the current drive, never the host's.
+TEST_F(DosNamespace, FileUnderNoDriveOpensByItsHostPathOnly) {
     MakeDir("opt/Zorva");
     Write("opt/Zorva/ZORVA.DAT", "defaults");
-    MapDrives("C=" + root + "/c");
-    std::string name = DosPathOfHost(Host("opt/Zorva/ZORVA.DAT"));
-    EXPECT_EQ(name, Host("opt/Zorva/ZORVA.DAT"));
-    EXPECT_EQ(FullPath(name), name);
-    EXPECT_EQ(Opened(name), Host("opt/Zorva/ZORVA.DAT"));
+    std::string host = Host("opt/Zorva/ZORVA.DAT");
+    EXPECT_EQ(DosPathOfHost(host), "");
+    EXPECT_EQ(Opened(host), "error 3");
+    EXPECT_FALSE(IsExistingFile(host));
+    DosFile f;
+    ASSERT_EQ(TryOpenHostFile(f, Host("opt/Zorva/zorva.dat"), 1), 0);  // any letter case
+    EXPECT_EQ(f.hostPath, host);
+    CloseFile(f);
     fs::current_path(Host("opt"));  // from under no drive, too
-    EXPECT_EQ(Opened(name), Host("opt/Zorva/ZORVA.DAT"));
+    ASSERT_EQ(TryOpenHostFile(f, host, 1), 0);
+    CloseFile(f);
+    CreateHostFile(f, Host("opt/Zorva/ZORVA.NEW"), 1);
+    WriteBlock(f, "new", 3);
+    CloseFile(f);
+    RenameHostFile(Host("opt/Zorva/ZORVA.NEW"), host);
+    EXPECT_EQ(Read("opt/Zorva/ZORVA.DAT"), "new");
+    EXPECT_FALSE(Exists("opt/Zorva/ZORVA.NEW"));
 }
 
 TEST_F(DosNamespace, RecordsAndPositions) {

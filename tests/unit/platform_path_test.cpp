@@ -11,25 +11,24 @@ TEST(DosPathText, TakenApart) {
     struct Case {
         const char* text;
         char drive;
-        bool rooted, hostForm, endsInSeparator;
+        bool rooted, endsInSeparator;
         Names names;
     };
     const Case cases[] = {
-        {"C:\\TG\\DATA\\", 'C', true, false, true, {"TG", "DATA"}},
-        {"d:fido/nodes.dat", 'D', false, false, false, {"fido", "nodes.dat"}},
-        {"\\TG\\\\DATA", 0, true, false, false, {"TG", "DATA"}},
-        {"/srv/bbs/x", 0, true, true, false, {"srv", "bbs", "x"}},
-        {"C:/TG", 'C', true, false, false, {"TG"}},  // a "/" after a drive is a DOS root
-        {"..\\x.cfg", 0, false, false, false, {"..", "x.cfg"}},
-        {"C:", 'C', false, false, false, {}},
-        {"", 0, false, false, false, {}},
-        {"1:\\x", 0, false, false, false, {"1:", "x"}},  // only a letter makes a drive
+        {"C:\\TG\\DATA\\", 'C', true, true, {"TG", "DATA"}},
+        {"d:fido/nodes.dat", 'D', false, false, {"fido", "nodes.dat"}},
+        {"\\TG\\\\DATA", 0, true, false, {"TG", "DATA"}},
+        {"/TG/DATA/", 0, true, true, {"TG", "DATA"}},  // "/" is a DOS separator: the current drive's root
+        {"C:/TG", 'C', true, false, {"TG"}},
+        {"..\\x.cfg", 0, false, false, {"..", "x.cfg"}},
+        {"C:", 'C', false, false, {}},
+        {"", 0, false, false, {}},
+        {"1:\\x", 0, false, false, {"1:", "x"}},  // only a letter makes a drive
     };
     for (const Case& c : cases) {
         DosPath p = ParseDosPath(c.text);
         EXPECT_EQ(p.drive, c.drive) << c.text;
         EXPECT_EQ(p.rooted, c.rooted) << c.text;
-        EXPECT_EQ(p.hostForm, c.hostForm) << c.text;
         EXPECT_EQ(p.endsInSeparator, c.endsInSeparator) << c.text;
         EXPECT_EQ(p.names, c.names) << c.text;
     }
@@ -81,6 +80,35 @@ TEST(DriveMapText, ReadInLetterOrderSkippingBadEntries) {
     EXPECT_EQ(drives[1].hostNames, (Names{"srv", "fido"}));
     EXPECT_EQ(drives[2].drive, 'F');
     EXPECT_TRUE(drives[2].hostNames.empty());
+}
+
+TEST(DriveMapText, EveryEntryThatMapsNothingIsAMistake) {
+    struct Case {
+        const char* text;
+        std::vector<DriveMapMistake> mistakes;
+    };
+    const Case cases[] = {
+        {"C=/srv/bbs;d=/srv/fido", {}},
+        {"C=/srv/bbs;;D=/srv/fido;", {}},  // empty entries name nothing
+        {"C=", {{"C=", "names no directory after \"=\""}}},
+        {"1=/x", {{"1=/x", "does not start with one drive letter A to Z and \"=\""}}},
+        {"CC=/x", {{"CC=/x", "does not start with one drive letter A to Z and \"=\""}}},
+        {"=/x", {{"=/x", "does not start with one drive letter A to Z and \"=\""}}},
+        {"C=srv/bbs", {{"C=srv/bbs", "names a relative directory; it must start with \"/\""}}},
+        {"C:/srv", {{"C:/srv", "is not of the form X=/directory"}}},
+        {"C=/srv/bbs ", {{"C=/srv/bbs ", "begins or ends with a blank"}}},
+        {"C=/a; D=/b", {{" D=/b", "begins or ends with a blank"}}},
+        {"C=/a;c=/b", {{"c=/b", "maps drive C a second time, after \"C=/a\""}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<DriveMapMistake> mistakes;
+        ParseDriveMap(c.text, &mistakes);
+        ASSERT_EQ(mistakes.size(), c.mistakes.size()) << c.text;
+        for (size_t k = 0; k < mistakes.size(); ++k) {
+            EXPECT_EQ(mistakes[k].entry, c.mistakes[k].entry) << c.text;
+            EXPECT_EQ(mistakes[k].problem, c.mistakes[k].problem) << c.text;
+        }
+    }
 }
 
 TEST(DriveMapText, LongestMatchFindsTheDrive) {

@@ -88,7 +88,8 @@ TEST(ProgramPath, NamesTheRunningExecutableWhateverTheDriveMap) {
     std::string path = ProgramPath();
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(path[0], '/');
-    EXPECT_TRUE(IsExistingFile(DosPathOfHost(path)));
+    EXPECT_TRUE(std::ifstream(path).good());
+    EXPECT_EQ(DosPathOfHost(path), "");  // under no drive: no DOS path names it
     if (saved) {
         setenv("ZORVA_DRIVES", savedText.c_str(), 1);
     } else {
