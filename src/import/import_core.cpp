@@ -95,12 +95,14 @@ std::vector<uint8_t> NewAreaMask(const ImportRun& run) {
 
 bool MergeNewAreaBits(uint8_t* user, const ImportRun& run, const std::vector<uint8_t>& mask) {
     // One pass over the bytes the new areas occupy, not one bit operation per area.
-    const int32_t first = run.firstNewArea < 0 ? 0 : run.firstNewArea;
-    bool changed = false;
-    for (size_t b = size_t(first) / 8; b < mask.size(); ++b) {
-        uint8_t merged = uint8_t((user[b] & ~mask[b]) | (run.scanTemplate[b] & mask[b]));
-        changed = changed || merged != user[b];
+    const size_t firstByte = size_t(run.firstNewArea < 0 ? 0 : run.firstNewArea) / 8;
+    const size_t endByte = std::min(mask.size(), size_t(std::max(run.lastNewArea, int32_t(-1)) + 8) / 8);
+    const uint8_t* bits = run.scanTemplate.data();
+    uint8_t differs = 0;
+    for (size_t b = firstByte; b < endByte; ++b) {
+        uint8_t merged = uint8_t((user[b] & ~mask[b]) | (bits[b] & mask[b]));
+        differs |= uint8_t(merged ^ user[b]);
         user[b] = merged;
     }
-    return changed;
+    return differs != 0;
 }
