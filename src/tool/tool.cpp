@@ -70,6 +70,7 @@ int RunZorvaTool(int argc, char** argv) {
 
     CommandRun run;
     // One line per command.
+    AddDrivesCommand(app, run);
 
     try {
         app.parse(argc, argv);
