@@ -69,8 +69,9 @@ fixtures::Bbs LargeBbs(int existing) {
     return bbs;
 }
 
-// Copies a file once, as a backup would: read and write in large blocks.
-void CopyOnce(const std::string& from, const std::string& to) {
+// Copies a file once, as a backup would: read and write in large blocks; durable: also
+// written through to the disk, as the program's backups must be before it changes anything.
+void CopyOnce(const std::string& from, const std::string& to, bool durable = false) {
     int in = open(from.c_str(), O_RDONLY);
     int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0) {
@@ -83,6 +84,10 @@ void CopyOnce(const std::string& from, const std::string& to) {
             std::perror("copy");
             std::exit(1);
         }
+    if (durable && fsync(out) != 0) {
+        std::perror("fsync");
+        std::exit(1);
+    }
     close(in);
     close(out);
 }
@@ -118,10 +123,10 @@ Tree WriteTree(const std::string& programExe, const std::string& dir, int existi
     return {dir, fixtures::DataPath(dir, "MAREAS.DAT"), fixtures::DataPath(dir, "MSCAN.DAT"), dir + "/PROG/zorva"};
 }
 
-double CopyFloor(const Tree& t) {
+double CopyFloor(const Tree& t, bool durable = false) {
     auto start = Clock::now();
-    CopyOnce(t.mareas, t.dir + "/MAREAS.COPY");
-    CopyOnce(t.mscan, t.dir + "/MSCAN.COPY");
+    CopyOnce(t.mareas, t.dir + "/MAREAS.COPY", durable);
+    CopyOnce(t.mscan, t.dir + "/MSCAN.COPY", durable);
     return SecondsSince(start);
 }
 
@@ -180,7 +185,7 @@ bool RunProgram(const Tree& t, const std::vector<std::string>& wrapper, RunTimes
 }
 
 struct Best {
-    double floor = 1e9, import = 1e9, whole = 1e9;
+    double floor = 1e9, durableFloor = 1e9, import = 1e9, whole = 1e9;
 };
 
 bool Measure(const std::string& exe, const std::string& dir, int existing, Best& best) {
@@ -192,6 +197,7 @@ bool Measure(const std::string& exe, const std::string& dir, int existing, Best&
         best.import = std::min(best.import, times.import);
         best.whole = std::min(best.whole, times.whole);
         best.floor = std::min(best.floor, CopyFloor(t));
+        best.durableFloor = std::min(best.durableFloor, CopyFloor(t, true));
     }
     return true;
 }
@@ -222,6 +228,10 @@ int main(int argc, char** argv) {
                 large.import / large.floor);
     std::printf("  whole run, fixed pauses left out:         %8.3f s  %6.1f x floor\n", large.whole,
                 large.whole / large.floor);
+    std::printf("  the copy written through to the disk:     %8.3f s  (the backups' own cost)\n",
+                large.durableFloor);
+    std::printf("  whole run against the durable copy:                  %6.1f x\n",
+                large.whole / large.durableFloor);
     std::printf("per new area, import after the key press:\n");
     std::printf("  into  5000 existing areas:                %8.2f us\n", perAreaSmall * 1e6);
     std::printf("  into 20000 existing areas:                %8.2f us  %6.2f x\n", perAreaLarge * 1e6,
