@@ -72,6 +72,7 @@ int RunZorvaTool(int argc, char** argv) {
     // One line per command.
     AddPlanCommand(app, run);
     AddImportCommand(app, run);
+    AddDumpCommand(app, run);
 
     try {
         app.parse(argc, argv);
