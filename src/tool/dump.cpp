@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/syscalls.h"
 #include "platform/terminal.h"
+#include "tool/bbs.h"
 #include "tool/field_json.h"
 #include "tool/tool.h"
 
@@ -56,7 +57,8 @@ template <class Record>
 Record RecordAt(const Bytes& bytes, uint64_t offset, size_t width = sizeof(Record)) {
     Record r;
     std::memset(&r, 0, sizeof r);
-    if (offset < bytes.size()) std::memcpy(&r, bytes.data() + offset, std::min<uint64_t>({width, sizeof r, bytes.size() - offset}));
+    if (offset < bytes.size())
+        std::memcpy(&r, bytes.data() + offset, std::min<uint64_t>({width, sizeof r, bytes.size() - offset}));
     return r;
 }
 
@@ -65,11 +67,9 @@ void Merge(Json& into, const Json& fields) {
     for (const auto& [key, value] : fields.items()) into[key] = value;
 }
 
-// The group's letter A-Z or digit 1-6 as the group screen shows it; null past group 31.
-Json GroupLabel(int group) {
-    if (group < 26) return std::string(1, char('A' + group));
-    if (group < 32) return std::string(1, char('1' + group - 26));
-    return nullptr;
+// The group's letter or digit as the group screen shows it; null past group 31.
+Json GroupLabelJson(int group) {
+    return group < 32 ? Json(std::string(1, GroupLabel(group))) : Json(nullptr);
 }
 
 // "2:250/17", "2:250/17.4".
@@ -167,9 +167,18 @@ void Warn(const std::string& path, const std::string& text) { ToolMessage(path +
 
 std::string ByteCount(uint64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
 
+// "8611 bytes, shorter than the CONFIG.TG record of 8612 bytes".
+std::string ShorterThan(uint64_t size, const char* what, size_t need) {
+    return ByteCount(size) + ", shorter than the " + what + " of " + ByteCount(need);
+}
+
+std::string NotZorvaDat(uint64_t size) {
+    return ByteCount(size) + ", not a ZORVA.DAT of the DOS build (410 bytes) or the OS/2 build (762 bytes)";
+}
+
 int DumpFastEcho(const std::string& path, const Bytes& b, Json& out) {
     if (b.size() < sizeof(FastEchoConfig))
-        return Refuse(path, ByteCount(b.size()) + ", shorter than the FastEcho header of " + ByteCount(sizeof(FastEchoConfig)));
+        return Refuse(path, ShorterThan(b.size(), "FastEcho header", sizeof(FastEchoConfig)));
     FastEchoConfig head = RecordAt<FastEchoConfig>(b, 0);
     out["header"] = FieldsJson(kFastEchoConfigFields, &head);
 
@@ -188,7 +197,7 @@ int DumpFastEcho(const std::string& path, const Bytes& b, Json& out) {
             groups = Json::array();
             for (int k = 0; k < head.GroupCount; ++k, at += sizeof(GroupName)) {
                 GroupName g = RecordAt<GroupName>(b, at);
-                Json entry = {{"Group", k}, {"GroupLabel", GroupLabel(k)}};
+                Json entry = {{"Group", k}, {"GroupLabel", GroupLabelJson(k)}};
                 Merge(entry, FieldsJson(kGroupNameFields, &g));
                 entry["defined"] = g.Name[0] != 0;
                 groups.push_back(entry);
@@ -222,7 +231,7 @@ int DumpFastEcho(const std::string& path, const Bytes& b, Json& out) {
         if (offset + recSize > b.size()) break;
         FastEchoArea a = RecordAt<FastEchoArea>(b, offset, recSize);
         Json entry = FieldsJson(kFastEchoAreaFields, &a);
-        entry["GroupLabel"] = GroupLabel(a.Group);
+        entry["GroupLabel"] = GroupLabelJson(a.Group);
         entry["AreaType"] = a.TypeAndFormat >> 4;
         entry["MsgBaseFormat"] = a.TypeAndFormat & 0x0F;
         areas.push_back(entry);
@@ -237,7 +246,7 @@ int DumpFastEcho(const std::string& path, const Bytes& b, Json& out) {
 
 int DumpConfig(const std::string& path, const Bytes& b, Json& out) {
     if (b.size() < sizeof(configrec))
-        return Refuse(path, ByteCount(b.size()) + ", shorter than the CONFIG.TG record of " + ByteCount(sizeof(configrec)));
+        return Refuse(path, ShorterThan(b.size(), "CONFIG.TG record", sizeof(configrec)));
     configrec c = RecordAt<configrec>(b, 0);
     out["configrec"] = FieldsJson(kConfigRecFields, &c);
     out["areaLimit"] = 8 * c.mscanrecsize.get();
@@ -246,7 +255,7 @@ int DumpConfig(const std::string& path, const Bytes& b, Json& out) {
 
 int DumpNetwork(const std::string& path, const Bytes& b, Json& out) {
     if (b.size() < sizeof(networkrec))
-        return Refuse(path, ByteCount(b.size()) + ", shorter than the NETWORK.DAT record of " + ByteCount(sizeof(networkrec)));
+        return Refuse(path, ShorterThan(b.size(), "NETWORK.DAT record", sizeof(networkrec)));
     networkrec n = RecordAt<networkrec>(b, 0);
     Json rec = FieldsJson(kNetworkRecFields, &n);
     int number = 1;
@@ -302,15 +311,19 @@ int DumpMAreas(const std::string& path, const Bytes& b, Json& out) {
 // through the DOS namespace as the import finds them; 0 with a message and the exit
 // code in `code` when that cannot be done.
 int MScanRecSizeFromConfig(Json& from, int& code) {
-    std::string zorvaDat = toolOptions.defaultsFile;
-    if (zorvaDat.empty()) {
+    // --defaults is a path on this system, as for every command.
+    std::string zorvaDat;
+    if (toolOptions.defaultsFile.empty()) {
         LocateDefaults();
         zorvaDat = defaultsFileName;
+    } else {
+        std::string host = SysRealPath(toolOptions.defaultsFile);
+        zorvaDat = host.empty() ? toolOptions.defaultsFile : DosPathOfHost(host);
     }
     const std::string hint = "; give --mscanrecsize N, or --defaults FILE";
     DosFile f;
     if (int error = TryOpenFile(f, zorvaDat, 1)) {
-        ToolMessage("cannot open ZORVA.DAT " + zorvaDat + ": " + DosErrorText(error) + hint);
+        ToolMessage("cannot open ZORVA.DAT " + NamedFile(zorvaDat) + ": " + DosErrorText(error) + hint);
         code = kExitNoInput;
         return 0;
     }
@@ -318,7 +331,7 @@ int MScanRecSizeFromConfig(Json& from, int& code) {
     Bytes record(size == sizeof(Os2ImportDefaults) ? size : sizeof(DosImportDefaults));
     if (size != sizeof(DosImportDefaults) && size != sizeof(Os2ImportDefaults)) {
         CloseFile(f);
-        code = Refuse(zorvaDat, ByteCount(size) + ", not a ZORVA.DAT of the DOS build (410 bytes) or the OS/2 build (762 bytes)");
+        code = Refuse(NamedFile(zorvaDat), NotZorvaDat(size));
         return 0;
     }
     ReadBlock(f, record.data(), size);
@@ -329,7 +342,8 @@ int MScanRecSizeFromConfig(Json& from, int& code) {
     from = {{"recordSizeFrom", "CONFIG.TG"}, {"zorvaDat", zorvaDat}, {"configTgFile", Utf8OfCp437(configTg)}};
 
     if (int error = TryOpenFile(f, configTg, 1)) {
-        ToolMessage("cannot open CONFIG.TG " + configTg + " (named by " + zorvaDat + "): " + DosErrorText(error) + hint);
+        ToolMessage("cannot open CONFIG.TG " + NamedFile(configTg) + " (named by " + zorvaDat +
+                    "): " + DosErrorText(error) + hint);
         code = kExitNoInput;
         return 0;
     }
@@ -337,11 +351,11 @@ int MScanRecSizeFromConfig(Json& from, int& code) {
     uint32_t got = ReadBlock(f, config.data(), uint32_t(config.size()));
     CloseFile(f);
     if (got < sizeof(configrec)) {
-        code = Refuse(configTg, ByteCount(got) + ", shorter than the CONFIG.TG record of " + ByteCount(sizeof(configrec)));
+        code = Refuse(NamedFile(configTg), ShorterThan(got, "CONFIG.TG record", sizeof(configrec)));
         return 0;
     }
     int recSize = RecordAt<configrec>(config, 0).mscanrecsize.get();
-    if (recSize == 0) code = Refuse(configTg, "mscanrecsize is 0, so MSCAN.DAT holds no records" + hint);
+    if (recSize == 0) code = Refuse(NamedFile(configTg), "mscanrecsize is 0: MSCAN.DAT holds no records" + hint);
     return recSize;
 }
 
@@ -375,7 +389,7 @@ int DumpZorva(const std::string& path, const Bytes& b, Json& out) {
         out["layout"] = "OS/2";
         out["ImportDefaults"] = FieldsJson(kImportDefaultsFields<255>, &d);
     } else {
-        return Refuse(path, ByteCount(b.size()) + ", not a ZORVA.DAT of the DOS build (410 bytes) or the OS/2 build (762 bytes)");
+        return Refuse(path, NotZorvaDat(b.size()));
     }
     return kExitOk;
 }

@@ -129,7 +129,8 @@ TEST(ToolDump, EveryFileOfTheSampleBbsAgreesWithItsWriter) {
     ASSERT_EQ(rec["aka"].size(), 20u);
     for (size_t k = 0; k < 20; ++k) {
         const Aka& a = bbs.network.aka[k];
-        ExpectFields(rec["aka"][k], {{"number", k + 1}, {"zone", a.zone}, {"net", a.net}, {"node", a.node}, {"point", a.point}},
+        ExpectFields(rec["aka"][k],
+                     {{"number", k + 1}, {"zone", a.zone}, {"net", a.net}, {"node", a.node}, {"point", a.point}},
                      "AKA " + std::to_string(k + 1));
     }
     EXPECT_EQ(rec["aka"][0]["text"], "2:250/17");
@@ -267,7 +268,8 @@ TEST(ToolDump, ATornLastRecordIsReportedWithTheWholeOnes) {
     EXPECT_EQ(d.out["records"], 2);
     EXPECT_EQ(d.out["areas"][1]["filename"], "SYSOP");
     EXPECT_EQ(d.out["tornRecord"], json({{"record", 2}, {"offset", 760}, {"bytes", 100}}));
-    EXPECT_EQ(d.errors, "zorva-tool: " + (dir / "MAREAS.DAT") + ": the last record is torn: 100 of 380 bytes at offset 760\n");
+    EXPECT_EQ(d.errors,
+              "zorva-tool: " + (dir / "MAREAS.DAT") + ": the last record is torn: 100 of 380 bytes at offset 760\n");
 
     // An MSCAN.DAT cut inside its last user's record, with the size given.
     WriteFile(dir / "MSCAN.DAT", MScanBytes(3, 16));
@@ -314,7 +316,7 @@ TEST(ToolDump, FilesThatWillNotDoGiveAMessageAndAnExitCode) {
         {{"dump", bbs + "/MSCAN.DAT"}, dir / "lost", 66,
          "cannot open CONFIG.TG C:\\GONE\\CONFIG.TG (named by "},
         {{"--defaults", bbs + "/ZORVA.DAT", "dump", bbs + "/MSCAN.DAT"}, dir / "prog", 65,
-         bbs + "/ZORVA.DAT: 500 bytes, not a ZORVA.DAT"},
+         bbs + "/ZORVA.DAT): 500 bytes, not a ZORVA.DAT"},
         {{"dump", bbs + "/MSCAN.DAT", "--mscanrecsize", "0"}, dir / "prog", 64, "--mscanrecsize"},
     };
     for (const Case& c : cases) {
