@@ -328,12 +328,12 @@ int MScanRecSizeFromConfig(Json& from, int& code) {
         return 0;
     }
     uint32_t size = FileSize(f);
-    Bytes record(size == sizeof(Os2ImportDefaults) ? size : sizeof(DosImportDefaults));
     if (size != sizeof(DosImportDefaults) && size != sizeof(Os2ImportDefaults)) {
         CloseFile(f);
         code = Refuse(NamedFile(zorvaDat), NotZorvaDat(size));
         return 0;
     }
+    Bytes record(size);
     ReadBlock(f, record.data(), size);
     CloseFile(f);
     std::string configTg = size == sizeof(DosImportDefaults)
@@ -424,18 +424,15 @@ int RunDump(const DumpOptions& options) {
 
 void AddDumpCommand(CLI::App& app, CommandRun& run) {
     auto options = std::make_shared<DumpOptions>();
-    CLI::App* cmd = app.add_subcommand("dump", "Show a BBS file as JSON");
-    cmd->description(
-        "Shows one of the BBS's files as JSON on standard output, every record field by\n"
-        "field under the names the records have in the code: FASTECHO.CFG, CONFIG.TG,\n"
-        "NETWORK.DAT, NODES.DAT, MAREAS.DAT (or .BAK), MSCAN.DAT (or .BAK) and ZORVA.DAT.\n"
-        "The kind of file comes from its name in any letter case, or from --type. Texts\n"
-        "are code page 437 shown as UTF-8. The file is only read.");
-    cmd->add_option("FILE", options->file, "The file, as a path on this system")->required();
-    cmd->add_option("--type", options->type, "The kind of file, when its name does not tell")
+    CLI::App* cmd = app.add_subcommand("dump", "Show a BBS file as JSON, every record field by field; reads only");
+    cmd->add_option("FILE", options->file,
+                    "FASTECHO.CFG, CONFIG.TG, NETWORK.DAT, NODES.DAT, MAREAS.DAT or .BAK, MSCAN.DAT or .BAK,\n"
+                    "or ZORVA.DAT, as a path on this system; the name tells its kind, in any letter case")
+        ->required();
+    cmd->add_option("--type", options->type, "the kind of file, when its name does not tell")
         ->check(CLI::IsMember(kTypes));
     cmd->add_option("--mscanrecsize", options->mscanRecSize,
-                    "Bytes per MSCAN.DAT record (default: mscanrecsize of the CONFIG.TG that ZORVA.DAT names)")
+                    "bytes per MSCAN.DAT record (default: mscanrecsize of the CONFIG.TG that ZORVA.DAT names)")
         ->check(CLI::Range(1, 65535))
         ->type_name("N");
     cmd->callback([&run, options] { run = [options] { return RunDump(*options); }; });
