@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
+#include "common/field_table.h"
 #include "common/fields.h"
 #include "platform/build_profile.h"
 #include "platform/files.h"
@@ -41,9 +42,40 @@ struct ImportDefaultsLayout {
 
 using DosImportDefaults = ImportDefaultsLayout<79>;
 using Os2ImportDefaults = ImportDefaultsLayout<255>;
-static_assert(sizeof(DosImportDefaults) == 410 && sizeof(Os2ImportDefaults) == 762);
-#define ZORVA_CHECK_OFFSET(field, dos, os2)                                                   \
-    static_assert(offsetof(DosImportDefaults, field) == dos && offsetof(Os2ImportDefaults, field) == os2)
+template <int P>
+inline constexpr Field kImportDefaultsFields[] = {
+    ZORVA_FIELD(ImportDefaultsLayout<P>, version, kCounted),
+    ZORVA_FIELD(ImportDefaultsLayout<P>, configTgFile, kCounted),
+    ZORVA_FIELD(ImportDefaultsLayout<P>, fastEchoCfgFile, kCounted),
+    ZORVA_FIELD(ImportDefaultsLayout<P>, readAcs, kCounted),
+    ZORVA_FIELD(ImportDefaultsLayout<P>, postAcs, kCounted),
+    ZORVA_FIELD(ImportDefaultsLayout<P>, sysopAcs, kCounted),
+    ZORVA_FIELD(ImportDefaultsLayout<P>, networkAcs, kCounted),
+    ZORVA_FIELD(ImportDefaultsLayout<P>, textColor, kAttr),
+    ZORVA_FIELD(ImportDefaultsLayout<P>, kludgeColor, kAttr),
+    ZORVA_FIELD(ImportDefaultsLayout<P>, quoteColor, kAttr),
+    ZORVA_FIELD(ImportDefaultsLayout<P>, tearColor, kAttr),
+    ZORVA_FIELD(ImportDefaultsLayout<P>, originColor, kAttr),
+    ZORVA_FIELD(ImportDefaultsLayout<P>, echoFlags, kFlags),
+    ZORVA_FIELD(ImportDefaultsLayout<P>, netFlags, kFlags),
+    ZORVA_FIELD(ImportDefaultsLayout<P>, postingType, kByte),
+    ZORVA_FIELD(ImportDefaultsLayout<P>, scanType, kByte),
+    ZORVA_FIELD(ImportDefaultsLayout<P>, signatures, kByte),
+    ZORVA_FIELD(ImportDefaultsLayout<P>, anonymousType, kByte),
+    ZORVA_FIELD(ImportDefaultsLayout<P>, anonymousTracking, kByte),
+    ZORVA_FIELD(ImportDefaultsLayout<P>, defaultAka, kByte),
+    ZORVA_FIELD(ImportDefaultsLayout<P>, originLine, kCounted),
+    ZORVA_FIELD(ImportDefaultsLayout<P>, infoFile, kCounted),
+    ZORVA_FIELD(ImportDefaultsLayout<P>, maxMessages, kLe16),
+    ZORVA_FIELD(ImportDefaultsLayout<P>, maxDays, kLe16),
+    ZORVA_FIELD(ImportDefaultsLayout<P>, importAreaTag, kBool),
+};
+static_assert(sizeof(DosImportDefaults) == 410 && FieldsMatch(kImportDefaultsFields<79>, sizeof(DosImportDefaults)));
+static_assert(sizeof(Os2ImportDefaults) == 762 && FieldsMatch(kImportDefaultsFields<255>, sizeof(Os2ImportDefaults)));
+#define ZORVA_CHECK_OFFSET(field, dos, os2)                                   \
+    static_assert(FieldOffset(kImportDefaultsFields<79>, #field) == dos && \
+                  FieldOffset(kImportDefaultsFields<255>, #field) == os2)
+ZORVA_CHECK_OFFSET(version, 0, 0);
 ZORVA_CHECK_OFFSET(configTgFile, 6, 6);
 ZORVA_CHECK_OFFSET(fastEchoCfgFile, 86, 262);
 ZORVA_CHECK_OFFSET(readAcs, 166, 518);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 
+#include "common/field_table.h"
 #include "common/fields.h"
 #include "platform/files.h"
 
@@ -51,23 +52,60 @@ struct FastEchoArea {
     uint8_t opaque178[12];
 };
 #pragma pack(pop)
-static_assert(sizeof(FastEchoConfig) == 4644);
-static_assert(offsetof(FastEchoConfig, NodeCount) == 6);
-static_assert(offsetof(FastEchoConfig, AreaCount) == 8);
-static_assert(offsetof(FastEchoConfig, AddressCount) == 3250);
-static_assert(offsetof(FastEchoConfig, GroupCount) == 3816);
-static_assert(offsetof(FastEchoConfig, AreaRecSize) == 4630);
-static_assert(offsetof(FastEchoConfig, NodeRecSize) == 4638);
-static_assert(offsetof(FastEchoConfig, ExtensionSize) == 4640);
-static_assert(sizeof(ExtensionHeader) == 6);
-static_assert(sizeof(FastEchoAddress) == 42);
-static_assert(sizeof(GroupName) == 36);
-static_assert(sizeof(FastEchoArea) == 190);
-static_assert(offsetof(FastEchoArea, AddressIndex) == 60);
-static_assert(offsetof(FastEchoArea, Group) == 61);
-static_assert(offsetof(FastEchoArea, TypeAndFormat) == 62);
-static_assert(offsetof(FastEchoArea, Path) == 82);
-static_assert(offsetof(FastEchoArea, Description) == 138);
+inline constexpr Field kFastEchoConfigFields[] = {
+    ZORVA_FIELD(FastEchoConfig, opaque0, kOpaque),
+    ZORVA_FIELD(FastEchoConfig, NodeCount, kLe16),
+    ZORVA_FIELD(FastEchoConfig, AreaCount, kLe16Signed),
+    ZORVA_FIELD(FastEchoConfig, opaque10, kOpaque),
+    ZORVA_FIELD(FastEchoConfig, AddressCount, kByte),
+    ZORVA_FIELD(FastEchoConfig, opaque3251, kOpaque),
+    ZORVA_FIELD(FastEchoConfig, GroupCount, kByte),
+    ZORVA_FIELD(FastEchoConfig, opaque3817, kOpaque),
+    ZORVA_FIELD(FastEchoConfig, AreaRecSize, kLe16),
+    ZORVA_FIELD(FastEchoConfig, opaque4632, kOpaque),
+    ZORVA_FIELD(FastEchoConfig, NodeRecSize, kLe16),
+    ZORVA_FIELD(FastEchoConfig, ExtensionSize, kLe32),
+};
+inline constexpr Field kExtensionHeaderFields[] = {
+    ZORVA_FIELD(ExtensionHeader, BlockType, kLe16),
+    ZORVA_FIELD(ExtensionHeader, BlockSize, kLe32),
+};
+inline constexpr Field kFastEchoAddressFields[] = {
+    ZORVA_FIELD(FastEchoAddress, Zone, kLe16),
+    ZORVA_FIELD(FastEchoAddress, opaque2, kOpaque),
+};
+inline constexpr Field kGroupNameFields[] = {
+    ZORVA_FIELD(GroupName, Name, kChars),
+};
+// TypeAndFormat holds AreaType in bits 4-7 and MsgBaseFormat in bits 0-3.
+inline constexpr Field kFastEchoAreaFields[] = {
+    ZORVA_FIELD(FastEchoArea, AreaTag, kChars),
+    ZORVA_FIELD(FastEchoArea, opaque52, kOpaque),
+    ZORVA_FIELD(FastEchoArea, AddressIndex, kByte),
+    ZORVA_FIELD(FastEchoArea, Group, kByte),
+    ZORVA_FIELD(FastEchoArea, TypeAndFormat, kByte),
+    ZORVA_FIELD(FastEchoArea, opaque63, kOpaque),
+    ZORVA_FIELD(FastEchoArea, Path, kChars),
+    ZORVA_FIELD(FastEchoArea, Description, kChars),
+    ZORVA_FIELD(FastEchoArea, opaque178, kOpaque),
+};
+static_assert(sizeof(FastEchoConfig) == 4644 && FieldsMatch(kFastEchoConfigFields, sizeof(FastEchoConfig)));
+static_assert(FieldOffset(kFastEchoConfigFields, "NodeCount") == 6);
+static_assert(FieldOffset(kFastEchoConfigFields, "AreaCount") == 8);
+static_assert(FieldOffset(kFastEchoConfigFields, "AddressCount") == 3250);
+static_assert(FieldOffset(kFastEchoConfigFields, "GroupCount") == 3816);
+static_assert(FieldOffset(kFastEchoConfigFields, "AreaRecSize") == 4630);
+static_assert(FieldOffset(kFastEchoConfigFields, "NodeRecSize") == 4638);
+static_assert(FieldOffset(kFastEchoConfigFields, "ExtensionSize") == 4640);
+static_assert(sizeof(ExtensionHeader) == 6 && FieldsMatch(kExtensionHeaderFields, sizeof(ExtensionHeader)));
+static_assert(sizeof(FastEchoAddress) == 42 && FieldsMatch(kFastEchoAddressFields, sizeof(FastEchoAddress)));
+static_assert(sizeof(GroupName) == 36 && FieldsMatch(kGroupNameFields, sizeof(GroupName)));
+static_assert(sizeof(FastEchoArea) == 190 && FieldsMatch(kFastEchoAreaFields, sizeof(FastEchoArea)));
+static_assert(FieldOffset(kFastEchoAreaFields, "AddressIndex") == 60);
+static_assert(FieldOffset(kFastEchoAreaFields, "Group") == 61);
+static_assert(FieldOffset(kFastEchoAreaFields, "TypeAndFormat") == 62);
+static_assert(FieldOffset(kFastEchoAreaFields, "Path") == 82);
+static_assert(FieldOffset(kFastEchoAreaFields, "Description") == 138);
 
 // FASTECHO.CFG as a run holds it: open from the header to the end of the run.
 struct FastEchoFile {

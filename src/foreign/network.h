@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
+#include "common/field_table.h"
 #include "common/fields.h"
 #include "platform/files.h"
 
@@ -36,18 +37,47 @@ struct noderec {
     uint8_t opaque226[91];
 };
 #pragma pack(pop)
-static_assert(sizeof(akarec) == 39);
-static_assert(sizeof(networkrec) == 1076);
-static_assert(offsetof(networkrec, origin) == 780);
-static_assert(offsetof(networkrec, kludgecolor) == 831);
-static_assert(offsetof(networkrec, quotecolor) == 832);
-static_assert(offsetof(networkrec, tearcolor) == 833);
-static_assert(offsetof(networkrec, origincolor) == 834);
-static_assert(offsetof(networkrec, readacs) == 836);
-static_assert(offsetof(networkrec, postacs) == 877);
-static_assert(offsetof(networkrec, textcolor) == 918);
-static_assert(sizeof(noderec) == 317);
-static_assert(offsetof(noderec, status) == 225);
+inline constexpr Field kAkaRecFields[] = {
+    ZORVA_FIELD(akarec, zone, kLe16),
+    ZORVA_FIELD(akarec, net, kLe16),
+    ZORVA_FIELD(akarec, node, kLe16),
+    ZORVA_FIELD(akarec, point, kLe16),
+    ZORVA_FIELD(akarec, opaque8, kOpaque),
+};
+inline constexpr Field kNetworkRecFields[] = {
+    ZORVA_RECORDS(networkrec, aka, kAkaRecFields),
+    ZORVA_FIELD(networkrec, origin, kCounted),
+    ZORVA_FIELD(networkrec, kludgecolor, kAttr),
+    ZORVA_FIELD(networkrec, quotecolor, kAttr),
+    ZORVA_FIELD(networkrec, tearcolor, kAttr),
+    ZORVA_FIELD(networkrec, origincolor, kAttr),
+    ZORVA_FIELD(networkrec, opaque835, kOpaque),
+    ZORVA_FIELD(networkrec, readacs, kCounted),
+    ZORVA_FIELD(networkrec, postacs, kCounted),
+    ZORVA_FIELD(networkrec, textcolor, kAttr),
+    ZORVA_FIELD(networkrec, opaque919, kOpaque),
+};
+inline constexpr Field kNodeRecFields[] = {
+    ZORVA_FIELD(noderec, opaque0, kOpaque),
+    ZORVA_FIELD(noderec, status, kByte),
+    ZORVA_FIELD(noderec, opaque226, kOpaque),
+};
+static_assert(sizeof(akarec) == 39 && FieldsMatch(kAkaRecFields, sizeof(akarec)));
+static_assert(FieldOffset(kAkaRecFields, "net") == 2);
+static_assert(FieldOffset(kAkaRecFields, "node") == 4);
+static_assert(FieldOffset(kAkaRecFields, "point") == 6);
+static_assert(sizeof(networkrec) == 1076 && FieldsMatch(kNetworkRecFields, sizeof(networkrec)));
+static_assert(sizeof(networkrec::aka) == 20 * 39);
+static_assert(FieldOffset(kNetworkRecFields, "origin") == 780);
+static_assert(FieldOffset(kNetworkRecFields, "kludgecolor") == 831);
+static_assert(FieldOffset(kNetworkRecFields, "quotecolor") == 832);
+static_assert(FieldOffset(kNetworkRecFields, "tearcolor") == 833);
+static_assert(FieldOffset(kNetworkRecFields, "origincolor") == 834);
+static_assert(FieldOffset(kNetworkRecFields, "readacs") == 836);
+static_assert(FieldOffset(kNetworkRecFields, "postacs") == 877);
+static_assert(FieldOffset(kNetworkRecFields, "textcolor") == 918);
+static_assert(sizeof(noderec) == 317 && FieldsMatch(kNodeRecFields, sizeof(noderec)));
+static_assert(FieldOffset(kNodeRecFields, "status") == 225);
 
 // The record the defaults screens show their addresses from.
 extern networkrec network;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/field_table.h"
 #include "common/fields.h"
 #include "platform/files.h"
 
@@ -19,10 +20,19 @@ struct configrec {
     uint8_t opaque1242[7370];
 };
 #pragma pack(pop)
-static_assert(sizeof(configrec) == 8612);
-static_assert(offsetof(configrec, datapath) == 2);
-static_assert(offsetof(configrec, semaphorepath) == 482);
-static_assert(offsetof(configrec, mscanrecsize) == 1240);
+inline constexpr Field kConfigRecFields[] = {
+    ZORVA_FIELD(configrec, opaque0, kOpaque),
+    ZORVA_FIELD(configrec, datapath, kCounted),
+    ZORVA_FIELD(configrec, opaque82, kOpaque),
+    ZORVA_FIELD(configrec, semaphorepath, kCounted),
+    ZORVA_FIELD(configrec, opaque562, kOpaque),
+    ZORVA_FIELD(configrec, mscanrecsize, kLe16),
+    ZORVA_FIELD(configrec, opaque1242, kOpaque),
+};
+static_assert(sizeof(configrec) == 8612 && FieldsMatch(kConfigRecFields, sizeof(configrec)));
+static_assert(FieldOffset(kConfigRecFields, "datapath") == 2);
+static_assert(FieldOffset(kConfigRecFields, "semaphorepath") == 482);
+static_assert(FieldOffset(kConfigRecFields, "mscanrecsize") == 1240);
 
 extern configrec config;
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/field_table.h"
 #include "common/fields.h"
 #include "platform/files.h"
 
@@ -40,31 +41,65 @@ struct marearec {
     uint8_t opaque342[38];
 };
 #pragma pack(pop)
-static_assert(sizeof(marearec) == 380);
-static_assert(offsetof(marearec, msgpath) == 41);
-static_assert(offsetof(marearec, filename) == 82);
-static_assert(offsetof(marearec, infofile) == 91);
-static_assert(offsetof(marearec, readacs) == 100);
-static_assert(offsetof(marearec, postacs) == 141);
-static_assert(offsetof(marearec, sysopacs) == 182);
-static_assert(offsetof(marearec, netacs) == 223);
-static_assert(offsetof(marearec, maxmsgs) == 264);
-static_assert(offsetof(marearec, maxdays) == 266);
-static_assert(offsetof(marearec, flags) == 268);
-static_assert(offsetof(marearec, baseformat) == 270);
-static_assert(offsetof(marearec, areatype) == 271);
-static_assert(offsetof(marearec, anontype) == 272);
-static_assert(offsetof(marearec, posttype) == 273);
-static_assert(offsetof(marearec, origin) == 274);
-static_assert(offsetof(marearec, kludgecolor) == 325);
-static_assert(offsetof(marearec, origincolor) == 328);
-static_assert(offsetof(marearec, akanum) == 329);
-static_assert(offsetof(marearec, scantype) == 330);
-static_assert(offsetof(marearec, created) == 331);
-static_assert(offsetof(marearec, qwkindex) == 335);
-static_assert(offsetof(marearec, textcolor) == 339);
-static_assert(offsetof(marearec, anontracking) == 340);
-static_assert(offsetof(marearec, signatures) == 341);
+inline constexpr Field kMAreaRecFields[] = {
+    ZORVA_FIELD(marearec, name, kCounted),
+    ZORVA_FIELD(marearec, msgpath, kCounted),
+    ZORVA_FIELD(marearec, filename, kCounted),
+    ZORVA_FIELD(marearec, infofile, kCounted),
+    ZORVA_FIELD(marearec, readacs, kCounted),
+    ZORVA_FIELD(marearec, postacs, kCounted),
+    ZORVA_FIELD(marearec, sysopacs, kCounted),
+    ZORVA_FIELD(marearec, netacs, kCounted),
+    ZORVA_FIELD(marearec, maxmsgs, kLe16),
+    ZORVA_FIELD(marearec, maxdays, kLe16),
+    ZORVA_FIELD(marearec, flags, kFlags),
+    ZORVA_FIELD(marearec, baseformat, kByte),
+    ZORVA_FIELD(marearec, areatype, kByte),
+    ZORVA_FIELD(marearec, anontype, kByte),
+    ZORVA_FIELD(marearec, posttype, kByte),
+    ZORVA_FIELD(marearec, origin, kCounted),
+    ZORVA_FIELD(marearec, kludgecolor, kAttr),
+    ZORVA_FIELD(marearec, quotecolor, kAttr),
+    ZORVA_FIELD(marearec, tearcolor, kAttr),
+    ZORVA_FIELD(marearec, origincolor, kAttr),
+    ZORVA_FIELD(marearec, akanum, kByte),
+    ZORVA_FIELD(marearec, scantype, kByte),
+    ZORVA_FIELD(marearec, created, kLe32Signed),
+    ZORVA_FIELD(marearec, qwkindex, kLe32Signed),
+    ZORVA_FIELD(marearec, textcolor, kAttr),
+    ZORVA_FIELD(marearec, anontracking, kByte),
+    ZORVA_FIELD(marearec, signatures, kByte),
+    ZORVA_FIELD(marearec, opaque342, kOpaque),
+};
+static_assert(sizeof(marearec) == 380 && FieldsMatch(kMAreaRecFields, sizeof(marearec)));
+static_assert(FieldOffset(kMAreaRecFields, "name") == 0);
+static_assert(FieldOffset(kMAreaRecFields, "msgpath") == 41);
+static_assert(FieldOffset(kMAreaRecFields, "filename") == 82);
+static_assert(FieldOffset(kMAreaRecFields, "infofile") == 91);
+static_assert(FieldOffset(kMAreaRecFields, "readacs") == 100);
+static_assert(FieldOffset(kMAreaRecFields, "postacs") == 141);
+static_assert(FieldOffset(kMAreaRecFields, "sysopacs") == 182);
+static_assert(FieldOffset(kMAreaRecFields, "netacs") == 223);
+static_assert(FieldOffset(kMAreaRecFields, "maxmsgs") == 264);
+static_assert(FieldOffset(kMAreaRecFields, "maxdays") == 266);
+static_assert(FieldOffset(kMAreaRecFields, "flags") == 268);
+static_assert(FieldOffset(kMAreaRecFields, "baseformat") == 270);
+static_assert(FieldOffset(kMAreaRecFields, "areatype") == 271);
+static_assert(FieldOffset(kMAreaRecFields, "anontype") == 272);
+static_assert(FieldOffset(kMAreaRecFields, "posttype") == 273);
+static_assert(FieldOffset(kMAreaRecFields, "origin") == 274);
+static_assert(FieldOffset(kMAreaRecFields, "kludgecolor") == 325);
+static_assert(FieldOffset(kMAreaRecFields, "quotecolor") == 326);
+static_assert(FieldOffset(kMAreaRecFields, "tearcolor") == 327);
+static_assert(FieldOffset(kMAreaRecFields, "origincolor") == 328);
+static_assert(FieldOffset(kMAreaRecFields, "akanum") == 329);
+static_assert(FieldOffset(kMAreaRecFields, "scantype") == 330);
+static_assert(FieldOffset(kMAreaRecFields, "created") == 331);
+static_assert(FieldOffset(kMAreaRecFields, "qwkindex") == 335);
+static_assert(FieldOffset(kMAreaRecFields, "textcolor") == 339);
+static_assert(FieldOffset(kMAreaRecFields, "anontracking") == 340);
+static_assert(FieldOffset(kMAreaRecFields, "signatures") == 341);
+static_assert(FieldOffset(kMAreaRecFields, "opaque342") == 342);
 
 struct ImportRun;
 

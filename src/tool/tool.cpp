@@ -75,6 +75,7 @@ int RunZorvaTool(int argc, char** argv) {
     // One line per command.
     AddPlanCommand(app, run);
     AddImportCommand(app, run);
+    AddDumpCommand(app, run);
     AddDrivesCommand(app, run);
 
     try {
