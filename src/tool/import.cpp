@@ -165,7 +165,7 @@ int RunImport() {
     Step("Imported " + std::to_string(done.imported) + " areas in " + FixedTwo(elapsed) +
          " seconds; MAREAS.DAT now holds " + std::to_string(run.lastNewArea + 1) + " areas.");
     if (done.imported > 0) Step("Remember to run INDEX BUILD AREAS!");
-    if (options.json) std::printf("%s\n", PlanJson(done).dump(2).c_str());
+    if (options.json) std::fputs(JsonText(PlanJson(done)).c_str(), stdout);
     return limit ? kExitAreaLimit : kExitOk;
 }
 

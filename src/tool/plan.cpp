@@ -108,25 +108,16 @@ void PrintPlan(const Plan& plan) {
     if (plan.otherRun) std::printf("An import now would be refused: another run is working on these files.\n");
 }
 
-nlohmann::json MAreaJson(const marearec& r) {
-    auto text = [](const auto& field) { return Utf8OfCp437(field.str()); };
-    return {
-        {"name", text(r.name)},          {"msgpath", text(r.msgpath)},     {"filename", text(r.filename)},
-        {"infofile", text(r.infofile)},  {"readacs", text(r.readacs)},     {"postacs", text(r.postacs)},
-        {"sysopacs", text(r.sysopacs)},  {"netacs", text(r.netacs)},       {"maxmsgs", r.maxmsgs.get()},
-        {"maxdays", r.maxdays.get()},    {"flags", r.flags.bits.get()},    {"baseformat", r.baseformat},
-        {"areatype", r.areatype},        {"anontype", r.anontype},         {"posttype", r.posttype},
-        {"origin", text(r.origin)},      {"kludgecolor", r.kludgecolor},   {"quotecolor", r.quotecolor},
-        {"tearcolor", r.tearcolor},      {"origincolor", r.origincolor},   {"akanum", r.akanum},
-        {"scantype", r.scantype},        {"qwkindex", r.qwkindex.gets()},  {"textcolor", r.textcolor},
-        {"anontracking", r.anontracking}, {"signatures", r.signatures},
-    };
+Json MAreaJson(const marearec& r) {
+    Json record = FieldsJson(kMAreaRecFields, &r);
+    record.erase("created");
+    return record;
 }
 
-nlohmann::json PlanJson(const Plan& plan) {
-    nlohmann::json areas = nlohmann::json::array();
+Json PlanJson(const Plan& plan) {
+    Json areas = Json::array();
     for (const AreaDecision& d : plan.areas) {
-        nlohmann::json a = {{"tag", Utf8OfCp437(d.tag)},
+        Json a = {{"tag", Utf8OfCp437(d.tag)},
                             {"group", std::string(1, GroupLabel(d.group))},
                             {"outcome", OutcomeName(d.outcome)},
                             {"reason", Utf8OfCp437(Reason(d))},
@@ -140,8 +131,8 @@ nlohmann::json PlanJson(const Plan& plan) {
         }
         if (d.outcome == AreaOutcome::kDuplicate) {
             a["duplicateOf"] = {{"area", d.duplicateOf.index + 1},
-                                {"tag", d.duplicateOf.tag.empty() ? nlohmann::json(nullptr)
-                                                                  : nlohmann::json(Utf8OfCp437(d.duplicateOf.tag))}};
+                                {"tag", d.duplicateOf.tag.empty() ? Json(nullptr)
+                                                                  : Json(Utf8OfCp437(d.duplicateOf.tag))}};
         }
         areas.push_back(a);
     }
@@ -149,7 +140,7 @@ nlohmann::json PlanJson(const Plan& plan) {
             {"existingAreas", plan.existingAreas},
             {"areaLimit", plan.areaLimit},
             {"highQwkIndex", plan.highQwkIndex},
-            {"activeNode", plan.activeNode == 0 ? nlohmann::json(nullptr) : nlohmann::json(plan.activeNode)},
+            {"activeNode", plan.activeNode == 0 ? Json(nullptr) : Json(plan.activeNode)},
             {"otherRun", plan.otherRun},
             {"imported", plan.imported},
             {"mareasGrowth", plan.imported * int32_t(sizeof(marearec))},
@@ -178,7 +169,7 @@ void AddPlanCommand(CLI::App& app, CommandRun& run) {
             Plan plan = PlanAreas(bbs, importRun);
             PlanChanges(plan, importRun);
             if (options.json) {
-                std::printf("%s\n", PlanJson(plan).dump(2).c_str());
+                std::fputs(JsonText(PlanJson(plan)).c_str(), stdout);
             } else {
                 PrintPlan(plan);
             }

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 
 #include "import/import_core.h"
+#include "tool/field_json.h"
 #include "tool/bbs.h"
 
 struct Plan {
@@ -34,6 +34,6 @@ void PlanChanges(Plan& plan, const ImportRun& run);
 // the reason of a skip.
 std::string PlanRow(const AreaDecision& d);
 void PrintPlan(const Plan& plan);
-nlohmann::json PlanJson(const Plan& plan);
+Json PlanJson(const Plan& plan);
 // Every field of a message area record but `created`, named as in marearec.
-nlohmann::json MAreaJson(const marearec& record);
+Json MAreaJson(const marearec& record);
