@@ -18,7 +18,7 @@ bool RequireFile(const std::string& what, const std::string& dosPath) {
     return false;
 }
 
-int ReadBbsConfiguration(ToolBbs& bbs) {
+int ReadTelegardSettings(ToolBbs& bbs) {
     if (toolOptions.defaultsFile.empty()) {
         LocateDefaults();
     } else {
@@ -37,7 +37,11 @@ int ReadBbsConfiguration(ToolBbs& bbs) {
     if (!RequireFile("CONFIG.TG", defaults.configTgFile.str())) return kExitNoInput;
     ReadTelegardConfig(bbs.configFile, defaults.configTgFile.str());
     CloseFile(bbs.configFile);
+    return kExitOk;
+}
 
+int ReadBbsConfiguration(ToolBbs& bbs) {
+    if (int code = ReadTelegardSettings(bbs)) return code;
     if (!RequireFile("FASTECHO.CFG", defaults.fastEchoCfgFile.str())) return kExitNoInput;
     OpenFastEchoConfig(bbs.fastEcho, defaults.fastEchoCfgFile.str());
     ReadHeader(bbs.fastEcho);

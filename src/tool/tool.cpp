@@ -71,6 +71,8 @@ int RunZorvaTool(int argc, char** argv) {
     CommandRun run;
     // One line per command.
     AddPlanCommand(app, run);
+    AddUndoCommand(app, run);
+    AddCheckCommand(app, run);
 
     try {
         app.parse(argc, argv);
