@@ -20,7 +20,6 @@ namespace {
 using fixtures::Bytes;
 using tooltree::Tree;
 
-const bool kOs2 = fixtures::ThisBuild() == fixtures::Layout::Os2;
 
 void Append(const std::string& path, const Bytes& more) {
     Bytes b = fixtures::ReadFile(path);
@@ -250,7 +249,6 @@ TEST(ToolUndo, JsonTellsWhatWasRemoved) {
     nlohmann::json again = nlohmann::json::parse(t.Tool({"undo", "--json"}).out);
     EXPECT_EQ(again["verdict"], "nothing-to-undo");
     EXPECT_EQ(again["removed"].size(), 0u);
-    (void)kOs2;
 }
 
 // An undo cut off between its two renames: MSCAN.DAT is back, MAREAS.DAT not yet, the
