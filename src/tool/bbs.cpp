@@ -18,7 +18,7 @@ bool RequireFile(const std::string& what, const std::string& dosPath) {
     return false;
 }
 
-int ReadBbsConfiguration(ToolBbs& bbs) {
+int ReadTelegardSettings(ToolBbs& bbs) {
     std::string problem = DriveMapProblem();
     if (!problem.empty()) {
         ToolMessage(problem);
@@ -42,7 +42,11 @@ int ReadBbsConfiguration(ToolBbs& bbs) {
     if (!RequireFile("CONFIG.TG", defaults.configTgFile.str())) return kExitNoInput;
     ReadTelegardConfig(bbs.configFile, defaults.configTgFile.str());
     CloseFile(bbs.configFile);
+    return kExitOk;
+}
 
+int ReadBbsConfiguration(ToolBbs& bbs) {
+    if (int code = ReadTelegardSettings(bbs)) return code;
     if (!RequireFile("FASTECHO.CFG", defaults.fastEchoCfgFile.str())) return kExitNoInput;
     OpenFastEchoConfig(bbs.fastEcho, defaults.fastEchoCfgFile.str());
     ReadHeader(bbs.fastEcho);

@@ -22,6 +22,11 @@ std::string NamedFile(const std::string& dosPath);
 // True when the file exists; otherwise says "<what> not found: <file>" and returns false.
 bool RequireFile(const std::string& what, const std::string& dosPath);
 
+// Reads ZORVA.DAT (beside the program, or --defaults) into defaults and CONFIG.TG into
+// config: all that a command needs that works on Telegard's files only. Returns kExitOk,
+// or the exit code after its message (a file missing).
+int ReadTelegardSettings(ToolBbs& bbs);
+
 // Reads ZORVA.DAT (beside the program, or --defaults) into defaults, CONFIG.TG into
 // config, FASTECHO.CFG's header and tables. Returns kExitOk, or the exit code after its
 // message: a file missing, FASTECHO.CFG's area records too short.

@@ -75,6 +75,8 @@ int RunZorvaTool(int argc, char** argv) {
     // One line per command.
     AddPlanCommand(app, run);
     AddImportCommand(app, run);
+    AddUndoCommand(app, run);
+    AddCheckCommand(app, run);
     AddDumpCommand(app, run);
     AddDrivesCommand(app, run);
 

@@ -1,0 +1,274 @@
+// zorva-tool undo after zorva's imports, whole and cut off: MAREAS.DAT and MSCAN.DAT come
+// back byte for byte as they were before the import; every later change of another kind
+// is refused with its reason and leaves the files alone; a second undo finds nothing.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+
+#include "scenario/tool_tree.h"
+
+namespace {
+
+using fixtures::Bytes;
+using tooltree::Tree;
+
+
+void Append(const std::string& path, const Bytes& more) {
+    Bytes b = fixtures::ReadFile(path);
+    b.insert(b.end(), more.begin(), more.end());
+    fixtures::WriteFile(path, b);
+}
+
+// Undo with --yes puts both files back as `mareas` and `mscan`; a second finds nothing.
+// Returns what the first printed.
+std::string ExpectUndone(const Tree& t, const Bytes& mareas, const Bytes& mscan) {
+    tooltree::ToolResult r = t.Tool({"undo", "--yes"});
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("Undone"), std::string::npos) << r.out;
+    EXPECT_TRUE(t.Read("MAREAS.DAT") == mareas) << "MAREAS.DAT is not the original";
+    EXPECT_TRUE(t.Read("MSCAN.DAT") == mscan) << "MSCAN.DAT is not the original";
+    for (const char* left : {"ZORVA.UND", "ZORVA.UMA", "ZORVA.UMS"}) EXPECT_FALSE(fixtures::Exists(t.Data(left))) << left;
+    EXPECT_FALSE(fixtures::Exists(t.Lock()));
+
+    tooltree::ToolResult again = t.Tool({"undo", "--yes"});
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_NE(again.out.find("Nothing to undo"), std::string::npos) << again.out;
+    EXPECT_TRUE(t.Read("MAREAS.DAT") == mareas);
+    return r.out;
+}
+
+struct AfterCase {
+    const char* name;
+    std::function<void(Tree&)> before;  // after the tree is written, before zorva runs
+    std::function<void(Tree&)> after;   // after zorva's import
+};
+
+TEST(ToolUndo, PutsBackWhatTheImportChanged) {
+    const AfterCase cases[] = {
+        {"a whole import", nullptr, nullptr},
+        {"stray bytes past the last whole record, which the import wrote over",
+         [](Tree& t) { Append(t.Data("MAREAS.DAT"), fixtures::Pattern(123, 0x5A)); }, nullptr},
+        {"a torn last record, as a run cut off while appending leaves it",
+         nullptr,
+         [](Tree& t) {
+             // Killed while writing the last record: its scan bits never given.
+             fixtures::Truncate(t.Data("MAREAS.DAT"), fixtures::FileSize(t.Data("MAREAS.DAT")) - 200);
+             fixtures::WriteFile(t.Data("MSCAN.DAT"), t.Read("MSCAN.BAK"));
+         }},
+        {"a scan-flag update cut off between users",
+         nullptr,
+         [](Tree& t) {
+             // The first 20 users done, the others as before the import.
+             Bytes now = t.Read("MSCAN.DAT");
+             const Bytes before = t.Read("MSCAN.BAK");
+             std::copy(before.begin() + 20 * t.bbs.config.mscanrecsize, before.end(),
+                       now.begin() + 20 * t.bbs.config.mscanrecsize);
+             fixtures::WriteFile(t.Data("MSCAN.DAT"), now);
+         }},
+    };
+    for (const AfterCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tree t;
+        t.Write();
+        if (c.before) c.before(t);
+        const Bytes mareas = t.Read("MAREAS.DAT"), mscan = t.Read("MSCAN.DAT");
+        t.Import("A");
+        ASSERT_NE(t.Read("MAREAS.DAT"), mareas);
+        if (c.after) c.after(t);
+        ExpectUndone(t, mareas, mscan);
+    }
+}
+
+// A sample BBS big enough that a kill lands inside the import loop or the scan-flag update.
+fixtures::Bbs BigBbs() {
+    fixtures::Bbs b = fixtures::SampleBbs();
+    b.config.mscanrecsize = 512;
+    b.users = 40000;
+    for (int i = 0; i < 2500; ++i) {
+        fixtures::FeArea a;
+        char tag[16], path[40];
+        std::snprintf(tag, sizeof tag, "BIG.%04d", i);
+        std::snprintf(path, sizeof path, "C:\\FE\\MSGS\\BIG%04d", i);
+        a.tag = tag;
+        a.path = path;
+        a.group = 0;
+        b.fastecho.areas.push_back(a);
+    }
+    return b;
+}
+
+int64_t ModifiedNs(const std::string& path) {
+    struct stat st{};
+    if (stat(path.c_str(), &st) != 0) return -1;
+    return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+// Starts zorva's import of group A and kills it once `when` holds: a watcher looks
+// every 200 microseconds while the session reads the screen (a screen nobody reads would
+// hold the run up).
+void KillImportWhen(Tree& t, const std::function<bool()>& when) {
+    harness::Session s(t.ZorvaOptions());
+    ASSERT_TRUE(s.WaitFor("Which Group would you like to import?"));
+    std::atomic<bool> killed{false};
+    s.Press("A");
+    std::thread watcher([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!when() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        s.Signal(SIGKILL);
+        killed = true;
+    });
+    s.WaitUntil([&] { return killed.load(); }, "the kill", 70000);
+    watcher.join();
+    harness::ExitStatus end = s.WaitExit(10000);
+    ASSERT_EQ(end.signal, SIGKILL) << "the run ended before it could be cut off";
+}
+
+TEST(ToolUndo, PutsBackARunKilledInTheImportLoop) {
+    Tree t(BigBbs());
+    t.Write();
+    const Bytes mareas = t.Read("MAREAS.DAT"), mscan = t.Read("MSCAN.DAT");
+    const std::string file = t.Data("MAREAS.DAT");
+    KillImportWhen(t, [&] { return fixtures::FileSize(file) >= (long long)mareas.size() + 100 * 380; });
+    ASSERT_LT(fixtures::FileSize(file), (long long)mareas.size() + 2500 * 380);
+    EXPECT_TRUE(t.Read("MSCAN.DAT") == mscan);
+    EXPECT_EQ(t.Tool({"check"}).code, 1) << "check sees the cut-off run";
+    ExpectUndone(t, mareas, mscan);
+}
+
+TEST(ToolUndo, PutsBackARunKilledInTheScanFlagUpdate) {
+    Tree t(BigBbs());
+    t.Write();
+    const Bytes mareas = t.Read("MAREAS.DAT"), mscan = t.Read("MSCAN.DAT");
+    const int64_t untouched = ModifiedNs(t.Data("MSCAN.DAT"));
+    KillImportWhen(t, [&] { return ModifiedNs(t.Data("MSCAN.DAT")) != untouched; });
+    const Bytes cut = t.Read("MSCAN.DAT");
+    ASSERT_FALSE(cut == mscan) << "the kill came before the scan-flag update";
+    // Whether the kill came between users is the machine's to decide; say which it was.
+    const size_t R = 512;
+    size_t done = 0;
+    for (size_t u = 0; u < cut.size() / R; ++u) done += !std::equal(cut.begin() + u * R, cut.begin() + (u + 1) * R, mscan.begin() + u * R);
+    std::printf("scan-flag update cut off with %zu of %zu users' records changed\n", done, cut.size() / R);
+    ExpectUndone(t, mareas, mscan);
+}
+
+struct Refusal {
+    const char* name;
+    std::function<void(Tree&)> change;
+    int code;
+    std::string reason;
+};
+
+TEST(ToolUndo, RefusesWhatTheBackupsCannotProve) {
+    // The sample's group A: 14 areas appended to 5, areas 6-19; 36 users of 64 bytes.
+    const Refusal cases[] = {
+        {"a record edited", [](Tree& t) {
+             Bytes b = t.Read("MAREAS.DAT");
+             b[380 + 10] ^= 1;
+             fixtures::WriteFile(t.Data("MAREAS.DAT"), b);
+         }, 65, "MAREAS.DAT record 2 differs from MAREAS.BAK"},
+        {"a record removed", [](Tree& t) { fixtures::Truncate(t.Data("MAREAS.DAT"), 4 * 380); }, 65,
+         "MAREAS.DAT has 1 record fewer than MAREAS.BAK"},
+        {"users added", [](Tree& t) { Append(t.Data("MSCAN.DAT"), fixtures::MScanBytes(3, 64)); }, 65,
+         "MSCAN.DAT has 3 users more than MSCAN.BAK"},
+        {"a bit outside the appended areas", [](Tree& t) {
+             Bytes b = t.Read("MSCAN.DAT");
+             b[16 * 64] ^= 0x80;  // user 17, area 1
+             fixtures::WriteFile(t.Data("MSCAN.DAT"), b);
+         }, 65, "MSCAN.DAT user 17 differs outside the bits of areas 6-19"},
+        {"a backup missing", [](Tree& t) { std::remove(t.Data("MSCAN.BAK").c_str()); }, 65, "no backup"},
+        {"a node active", [](Tree& t) { fixtures::WriteFile(t.Data("NODES.DAT"), fixtures::NodesBytes({0, 0, 2})); },
+         75, "node 3 is active"},
+    };
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tree t;
+        t.Write();
+        t.Import("A");
+        c.change(t);
+        const Bytes mareas = t.Read("MAREAS.DAT"), mscan = t.Read("MSCAN.DAT");
+        tooltree::ToolResult r = t.Tool({"undo", "--yes"});
+        EXPECT_EQ(r.code, c.code) << r.out << r.err;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        EXPECT_TRUE(t.Read("MAREAS.DAT") == mareas);
+        EXPECT_TRUE(t.Read("MSCAN.DAT") == mscan);
+        EXPECT_FALSE(fixtures::Exists(t.Lock()));
+    }
+}
+
+TEST(ToolUndo, AsksOnATerminalAndRefusesWithoutOne) {
+    Tree t;
+    t.Write();
+    t.Import("A");
+    const Bytes mareas = t.Read("MAREAS.DAT");
+
+    tooltree::ToolResult r = t.Tool({"undo"});
+    EXPECT_EQ(r.code, 64) << r.err;
+    EXPECT_NE(r.err.find("--yes"), std::string::npos) << r.err;
+    EXPECT_TRUE(t.Read("MAREAS.DAT") == mareas);
+
+    harness::RunOptions o = t.ZorvaOptions();
+    o.exe = ZORVA_TOOL_EXE;
+    o.exeName = "zorva-tool";
+    o.args = {"undo"};
+    {
+        harness::Session s(o);
+        ASSERT_TRUE(s.WaitFor("Undo the import of 14 areas? [y/N]"));
+        EXPECT_TRUE(s.Contains("area 6"));
+        s.Press("n\r");
+        EXPECT_EQ(s.WaitExit().code, 0);
+        EXPECT_TRUE(t.Read("MAREAS.DAT") == mareas);
+    }
+    harness::Session s(o);
+    ASSERT_TRUE(s.WaitFor("Undo the import of 14 areas? [y/N]"));
+    s.Press("y\r");
+    EXPECT_EQ(s.WaitExit().code, 0);
+    EXPECT_TRUE(t.Read("MAREAS.DAT") == t.Read("MAREAS.BAK"));
+}
+
+TEST(ToolUndo, JsonTellsWhatWasRemoved) {
+    Tree t;
+    t.Write();
+    t.Import("A");
+    tooltree::ToolResult r = t.Tool({"undo", "--yes", "--json"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    nlohmann::json j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["verdict"], "undoable");
+    EXPECT_EQ(j["undone"], true);
+    ASSERT_EQ(j["removed"].size(), 14u);
+    EXPECT_EQ(j["removed"][0]["areaNumber"], 6);
+    EXPECT_GT(j["usersChanged"].get<int>(), 0);
+    nlohmann::json again = nlohmann::json::parse(t.Tool({"undo", "--json"}).out);
+    EXPECT_EQ(again["verdict"], "nothing-to-undo");
+    EXPECT_EQ(again["removed"].size(), 0u);
+}
+
+// An undo cut off between its two renames: MSCAN.DAT is back, MAREAS.DAT not yet, the
+// journal and the copy of MAREAS.BAK still there. The next undo finishes it; check tells.
+TEST(ToolUndo, FinishesAnUndoCutOffBetweenItsRenames) {
+    Tree t;
+    t.Write();
+    const Bytes mareas = t.Read("MAREAS.DAT"), mscan = t.Read("MSCAN.DAT");
+    t.Import("A");
+    fixtures::WriteFile(t.Data("MSCAN.DAT"), t.Read("MSCAN.BAK"));
+    fixtures::WriteFile(t.Data("ZORVA.UMA"), fixtures::Pattern(77));  // a copy cut off while written
+    fixtures::WriteText(t.Data("ZORVA.UND"), "zorva-tool undo\r\n");
+    fixtures::WriteFile(t.Lock(), {});
+
+    tooltree::ToolResult c = t.Tool({"check"});
+    EXPECT_EQ(c.code, 1);
+    EXPECT_NE(c.out.find("an undo was cut off"), std::string::npos) << c.out;
+
+    const std::string out = ExpectUndone(t, mareas, mscan);
+    EXPECT_NE(out.find("An earlier undo did not finish"), std::string::npos) << out;
+}
+
+}  // namespace
