@@ -48,6 +48,7 @@ void SysLocalTime(std::tm& local, int& hundredths);
 // Writes to standard output, wholly, ignoring failure (nothing is left to report it).
 void SysWriteStandardOutput(const std::string& text);
 [[noreturn]] void SysExitNow(int code);  // no clean-up of any kind
+long SysProcessId();
 
 // Which way a failed transfer went, for the host's EIO.
 enum class HostAccess { kReading, kWriting };
