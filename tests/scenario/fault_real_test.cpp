@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 
 #include <sys/resource.h>
@@ -14,7 +13,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using faults::Bytes;
 using faults::Journey;
 
