@@ -25,6 +25,15 @@ uint32_t SizeOf(const char* name) {
     return size;
 }
 
+// Opens an existing file byte-addressed; false when it (or its directory) is missing.
+// Any other failure is the guarded end, as for every file a run must read.
+bool OpenIfThere(DosFile& f, const std::string& dosPath, Site site = Site::current()) {
+    int error = TryOpenFile(f, dosPath, 1);
+    if (error == kFileNotFound || error == kPathNotFound) return false;
+    if (error != 0) IoErrorReport(error, site);
+    return true;
+}
+
 // The words of a text, split at blanks and line ends.
 std::vector<std::string> Words(std::string_view text) {
     std::vector<std::string> words;
@@ -122,13 +131,10 @@ void EraseRunMarker() { EraseFile(RunMarkerFileName()); }
 
 bool FilesHoldSameBytes(const std::string& dosPathA, const std::string& dosPathB) {
     DosFile a, b;
-    for (auto [file, path] : {std::pair{&a, &dosPathA}, std::pair{&b, &dosPathB}}) {
-        int error = TryOpenFile(*file, *path, 1);
-        if (error == kFileNotFound || error == kPathNotFound) {
-            if (a.fd >= 0) CloseFile(a);
-            return false;
-        }
-        if (error != 0) IoErrorReport(error, Site::current());
+    if (!OpenIfThere(a, dosPathA)) return false;
+    if (!OpenIfThere(b, dosPathB)) {
+        CloseFile(a);
+        return false;
     }
     static std::vector<uint8_t> blockA(kCompareBlock), blockB(kCompareBlock);
     bool same = true;
