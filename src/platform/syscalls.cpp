@@ -218,6 +218,8 @@ void SysWriteStandardError(const std::string& text) {
 
 void SysExitNow(int code) { _exit(code); }
 
+long SysProcessId() { return long(getpid()); }
+
 int DosErrorOfHost(int hostError, HostAccess access) {
     switch (hostError) {
         case ENOENT:

@@ -63,6 +63,7 @@ void SysOpenClosedStandardStreams();
 void SysWriteStandardOutput(const std::string& text);
 void SysWriteStandardError(const std::string& text);
 [[noreturn]] void SysExitNow(int code);  // no clean-up of any kind
+long SysProcessId();
 
 // Which way a failed transfer went, for the host's EIO.
 enum class HostAccess { kReading, kWriting };

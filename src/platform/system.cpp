@@ -50,6 +50,8 @@ std::string FirstArgument() {
     return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
+long ProcessId() { return SysProcessId(); }
+
 std::string ProgramPath() {
     std::string path = SysReadLink("/proc/self/exe");
     if (!path.empty()) return path;

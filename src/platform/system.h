@@ -23,6 +23,8 @@ void StartProcess(const char* program);
 void SetProgramArguments(int argc, char** argv);
 // The first blank-separated word of the command line, empty when there is none.
 std::string FirstArgument();
+// The running process's number, as the system shows it.
+long ProcessId();
 // The host path of the running executable, never cut.
 std::string ProgramPath();
 // Ends the process: the terminal is restored, the screen is left as it is.

@@ -14,13 +14,18 @@
 #include "import/import_core.h"
 #include "import/import_loop.h"
 #include "import/marea.h"
+#include "import/run_marker.h"
 #include "import/scan_flags.h"
 #include "platform/files.h"
+#include "platform/run_lock.h"
 #include "platform/system.h"
 #include "shell/safety_steps.h"
 #include "shell/summary.h"
 
 namespace {
+
+constexpr int kExitOtherRun = 75;        // another run holds the run lock
+constexpr int kExitUnfinishedRun = 65;   // an earlier run was cut off while it changed files
 
 // The files an import run keeps open to its end, and NETWORK.DAT's record.
 struct RunFiles {
@@ -69,6 +74,60 @@ void CopyPhase(const char* source, const char* backup) {
     Done();
 }
 
+// Two runs on the same files would number their areas from the same highest QWK index
+// and overwrite each other's backups; the lock keeps a second one out until this ends.
+void TakeRunLockOrStop() {
+    int taken = TakeRunLock(config.datapath.str());
+    if (taken == kRunLockBusy) {
+        WriteText("   Another run of ZORVA or zorva-tool is working on these files.");
+        NewLine();
+        WriteText("   Please run ZORVA again when it has finished.");
+        NewLine();
+        NewLine();
+        EndProgram(kExitOtherRun);
+    }
+    // A missing data directory is told by the first backup, as it always was.
+    if (taken != 0 && taken != kFileNotFound && taken != kPathNotFound) IoErrorReport(taken, Site::current());
+}
+
+// After a run cut off while it changed MAREAS.DAT or MSCAN.DAT, the backups are the
+// only copy of the files as they were: new ones must not be made over them.
+void StopAfterUnfinishedRun() {
+    EarlierRunCheck earlier = CheckEarlierRun();
+    if (earlier.found == EarlierRun::kNone) return;
+    if (earlier.found == EarlierRun::kChangedNothing) {
+        EraseRunMarker();
+        return;
+    }
+    WriteText("   An earlier run did not finish: it was stopped after it began changing");
+    NewLine();
+    WriteText("   ");
+    WriteWhite("MAREAS.DAT");
+    WriteText(" and ");
+    WriteWhite("MSCAN.DAT");
+    WriteText(". Their backups ");
+    WriteWhite("MAREAS.BAK");
+    WriteText(" and ");
+    WriteWhite("MSCAN.BAK");
+    WriteText(" still hold");
+    NewLine();
+    WriteText("   them as they were before that run, and are kept as they are.");
+    NewLine();
+    WriteText("   To restore, copy ");
+    WriteWhite("MAREAS.BAK");
+    WriteText(" to ");
+    WriteWhite("MAREAS.DAT");
+    WriteText(" and ");
+    WriteWhite("MSCAN.BAK");
+    WriteText(" to ");
+    WriteWhite("MSCAN.DAT");
+    NewLine();
+    WriteText("   (or run zorva-tool undo); to look first, run zorva-tool check.");
+    NewLine();
+    NewLine();
+    EndProgram(kExitUnfinishedRun);
+}
+
 void StartUp(const std::string& argument, ImportRun& run, RunFiles& files) {
     LocateDefaults();
     if (!OpenDefaults()) RunFirstRunSetup();
@@ -108,6 +167,8 @@ void StartUp(const std::string& argument, ImportRun& run, RunFiles& files) {
     ReadExtensionTables(files.fastEcho);
     Done();
 
+    TakeRunLockOrStop();
+    StopAfterUnfinishedRun();
     CopyPhase("MAREAS.DAT", "MAREAS.BAK");
     CopyPhase("MSCAN.DAT", "MSCAN.BAK");
 
@@ -171,6 +232,7 @@ namespace {
     WriteText("     and then rerun ZORVA.");
     NewLine();
     UpdateScanFlags(run);
+    EraseRunMarker();
     EraseFile(run.lockFile);
     EndProgram(0);
 }
@@ -198,9 +260,11 @@ void RunZorva(int argc, char** argv) {
     run.chosenGroup = choice.group;
     run.defaults = defaults;
     run.mscanRecordSize = config.mscanrecsize.get();
+    CreateRunMarker(MarkerOfThisRun("zorva", run.mscanRecordSize));
 
     if (!ImportAreas(run, files.fastEcho, files.networkFile, files.network)) EndAtAreaLimit(run);
     UpdateScanFlags(run);
+    EraseRunMarker();
     run.endTime = TimeOfDaySeconds();
     EraseFile(run.lockFile);
     PrintSummary(run);

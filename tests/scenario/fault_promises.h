@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include "fixtures/writers.h"
 #include "harness/pty_screen.h"
@@ -77,6 +79,8 @@ struct Tree {
 
     std::string Data(std::string_view name) const { return fixtures::DataPath(dir.path(), name); }
     std::string Lock() const { return fixtures::SemaPath(dir.path()) + "/TGLOCK.1"; }
+    // The mark of a run that may have begun changing MAREAS.DAT or MSCAN.DAT.
+    std::string RunMarker() const { return Data("ZORVA.RUN"); }
     std::string ZorvaDat() const { return dir / "ZORVA.DAT"; }
     // Host path of each file the promises speak of.
     std::map<std::string, std::string> Files() const {
@@ -110,6 +114,20 @@ struct Tree {
         return options;
     }
 };
+
+// The running program, found by the path of its own copy; -1 when it is not running.
+inline pid_t PidOf(const harness::Session& s) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path exe = fs::canonical(s.ExePath(), ec);
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ec)) {
+        std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code linkError;
+        if (fs::read_symlink(entry.path() / "exe", linkError) == exe) return pid_t(std::stol(name));
+    }
+    return -1;
+}
 
 inline std::unique_ptr<harness::Session> Start(const harness::RunOptions& options) {
     std::lock_guard<std::mutex> hold(StartLock());
@@ -181,6 +199,22 @@ inline bool IsReport(std::string_view text, int error) {
     return text == "\n" || text == "\r\n";
 }
 
+// The text ZORVA.RUN must hold for a run that starts from these files: its maker, then the
+// sizes before the first change and the scan record size.
+inline bool IsWholeRunMarker(const Bytes& marker, const Tree& t) {
+    std::string text(marker.begin(), marker.end());
+    std::string head = std::string("zorva 1.02 ") + (kOs2Build ? "OS/2 " : "DOS ");
+    size_t firstEnd = text.find("\r\n");
+    if (text.rfind(head, 0) != 0 || firstEnd == std::string::npos || text.find(" process ") > firstEnd) return false;
+    auto size = [&](const char* name) {
+        const MaybeBytes& b = t.before.at(name);
+        return std::to_string(b ? b->size() : 0);
+    };
+    std::string second = "MAREAS.DAT " + size("MAREAS.DAT") + " MSCAN.DAT " + size("MSCAN.DAT") + " mscanrecsize " +
+                         std::to_string(t.bbs.config.mscanrecsize) + "\r\n";
+    return text.substr(firstEnd + 2) == second;
+}
+
 // zorva-tool's message for a failed file operation: the file, the operation, the DOS
 // error and the system's words, on standard error.
 inline bool IsToolMessage(const std::string& err, int error) {
@@ -188,9 +222,14 @@ inline bool IsToolMessage(const std::string& err, int error) {
            err.find("DOS error " + std::to_string(error)) != std::string::npos;
 }
 
+inline bool HasReport(const harness::Session& s) {
+    return s.RawOutput().find("Runtime error ") != std::string::npos;
+}
+
+// The report, or for zorva-tool its message.
 inline bool HasReport(harness::Session& s, const Tree& t) {
     if (t.tool) return s.Stderr().find("DOS error ") != std::string::npos;
-    return s.RawOutput().find("Runtime error ") != std::string::npos;
+    return HasReport(s);
 }
 
 // Every broken promise of a run that ended (error 0: a planned end, no report), as texts.
@@ -238,6 +277,13 @@ inline std::vector<std::string> BrokenPromises(const Tree& t, harness::Session& 
         if (ReadIfFile(t.Data("MAREAS.BAK")) != mareasBefore) fail("MAREAS.BAK is not the original MAREAS.DAT");
         if (ReadIfFile(t.Data("MSCAN.BAK")) != mscanBefore) fail("MSCAN.BAK is not the original MSCAN.DAT");
     }
+
+    // ZORVA.RUN is gone after a planned end; whenever a run has changed either file and
+    // left it, it is whole, as it was made and on the disk before the first change.
+    MaybeBytes marker = ReadIfFile(t.RunMarker());
+    if (marker && error == 0) fail("ZORVA.RUN left after a planned end");
+    if (marker && (mareas != mareasBefore || mscan != mscanBefore) && !IsWholeRunMarker(*marker, t))
+        fail("ZORVA.RUN not whole: \"" + std::string(marker->begin(), marker->end()) + "\"");
 
     MaybeBytes zorva = t.Now("ZORVA.DAT");
     bool allowed = zorva == t.before.at("ZORVA.DAT");

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 
 #include <sys/resource.h>
@@ -16,28 +15,14 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using faults::Bytes;
 using faults::Journey;
-
-// The running program, found by the path of its own copy.
-pid_t PidOf(const harness::Session& s) {
-    std::error_code ec;
-    fs::path exe = fs::canonical(s.ExePath(), ec);
-    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ec)) {
-        std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::error_code linkError;
-        if (fs::read_symlink(entry.path() / "exe", linkError) == exe) return pid_t(std::stol(name));
-    }
-    return -1;
-}
 
 // Lowers a resource limit of the running program, as a disk filling up or a system
 // running out of handles does while it works.
 using Resource = decltype(RLIMIT_FSIZE);
 void LowerLimit(const harness::Session& s, Resource resource, rlim_t limit) {
-    pid_t pid = PidOf(s);
+    pid_t pid = faults::PidOf(s);
     ASSERT_GT(pid, 0) << "the program is not running";
     struct rlimit rl {limit, limit};
     ASSERT_EQ(prlimit(pid, resource, &rl, nullptr), 0) << std::strerror(errno);

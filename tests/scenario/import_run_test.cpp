@@ -401,6 +401,9 @@ TEST(ImportRun, AreaLimit) {
         {"no slot left", 125, 1000, 320, 0},
         {"two slots left", 125, 998, 320, 2},
         {"records of 8192 bytes still stop at area 32767", 8192, 32767, 2, 1},
+        // Nothing is ever written outside a scan record, whatever MAREAS.DAT holds.
+        {"records of 1,024 bytes, two slots left", 1024, 8190, 40, 2},
+        {"more areas than records of 1,024 bytes hold", 1024, 8200, 40, 0},
         {"records of 0 bytes", 0, 3, 0, 0},
     };
     for (const Case& c : cases) {

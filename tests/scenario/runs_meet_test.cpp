@@ -1,0 +1,383 @@
+// Two runs on one BBS, and runs cut off: the second of two runs is refused before it
+// copies anything; after a run killed while it changed MAREAS.DAT or MSCAN.DAT the next
+// one stops before it replaces the backups, the only copy of the files as they were; a
+// run that ended before it changed anything leaves nothing that stops the next one.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include "scenario/fault_promises.h"
+
+namespace {
+
+using faults::Bytes;
+using faults::Journey;
+using faults::MaybeBytes;
+
+constexpr int kOtherRunCode = 75;
+constexpr int kUnfinishedRunCode = 65;
+const std::string kOtherRunLines[] = {
+    "   Another run of ZORVA or zorva-tool is working on these files.",
+    "   Please run ZORVA again when it has finished.",
+};
+const std::string kUnfinishedLines[] = {
+    "   An earlier run did not finish: it was stopped after it began changing",
+    "   MAREAS.DAT and MSCAN.DAT. Their backups MAREAS.BAK and MSCAN.BAK still hold",
+    "   them as they were before that run, and are kept as they are.",
+    "   To restore, copy MAREAS.BAK to MAREAS.DAT and MSCAN.BAK to MSCAN.DAT",
+    "   (or run zorva-tool undo); to look first, run zorva-tool check.",
+};
+// Rows 5 to 7 hold the first three phase lines; a refusal follows on row 8.
+constexpr int kRefusalRow = 8;
+
+// The sample's existing areas end at QWK number 7; group E appends these.
+constexpr int32_t kSampleHighQwk = 7;
+const std::vector<std::string> kGroupEFiles = {"NETMAIL", "NET21", "NET1", "NETPNT"};
+
+// The sample with `areas` more FastEcho areas, all in group Z, and scan records of 1,024
+// bytes; the import of group Z appends them as BIG0, BIG1, ...
+fixtures::Bbs LargeBbs(int areas, int users) {
+    fixtures::Bbs b = fixtures::SampleBbs();
+    b.config.mscanrecsize = 1024;
+    b.users = users;
+    b.fastecho.groupNames.resize(26);
+    b.fastecho.groupNames[25] = "Large import";
+    for (int i = 0; i < areas; ++i) {
+        fixtures::FeArea a;
+        a.tag = "BIG.AREA." + std::to_string(i);
+        a.group = 25;
+        a.path = "C:\\MAIL\\BIG" + std::to_string(i);
+        a.description = "Large import " + std::to_string(i);
+        b.fastecho.areas.push_back(a);
+    }
+    return b;
+}
+constexpr const char* kLargeGroup = "Z";
+
+std::vector<std::string> LargeGroupFiles(int areas) {
+    std::vector<std::string> names;
+    for (int i = 0; i < areas; ++i) names.push_back("BIG" + std::to_string(i));
+    return names;
+}
+
+// MAREAS.DAT holds its areas as they were, then `files` once each, numbered on from the
+// highest QWK number; every user has the new areas' bits set and every other bit kept.
+void ExpectImported(const faults::Tree& t, const std::vector<std::string>& files) {
+    const Bytes& mareasBefore = *t.before.at("MAREAS.DAT");
+    Bytes mareas = fixtures::ReadFile(t.Data("MAREAS.DAT"));
+    ASSERT_EQ(mareas.size(), mareasBefore.size() + files.size() * fixtures::kMAreaSize);
+    EXPECT_TRUE(faults::StartsWith(mareas, mareasBefore));
+    std::vector<fixtures::MArea> areas = fixtures::DecodeMAreas(mareas);
+    const size_t existing = t.bbs.mareas.size();
+    std::set<int32_t> qwk;
+    for (size_t k = 0; k < files.size(); ++k) {
+        const fixtures::MArea& a = areas[existing + k];
+        ASSERT_EQ(a.filename, files[k]) << "area " << existing + k + 1;
+        ASSERT_EQ(int32_t(a.qwkindex), kSampleHighQwk + 1 + int32_t(k)) << "area " << existing + k + 1;
+        qwk.insert(int32_t(a.qwkindex));
+    }
+    EXPECT_EQ(qwk.size(), files.size());
+
+    const Bytes& mscanBefore = *t.before.at("MSCAN.DAT");
+    const size_t r = t.bbs.config.mscanrecsize;
+    Bytes newBits(r, 0);
+    for (size_t k = existing; k < existing + files.size(); ++k) newBits[k / 8] |= uint8_t(0x80 >> (k % 8));
+    Bytes want = mscanBefore;
+    for (size_t at = 0; at + r <= want.size(); at += r)
+        for (size_t b = 0; b < r; ++b) want[at + b] |= newBits[b];
+    EXPECT_TRUE(fixtures::ReadFile(t.Data("MSCAN.DAT")) == want) << "scan bits of the new areas not as due";
+}
+
+// The second program directory of a tree: its own copy of zorva and ZORVA.DAT, since a
+// running program's file cannot be copied over.
+struct SecondProgram {
+    fixtures::TempDir dir;
+    harness::RunOptions Options(const faults::Tree& t) {
+        fixtures::WriteZorvaDat(dir.path(), fixtures::ThisBuild());
+        harness::RunOptions o = t.Options(Journey::kImport);
+        o.programDir = dir.path();
+        return o;
+    }
+};
+
+// The screen of a refused run: its lines on rows 8 on, light grey, after the three phase
+// lines, and no backup begun.
+void ExpectRefusal(harness::Session& s, const std::string* lines, size_t count) {
+    EXPECT_EQ(s.RowTrimmed(7), "   Gathering information from FASTECHO.CFG... done.") << s.Dump();
+    for (size_t k = 0; k < count; ++k) EXPECT_EQ(s.RowTrimmed(kRefusalRow + int(k)), lines[k]) << s.Dump();
+    EXPECT_EQ(s.RowTrimmed(kRefusalRow + int(count)), "");
+    EXPECT_EQ(s.CellAt(4, kRefusalRow).fg, 7);
+    EXPECT_FALSE(s.Contains("Copying"));
+    EXPECT_FALSE(faults::HasReport(s));
+}
+
+// The files a refused run must leave exactly as it found them.
+std::map<std::string, MaybeBytes> Untouchable(const faults::Tree& t) {
+    std::map<std::string, MaybeBytes> files;
+    for (const char* name : {"MAREAS.DAT", "MSCAN.DAT", "MAREAS.BAK", "MSCAN.BAK", "ZORVA.RUN"})
+        files[name] = faults::ReadIfFile(t.Data(name));
+    files["TGLOCK.1"] = faults::ReadIfFile(t.Lock());
+    return files;
+}
+
+TEST(RunsMeet, ASecondRunIsRefusedWhileTheFirstWaitsAtTheGroupScreen) {
+    faults::Tree t(Journey::kImport);
+    t.Snapshot();
+    auto first = faults::Start(t.Options(Journey::kImport));
+    ASSERT_TRUE(faults::Await(*first, faults::kGroupPrompt));
+    const std::map<std::string, MaybeBytes> held = Untouchable(t);
+    ASSERT_TRUE(held.at("TGLOCK.1").has_value());
+
+    SecondProgram other;
+    auto second = faults::Start(other.Options(t));
+    harness::ExitStatus refused = second->WaitExit(20000);
+    EXPECT_TRUE(refused.exited);
+    EXPECT_EQ(refused.code, kOtherRunCode);
+    ExpectRefusal(*second, kOtherRunLines, std::size(kOtherRunLines));
+    EXPECT_EQ(second->ModesNow(), second->ModesAtStart());
+    EXPECT_TRUE(Untouchable(t) == held) << "the refused run changed a file";
+
+    // The first run goes on as if alone.
+    first->Press("E");
+    harness::ExitStatus end = first->WaitExit(30000);
+    for (const std::string& broken : faults::BrokenPromises(t, *first, end, 0)) ADD_FAILURE() << broken;
+    ExpectImported(t, kGroupEFiles);
+    EXPECT_TRUE(first->Contains("  Total # of message bases imported = 4")) << first->Dump();
+    EXPECT_FALSE(fixtures::Exists(t.Lock()));
+    EXPECT_FALSE(fixtures::Exists(t.RunMarker()));
+}
+
+// A large import with a second run started at the same moment, or while the first one
+// appends: exactly one run imports, every area once, with QWK numbers of its own.
+TEST(RunsMeet, TwoRunsAtOnceImportEveryAreaOnce) {
+    for (bool whileImporting : {false, true}) {
+        SCOPED_TRACE(whileImporting ? "the second started while the first appends" : "both started at once");
+        faults::Tree t(Journey::kImport, LargeBbs(5000, 300));
+        t.Snapshot();
+        SecondProgram other;
+        const long long mareasBefore = fixtures::FileSize(t.Data("MAREAS.DAT"));
+
+        auto first = faults::Start(t.Options(Journey::kImport));
+        std::unique_ptr<harness::Session> second;
+        harness::ExitStatus ends[2];
+        if (whileImporting) {
+            ASSERT_TRUE(faults::Await(*first, faults::kGroupPrompt));
+            first->Press(kLargeGroup);
+            ASSERT_TRUE(first->WaitUntil([&] { return fixtures::FileSize(t.Data("MAREAS.DAT")) > mareasBefore; },
+                                         "the first appended area", 20000));
+            second = faults::Start(other.Options(t));
+            std::thread driveSecond([&] { ends[1] = faults::Drive(*second, Journey::kImport, kLargeGroup); });
+            ends[0] = first->WaitExit(60000);
+            driveSecond.join();
+        } else {
+            second = faults::Start(other.Options(t));
+            std::thread driveFirst([&] { ends[0] = faults::Drive(*first, Journey::kImport, kLargeGroup); });
+            ends[1] = faults::Drive(*second, Journey::kImport, kLargeGroup);
+            driveFirst.join();
+        }
+
+        ASSERT_TRUE(ends[0].exited && ends[1].exited);
+        EXPECT_EQ(std::multiset<int>({ends[0].code, ends[1].code}), std::multiset<int>({0, kOtherRunCode}));
+        harness::Session& refused = ends[0].code == kOtherRunCode ? *first : *second;
+        ExpectRefusal(refused, kOtherRunLines, std::size(kOtherRunLines));
+        ExpectImported(t, LargeGroupFiles(5000));
+        EXPECT_TRUE(fixtures::ReadFile(t.Data("MAREAS.BAK")) == *t.before.at("MAREAS.DAT"));
+        EXPECT_TRUE(fixtures::ReadFile(t.Data("MSCAN.BAK")) == *t.before.at("MSCAN.DAT"));
+        EXPECT_FALSE(fixtures::Exists(t.Lock()));
+        EXPECT_FALSE(fixtures::Exists(t.RunMarker()));
+    }
+}
+
+// Kills a program with SIGKILL at a write to a file once `ready` holds, from a thread of
+// its own: the session keeps reading the screen meanwhile, and the kill comes within
+// moments of the write, while the program is still at the step that made it.
+class KillAtWrite {
+public:
+    KillAtWrite(pid_t pid, const std::string& path, std::function<bool()> ready) {
+        fd_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        if (fd_ < 0 || inotify_add_watch(fd_, path.c_str(), IN_MODIFY) < 0) return;
+        thread_ = std::thread([this, pid, ready] {
+            char events[4096];
+            while (!stop_) {
+                pollfd p{fd_, POLLIN, 0};
+                if (poll(&p, 1, 20) <= 0) continue;
+                while (read(fd_, events, sizeof events) > 0) {
+                }
+                if (ready()) {
+                    kill(pid, SIGKILL);
+                    return;
+                }
+            }
+        });
+    }
+    ~KillAtWrite() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (fd_ >= 0) close(fd_);
+    }
+    bool Watching() const { return thread_.joinable(); }
+
+private:
+    int fd_ = -1;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+};
+
+TEST(RunsMeet, ARunKilledWhileItChangesTheFilesStopsTheNextOne) {
+    constexpr int kAreas = 5000;
+    struct KillPoint {
+        const char* what;
+        const char* written;  // the file whose write sets the kill off
+        long long mareasGrowth;  // bytes appended before it may strike
+        // Where the kill struck: how far the killed run had come.
+        std::function<void(const faults::Tree&, const std::vector<std::string>&)> reached;
+    };
+    const KillPoint points[] = {
+        {"in the import loop", "MAREAS.DAT", 200 * 380,
+         [](const faults::Tree& t, const std::vector<std::string>& files) {
+             long long appended = fixtures::FileSize(t.Data("MAREAS.DAT")) - (long long)t.before.at("MAREAS.DAT")->size();
+             EXPECT_GE(appended, 200 * 380);
+             EXPECT_LT(appended, (long long)(files.size() * 380)) << "the import loop had ended";
+             EXPECT_TRUE(t.Now("MSCAN.DAT") == t.before.at("MSCAN.DAT"));
+         }},
+        {"in the scan-flag update", "MSCAN.DAT", 0,
+         [](const faults::Tree& t, const std::vector<std::string>& files) {
+             EXPECT_EQ(fixtures::FileSize(t.Data("MAREAS.DAT")),
+                       (long long)(t.before.at("MAREAS.DAT")->size() + files.size() * 380));
+             MaybeBytes mscan = t.Now("MSCAN.DAT");
+             ASSERT_TRUE(mscan);
+             const size_t r = t.bbs.config.mscanrecsize;
+             EXPECT_TRUE(mscan != t.before.at("MSCAN.DAT"));
+             EXPECT_TRUE(std::equal(mscan->end() - long(r), mscan->end(), t.before.at("MSCAN.DAT")->end() - long(r)))
+                 << "the last user's record was rewritten: the update had ended";
+         }},
+    };
+    for (const KillPoint& point : points) {
+        SCOPED_TRACE(point.what);
+        faults::Tree t(Journey::kImport, LargeBbs(kAreas, 20000));
+        t.Snapshot();
+        const std::vector<std::string> files = LargeGroupFiles(kAreas);
+
+        auto killed = faults::Start(t.Options(Journey::kImport));
+        ASSERT_TRUE(faults::Await(*killed, faults::kGroupPrompt));
+        const long long mareasBefore = (long long)t.before.at("MAREAS.DAT")->size();
+        {
+            const std::string mareas = t.Data("MAREAS.DAT");
+            const long long growth = point.mareasGrowth;
+            KillAtWrite kill(faults::PidOf(*killed), t.Data(point.written),
+                             [=] { return fixtures::FileSize(mareas) - mareasBefore >= growth; });
+            ASSERT_TRUE(kill.Watching());
+            killed->Press(kLargeGroup);
+            harness::ExitStatus end = killed->WaitExit(60000);
+            ASSERT_EQ(end.signal, SIGKILL) << "the run was not killed";
+        }
+        point.reached(t, files);
+        MaybeBytes marker = faults::ReadIfFile(t.RunMarker());
+        ASSERT_TRUE(marker) << "the killed run left no ZORVA.RUN";
+        EXPECT_TRUE(faults::IsWholeRunMarker(*marker, t)) << std::string(marker->begin(), marker->end());
+        const std::map<std::string, MaybeBytes> left = Untouchable(t);
+        EXPECT_TRUE(left.at("MAREAS.BAK") == t.before.at("MAREAS.DAT")) << "MAREAS.BAK is not the original";
+        EXPECT_TRUE(left.at("MSCAN.BAK") == t.before.at("MSCAN.DAT")) << "MSCAN.BAK is not the original";
+
+        // The next run stops before the backups, and changes nothing.
+        auto next = faults::Start(t.Options(Journey::kImport));
+        harness::ExitStatus refused = next->WaitExit(30000);
+        EXPECT_TRUE(refused.exited);
+        EXPECT_EQ(refused.code, kUnfinishedRunCode);
+        ExpectRefusal(*next, kUnfinishedLines, std::size(kUnfinishedLines));
+        EXPECT_EQ(next->CellAt(4, kRefusalRow + 1).fg, 15);  // MAREAS.DAT in white
+        EXPECT_TRUE(Untouchable(t) == left) << "the refused run changed a file";
+
+        // Restored as the screen says, the next run imports as if the killed one never ran.
+        fixtures::WriteFile(t.Data("MAREAS.DAT"), *left.at("MAREAS.BAK"));
+        fixtures::WriteFile(t.Data("MSCAN.DAT"), *left.at("MSCAN.BAK"));
+        auto restored = faults::Start(t.Options(Journey::kImport));
+        harness::ExitStatus end = faults::Drive(*restored, Journey::kImport, kLargeGroup);
+        for (const std::string& broken : faults::BrokenPromises(t, *restored, end, 0)) ADD_FAILURE() << broken;
+        ExpectImported(t, files);
+        EXPECT_FALSE(fixtures::Exists(t.RunMarker()));
+        EXPECT_FALSE(fixtures::Exists(t.Lock()));
+    }
+}
+
+// Runs that end before they change MAREAS.DAT or MSCAN.DAT, however they end: the next
+// run empties a TGLOCK.1 left behind, erases a ZORVA.RUN whose files are their backups,
+// and imports.
+TEST(RunsMeet, EndsBeforeAnyChangeLeaveNothingThatStopsTheNextRun) {
+    struct FirstEnd {
+        const char* what;
+        std::function<void(faults::Tree&)> damage;               // before the first run
+        std::function<void(harness::Session&)> atGroupScreen;    // how the first run ends there
+        int code;                                                 // its exit code; -1: killed
+        bool leavesMarker;
+        std::function<void(faults::Tree&)> repair = {};          // before the next run
+    };
+    const FirstEnd ends[] = {
+        {"Enter at the group screen", {}, [](harness::Session& s) { s.Press(harness::key::Enter); }, 0, false},
+        {"killed at the group screen", {}, [](harness::Session& s) { s.Signal(SIGKILL); }, -1, false},
+        {"NODES.DAT missing: error 2 after the backups", [](faults::Tree& t) { std::remove(t.Data("NODES.DAT").c_str()); },
+         {}, 2, false,
+         [](faults::Tree& t) { fixtures::WriteFile(t.Data("NODES.DAT"), fixtures::NodesBytes(t.bbs.nodeStatuses)); }},
+        {"NETWORK.DAT cut short: error 100 before the first area",
+         [](faults::Tree& t) { fixtures::Truncate(t.Data("NETWORK.DAT"), 1000); },
+         [](harness::Session& s) { s.Press("E"); }, 100, true,
+         [](faults::Tree& t) { fixtures::WriteFile(t.Data("NETWORK.DAT"), fixtures::NetworkBytes(t.bbs.network)); }},
+    };
+    for (const FirstEnd& e : ends) {
+        SCOPED_TRACE(e.what);
+        faults::Tree t(Journey::kImport);
+        if (e.damage) e.damage(t);
+        auto first = faults::Start(t.Options(Journey::kImport));
+        if (e.atGroupScreen) {
+            ASSERT_TRUE(faults::Await(*first, faults::kGroupPrompt));
+            e.atGroupScreen(*first);
+        }
+        harness::ExitStatus end = first->WaitExit(30000);
+        if (e.code < 0) {
+            EXPECT_EQ(end.signal, SIGKILL);
+        } else {
+            EXPECT_EQ(end.code, e.code) << first->Dump();
+        }
+        EXPECT_EQ(fixtures::Exists(t.RunMarker()), e.leavesMarker);
+        if (e.repair) e.repair(t);
+
+        t.Snapshot();
+        auto next = faults::Start(t.Options(Journey::kImport));
+        harness::ExitStatus nextEnd = faults::Drive(*next, Journey::kImport, "E");
+        for (const std::string& broken : faults::BrokenPromises(t, *next, nextEnd, 0)) ADD_FAILURE() << broken;
+        ExpectImported(t, kGroupEFiles);
+        EXPECT_FALSE(fixtures::Exists(t.RunMarker()));
+        EXPECT_FALSE(fixtures::Exists(t.Lock()));
+    }
+}
+
+// A ZORVA.RUN and a TGLOCK.1 of a run whose files are still their backups byte for byte
+// (it stopped between its marker and its first change): both cleared, the run goes on.
+TEST(RunsMeet, AMarkerOfARunThatChangedNothingIsCleared) {
+    faults::Tree t(Journey::kImport);
+    fixtures::WriteFile(t.Data("MAREAS.BAK"), fixtures::ReadFile(t.Data("MAREAS.DAT")));
+    fixtures::WriteFile(t.Data("MSCAN.BAK"), fixtures::ReadFile(t.Data("MSCAN.DAT")));
+    fixtures::WriteText(t.RunMarker(), "zorva 1.02 DOS 2024-05-06 14:03:22 process 4711\r\n"
+                                       "MAREAS.DAT 1900 MSCAN.DAT 2304 mscanrecsize 64\r\n");
+    fixtures::WriteFile(t.Lock(), fixtures::Pattern(50));
+    t.Snapshot();
+    auto run = faults::Start(t.Options(Journey::kImport));
+    ASSERT_TRUE(faults::Await(*run, faults::kGroupPrompt));
+    EXPECT_FALSE(fixtures::Exists(t.RunMarker()));
+    EXPECT_EQ(fixtures::FileSize(t.Lock()), 0);
+    run->Press("E");
+    harness::ExitStatus end = run->WaitExit(30000);
+    for (const std::string& broken : faults::BrokenPromises(t, *run, end, 0)) ADD_FAILURE() << broken;
+    ExpectImported(t, kGroupEFiles);
+    EXPECT_FALSE(fixtures::Exists(t.Lock()));
+}
+
+}  // namespace
