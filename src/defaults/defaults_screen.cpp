@@ -1,6 +1,7 @@
 // The defaults screen: every field of the defaults record on its own row.
 #include "defaults/defaults_screen.h"
 
+#include "common/path_parts.h"
 #include "console/console.h"
 #include "console/frame.h"
 #include "defaults/defaults_record.h"
@@ -60,9 +61,7 @@ std::string AnonymousTypeText(int code) {
 std::string AnonymousTrackingText(int code) { return CodeText(code, 1, {"^aREALNAME Kludge", "UserID", "None"}); }
 
 std::string DirectoryPart(const std::string& path) {
-    size_t cut = path.find_last_of("\\/");
-    std::string directory = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-    return directory.substr(0, kShownDirectoryLength);
+    return PathDirectory(path, false).substr(0, kShownDirectoryLength);
 }
 
 std::string InfoFileText() { return defaults.infoFile.empty() ? "None" : defaults.infoFile.str(); }
