@@ -89,6 +89,17 @@ void DrawHeader() {
     SetForeground(7);
 }
 
+void WriteKeyLabel(std::string_view open, char key, std::string_view close, std::string_view label) {
+    SetForeground(3);
+    WriteText(open);
+    SetForeground(11);
+    WriteText(std::string(1, key));
+    SetForeground(3);
+    WriteText(close);
+    SetForeground(11);
+    WriteText(label);
+}
+
 void DrawEditorBox() { DrawPromptBox(22); }
 void DrawGroupBox() { DrawPromptBox(20); }
 
