@@ -4,17 +4,18 @@
 #include <cstdint>
 #include <string>
 
-// The local date and time. Only the first six members are used for time stamps.
+// The local date and time; dayOfWeek 0 is Sunday.
 struct DateTime {
     uint16_t year, month, day, hour, minute, second, hundredths, dayOfWeek;
 };
 
-// Reads the system date and then the system time (dayOfWeek 0 = Sunday).
+// Date and time from one reading, so a run across midnight never pairs a date with the
+// other day's time.
 DateTime ReadClock();
-// Seconds since midnight with hundredths: hour*3600 + minute*60 + second + hundredths/100.
+// Seconds since midnight, to the hundredth: what a run's elapsed time is measured in.
 double TimeOfDaySeconds();
 
-// Called once from main.
+// Kept for FirstArgument and ProgramPath; each program gives its arguments at its start.
 void SetProgramArguments(int argc, char** argv);
 // The first blank-separated word of the command line, empty when there is none.
 std::string FirstArgument();
