@@ -50,7 +50,6 @@ void WriteIn(int colour, std::string_view text) {
     WriteText(text);
 }
 
-
 std::string PostingTypeText(int code) { return CodeText(code, 1, {"Public", "Private", "Public/Private"}); }
 std::string ScanTypeText(int code) { return CodeText(code, 0, {"Default ON", "Default OFF", "Mandatory"}); }
 std::string SignaturesText(int code) { return CodeText(code, 0, {"None", "Use Short", "Use Long"}); }
