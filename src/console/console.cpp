@@ -174,9 +174,6 @@ void Pause(int ms) {
     PauseMilliseconds(ms);
 }
 
-int CursorColumn() { return video.cursorColumn + 1; }
-int CursorRow() { return video.cursorRow + 1; }
-
 std::string FixedTwo(double value) {
     // Halves round away from zero, and a value that rounds to nothing shows no sign.
     double hundredths = std::round(value * 100);

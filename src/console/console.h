@@ -41,9 +41,5 @@ inline constexpr int kLineInputLimit = 126;
 std::string ReadTextLine(int n);
 void Pause(int ms);
 
-// Current cursor position, 1-based (for the screens that continue where they are).
-int CursorColumn();
-int CursorRow();
-
 // A number in fixed point with exactly two decimals, rounded, "-" when negative.
 std::string FixedTwo(double value);

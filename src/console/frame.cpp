@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text_list.h"
 #include "console/console.h"
 #include "platform/build_profile.h"
 #include "platform/files.h"
@@ -53,18 +54,13 @@ void ClearArea(int lastFullRow, int promptRow) {
 
 std::vector<std::string> FileSearchCandidates(const std::string& answer, const std::string& name) {
     std::vector<std::string> candidates = {name};
-    size_t start = 0;
-    while (start <= answer.size()) {
-        size_t end = answer.find(';', start);
-        if (end == std::string::npos) end = answer.size();
-        std::string entry = answer.substr(start, end - start);
+    for (std::string_view entry : SplitList(answer, ';')) {
         // An empty entry names the current directory, which has been tried first.
-        if (!entry.empty()) {
-            char last = entry.back();
-            if (last != ':' && last != '\\' && last != '/') entry += '\\';
-            candidates.push_back(entry + name);
-        }
-        start = end + 1;
+        if (entry.empty()) continue;
+        char last = entry.back();
+        std::string directory(entry);
+        if (last != ':' && last != '\\' && last != '/') directory += '\\';
+        candidates.push_back(directory + name);
     }
     return candidates;
 }
@@ -87,6 +83,17 @@ void DrawHeader() {
     NewLine();
     WriteBoxEdge(kBottomLeft, kBottomRight);
     SetForeground(7);
+}
+
+void WriteKeyLabel(std::string_view open, char key, std::string_view close, std::string_view label) {
+    SetForeground(3);
+    WriteText(open);
+    SetForeground(11);
+    WriteText(std::string(1, key));
+    SetForeground(3);
+    WriteText(close);
+    SetForeground(11);
+    WriteText(label);
 }
 
 void DrawEditorBox() { DrawPromptBox(22); }

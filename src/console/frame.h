@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Screen reset and cleared, title box on rows 1-3, cursor at column 1 of row 4, colour 7.
@@ -18,6 +19,10 @@ void ClearGroupArea();
 // Clears the screen and writes the light red " **ERROR** -" heading and an empty line;
 // the caller goes on in colour 7.
 void DrawErrorHeading();
+// A key the operator may press and what it does, as every chooser lists them: open, the
+// key, close in cyan (3) around it, the key and the label in light cyan (11). open and
+// close carry the spaces of the screen's layout; the foreground is left at 11.
+void WriteKeyLabel(std::string_view open, char key, std::string_view close, std::string_view label);
 // Asks where the named file is until it is found; returns its full path (at most
 // kPathLength characters; a longer one is refused and asked again).
 std::string AskFilePath(const std::string& name);

@@ -25,13 +25,6 @@ constexpr ColourItem items[] = {
     {'E', " Origin Color ", &ImportDefaults::originColor},
 };
 
-void WriteKeyEntry(char key, const char* label) {
-    WriteIn(3, "   (");
-    WriteIn(11, std::string(1, key));
-    WriteIn(3, ")");
-    WriteIn(11, label);
-}
-
 void DrawChooser() {
     textAttr = 9;
     ClearEditorArea();
@@ -41,14 +34,14 @@ void DrawChooser() {
     NewLine();
     // Each value in its own colour: the preview of what was chosen.
     for (const ColourItem& item : items) {
-        WriteKeyEntry(item.key, item.label);
+        WriteKeyLabel("   (", item.key, ")", item.label);
         WriteIn(9, "- ");
         textAttr = defaults.*item.field;
         WriteNumber(defaults.*item.field);
         NewLine();
         textAttr = 3;
     }
-    WriteKeyEntry('Q', " Quit");
+    WriteKeyLabel("   (", 'Q', ")", " Quit");
     NewLine();
     NewLine();
     MoveCursor(2, 23);

@@ -1,6 +1,7 @@
 // ZORVA.DAT: where it lives, and how its one record is opened, read and written.
 #include "defaults/defaults_record.h"
 
+#include "common/path_parts.h"
 #include "platform/system.h"
 
 ImportDefaults defaults;
@@ -11,9 +12,7 @@ namespace {
 
 // The program's directory, as a host path ending with "/": it may lie under no drive.
 std::string ProgramDirectory() {
-    std::string path = ProgramPath();
-    size_t cut = path.find_last_of('/');
-    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+    return PathDirectory(ProgramPath(), false);
 }
 
 // Beside ZORVA.DAT: the record of a first start is written here before it takes its place.

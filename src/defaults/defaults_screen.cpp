@@ -1,6 +1,7 @@
 // The defaults screen: every field of the defaults record on its own row.
 #include "defaults/defaults_screen.h"
 
+#include "common/path_parts.h"
 #include "console/console.h"
 #include "console/frame.h"
 #include "defaults/defaults_record.h"
@@ -49,7 +50,6 @@ void WriteIn(int colour, std::string_view text) {
     WriteText(text);
 }
 
-
 std::string PostingTypeText(int code) { return CodeText(code, 1, {"Public", "Private", "Public/Private"}); }
 std::string ScanTypeText(int code) { return CodeText(code, 0, {"Default ON", "Default OFF", "Mandatory"}); }
 std::string SignaturesText(int code) { return CodeText(code, 0, {"None", "Use Short", "Use Long"}); }
@@ -60,9 +60,7 @@ std::string AnonymousTypeText(int code) {
 std::string AnonymousTrackingText(int code) { return CodeText(code, 1, {"^aREALNAME Kludge", "UserID", "None"}); }
 
 std::string DirectoryPart(const std::string& path) {
-    size_t cut = path.find_last_of("\\/");
-    std::string directory = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-    return directory.substr(0, kShownDirectoryLength);
+    return PathDirectory(path, false).substr(0, kShownDirectoryLength);
 }
 
 std::string InfoFileText() { return defaults.infoFile.empty() ? "None" : defaults.infoFile.str(); }

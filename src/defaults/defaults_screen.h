@@ -15,7 +15,8 @@ std::string SignaturesText(int code);
 std::string AnonymousTypeText(int code);      // this screen's words, not the chooser's
 std::string AnonymousTrackingText(int code);
 
-// Drive and directories of a path, up to and including the last separator.
+// The directory of a path as rows 4 and 5 show it: up to its last "\" or "/", at most
+// 67 characters in the DOS build.
 std::string DirectoryPart(const std::string& path);
 // infoFile, or "None" when it is empty.
 std::string InfoFileText();

@@ -47,14 +47,6 @@ std::string Strip(const FlagKey (&keys)[N], MAreaFlags flags) {
     return strip;
 }
 
-// "(" key ")" label, the parentheses in colour 3.
-void WriteEntry(const char* open, const FlagKey& k) {
-    WriteIn(3, open);
-    WriteIn(11, std::string(1, k.key));
-    WriteIn(3, ")");
-    WriteIn(11, k.label);
-}
-
 // Toggles the member of the key's column; false when no key of the column matches.
 template <size_t N>
 bool Toggle(const FlagKey (&keys)[N], int key, MAreaFlags& flags) {
@@ -92,15 +84,14 @@ void DrawFlagsEditor() {
     NewLine();
 
     for (size_t n = 0; n < std::size(echoKeys); ++n) {
-        WriteEntry(" (", echoKeys[n]);
+        WriteKeyLabel(" (", echoKeys[n].key, ")", echoKeys[n].label);
         MoveCursor(41, 10 + int(n));
-        WriteEntry("(", netKeys[n]);
+        WriteKeyLabel("(", netKeys[n].key, ")", netKeys[n].label);
         NewLine();
     }
     // The netmail column is one longer.
-    SetForeground(3);
     MoveCursor(41, 19);
-    WriteEntry("(", netKeys[9]);
+    WriteKeyLabel("(", netKeys[9].key, ")", netKeys[9].label);
     NewLine();
 
     MoveCursor(2, 23);

@@ -51,9 +51,7 @@ void DrawAkaChooser() {
     WriteAkaEntry("  20", AkaText(20));
     NewLine();
     NewLine();
-    WriteIn(7, "  21");
-    WriteIn(8, ". ");
-    WriteIn(15, "AKA Matching");
+    WriteAkaEntry("  21", "AKA Matching");
 }
 
 // The chooser's own words for the codes, longer than the defaults screen's.
@@ -61,13 +59,6 @@ std::string CurrentAnonymousText(int code) {
     static const char* const texts[] = {"No Anonymous Allowed", "Anonymous Allowed", "Forced Anonymous",
                                         "Dear Abby", "Any Name", "Real Name/Handle (User chooses)"};
     return code >= 1 && code <= 6 ? texts[code - 1] : "";
-}
-
-void WriteChoice(const char* open, char key, const char* close, const char* text) {
-    WriteIn(3, open);
-    WriteIn(11, std::string(1, key));
-    WriteIn(3, close);
-    WriteIn(11, text);
 }
 
 void DrawAnonymousChooser() {
@@ -88,25 +79,25 @@ void DrawAnonymousChooser() {
     NewLine();
 
     // Each right-hand entry starts at column 46 after its spaces.
-    WriteChoice("    (", 'A', ") ", "No Anonymous Allowed");
+    WriteKeyLabel("    (", 'A', ") ", "No Anonymous Allowed");
     WriteText(std::string(17, ' '));
-    WriteChoice("(", '1', ")", " None");
+    WriteKeyLabel("(", '1', ")", " None");
     NewLine();
-    WriteChoice("    (", 'B', ")", " Anonymous Allowed");
+    WriteKeyLabel("    (", 'B', ")", " Anonymous Allowed");
     WriteText(std::string(20, ' '));
-    WriteChoice("(", '2', ")", " UserID");
+    WriteKeyLabel("(", '2', ")", " UserID");
     NewLine();
-    WriteChoice("    (", 'C', ")", " Forced Anonymous");
+    WriteKeyLabel("    (", 'C', ")", " Forced Anonymous");
     WriteText(std::string(21, ' '));
-    WriteChoice("(", '3', ")", " ^aREALNAME Kludge");
+    WriteKeyLabel("(", '3', ")", " ^aREALNAME Kludge");
     NewLine();
-    WriteChoice("    (", 'D', ")", " Dear Abby");
+    WriteKeyLabel("    (", 'D', ")", " Dear Abby");
     NewLine();
-    WriteChoice("    (", 'E', ")", " Any Name");
+    WriteKeyLabel("    (", 'E', ")", " Any Name");
     WriteText(std::string(29, ' '));
-    WriteChoice("(", 'Q', ")", " Quit");
+    WriteKeyLabel("(", 'Q', ")", " Quit");
     NewLine();
-    WriteChoice("    (", 'F', ")", " Real Name/Handle ");
+    WriteKeyLabel("    (", 'F', ")", " Real Name/Handle ");
     WriteIn(3, "(");
     WriteIn(11, "User chooses");
     WriteIn(3, ")");

@@ -1,15 +1,12 @@
 #include "import/area_construction.h"
 
+#include "common/path_parts.h"
 #include "platform/build_profile.h"
 
 AreaPathParts SplitAreaPath(const std::string& path) {
     AreaPathParts parts;
-    size_t cut = path.find_last_of("\\/:");
-    std::string rest = path;
-    if (cut != std::string::npos) {
-        parts.directory = path.substr(0, cut + 1);
-        rest = path.substr(cut + 1);
-    }
+    parts.directory = PathDirectory(path, true);
+    std::string rest = path.substr(parts.directory.size());
     size_t dot = kBaseNameAtLastDot ? rest.rfind('.') : rest.find('.');
     parts.fileName = rest.substr(0, dot).substr(0, 8);
     return parts;

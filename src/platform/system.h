@@ -4,14 +4,15 @@
 #include <cstdint>
 #include <string>
 
-// The local date and time. Only the first six members are used for time stamps.
+// The local date and time; dayOfWeek 0 is Sunday.
 struct DateTime {
     uint16_t year, month, day, hour, minute, second, hundredths, dayOfWeek;
 };
 
-// Reads the system date and then the system time (dayOfWeek 0 = Sunday).
+// Date and time from one reading, so a run across midnight never pairs a date with the
+// other day's time.
 DateTime ReadClock();
-// Seconds since midnight with hundredths: hour*3600 + minute*60 + second + hundredths/100.
+// Seconds since midnight, to the hundredth: what a run's elapsed time is measured in.
 double TimeOfDaySeconds();
 
 // The first thing a program does, before it opens anything: descriptors 0 to 2 that
@@ -19,7 +20,7 @@ double TimeOfDaySeconds();
 // program with "program: " and the problem (DriveMapProblem) on standard error, exit
 // code 1.
 void StartProcess(const char* program);
-// Called once from main.
+// Kept for FirstArgument and ProgramPath; each program gives its arguments at its start.
 void SetProgramArguments(int argc, char** argv);
 // The first blank-separated word of the command line, empty when there is none.
 std::string FirstArgument();

@@ -52,3 +52,7 @@ struct ScriptedTerminal {
     }
     static const Cell& At(int column, int row) { return video.cells[row - 1][column - 1]; }
 };
+
+// Where the console will write next, 1-based, read from the video memory it writes into.
+inline int CursorColumn() { return video.cursorColumn + 1; }
+inline int CursorRow() { return video.cursorRow + 1; }
