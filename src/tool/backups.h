@@ -52,9 +52,5 @@ std::string AppendedAreasText(const BackupProof& proof);
 // The whole file as bytes (guarded operations).
 std::vector<uint8_t> ReadWholeFile(const std::string& dosPath);
 
-// The journal undo keeps in datapath while it restores, and its temporary copies.
+// The journal undo keeps in datapath while it restores.
 inline constexpr const char* kUndoJournal = "ZORVA.UND";
-inline constexpr const char* kUndoMAreasCopy = "ZORVA.UMA";
-inline constexpr const char* kUndoMScanCopy = "ZORVA.UMS";
-// The marker a run leaves in datapath while it changes the files.
-inline constexpr const char* kRunMarker = "ZORVA.RUN";

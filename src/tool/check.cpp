@@ -12,6 +12,7 @@
 #include "common/letters.h"
 #include "foreign/network.h"
 #include "foreign/telegard_config.h"
+#include "import/run_marker.h"
 #include "import/import_core.h"
 #include "platform/files.h"
 #include "platform/run_lock.h"
@@ -153,7 +154,7 @@ void CheckAkas(Check& c, const std::vector<marearec>& areas, const networkrec& n
 void CheckRuns(Check& c, uint32_t R, bool dataFiles) {
     const std::string lock = LockFileName();
     const bool locked = IsExistingFile(lock);
-    const bool marker = IsExistingFile(DataFileName(kRunMarker));
+    const bool marker = IsExistingFile(RunMarkerFileName());
     const bool journal = IsExistingFile(DataFileName(kUndoJournal));
     if (RunLockHeld(config.datapath.str())) {
         c.Add(Severity::kNote, config.datapath.str(), "a run is working on these files now",
@@ -175,13 +176,13 @@ void CheckRuns(Check& c, uint32_t R, bool dataFiles) {
                   "zorva-tool undo takes that import back");
         return;
     }
-    const std::string file = locked ? lock : DataFileName(kRunMarker);
+    const std::string file = locked ? lock : RunMarkerFileName();
     const std::string left = std::string(locked ? "TGLOCK.1" : "") + (locked && marker ? " and " : "") +
-                             (marker ? kRunMarker : "") + " left while no run works";
+                             (marker ? "ZORVA.RUN" : "") + " left while no run works";
     switch (proof.verdict) {
         case BackupVerdict::kNothingToUndo:
             c.Add(Severity::kWarning, file, left + ": a stale lock, the backups show no change since the last run",
-                  locked ? "erase TGLOCK.1 (the next import empties it too)" : "erase " + std::string(kRunMarker));
+                  locked ? "erase TGLOCK.1 (the next import empties it too)" : std::string("erase ZORVA.RUN"));
             break;
         case BackupVerdict::kUndoable:
             c.Add(Severity::kError, file,

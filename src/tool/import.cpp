@@ -11,6 +11,7 @@
 #include "foreign/telegard_config.h"
 #include "import/import_loop.h"
 #include "import/marea.h"
+#include "import/run_marker.h"
 #include "import/scan_flags.h"
 #include "platform/files.h"
 #include "platform/run_lock.h"
@@ -104,6 +105,16 @@ int RunImport() {
             return kExitIoError;
     }
 
+    // The backups of a run that was cut off are the only copy of the files before it.
+    EarlierRunCheck earlier = CheckEarlierRun();
+    if (earlier.found == EarlierRun::kCutOff) {
+        ToolMessage("an earlier run did not finish: it was stopped after it began changing MAREAS.DAT and "
+                    "MSCAN.DAT; MAREAS.BAK and MSCAN.BAK hold them as they were and are kept. Run "
+                    "zorva-tool undo to restore them, or zorva-tool check to look first");
+        return kExitDataError;
+    }
+    if (earlier.found == EarlierRun::kChangedNothing) EraseRunMarker();
+
     for (auto [source, backup] : {std::pair{"MAREAS.DAT", "MAREAS.BAK"}, std::pair{"MSCAN.DAT", "MSCAN.BAK"}}) {
         if (!CopyToBackup(source, backup)) {
             ToolMessage(std::string(source) + " not found: " + NamedFile(DataFileName(source)));
@@ -128,6 +139,7 @@ int RunImport() {
     done.areaLimit = AreaSlotsLeft(run.mscanRecordSize, 0);
     done.highQwkIndex = run.highQwkIndex;
     BeginImport(run);
+    CreateRunMarker(MarkerOfThisRun("zorva-tool", run.mscanRecordSize));
     DosFile mareas;
     OpenMAreas(mareas);
     const AkaTables akas{bbs.network, bbs.fastEcho};
@@ -157,6 +169,7 @@ int RunImport() {
     Step("Updating the scan records of MSCAN.DAT");
     UpdateScanFlags(run);
     run.endTime = TimeOfDaySeconds();
+    EraseRunMarker();
     EraseFile(run.lockFile);
     if (limit) ToolMessage("the area limit of the scan records is reached; resize it with INDEX LIMITS and run again");
 

@@ -6,6 +6,7 @@
 #include "foreign/telegard_config.h"
 #include "import/import_loop.h"
 #include "import/scan_flags.h"
+#include "import/run_marker.h"
 #include "platform/run_lock.h"
 #include "shell/safety_steps.h"
 #include "platform/terminal.h"
@@ -69,6 +70,8 @@ Plan PlanAreas(ToolBbs& bbs, ImportRun& run) {
 void PlanChanges(Plan& plan, const ImportRun& run) {
     plan.activeNode = FirstActiveNode();
     plan.otherRun = RunLockHeld(config.datapath.str());
+    // A run at work has its own marker; only one with no run behind it was cut off.
+    plan.cutOff = !plan.otherRun && CheckEarlierRun().found == EarlierRun::kCutOff;
     if (plan.imported == 0 || run.mscanRecordSize == 0) return;
     DosFile mscan;
     OpenFile(mscan, DataFileName("MSCAN.DAT"), run.mscanRecordSize);
@@ -106,6 +109,8 @@ void PrintPlan(const Plan& plan) {
                 plan.usersChanged == 1 ? "" : "s");
     if (plan.activeNode != 0) std::printf("An import now would be refused: node %d is active.\n", plan.activeNode);
     if (plan.otherRun) std::printf("An import now would be refused: another run is working on these files.\n");
+    if (plan.cutOff)
+        std::printf("An import now would be refused: an earlier run did not finish (zorva-tool check tells more).\n");
 }
 
 Json MAreaJson(const marearec& r) {
@@ -142,6 +147,7 @@ Json PlanJson(const Plan& plan) {
             {"highQwkIndex", plan.highQwkIndex},
             {"activeNode", plan.activeNode == 0 ? Json(nullptr) : Json(plan.activeNode)},
             {"otherRun", plan.otherRun},
+            {"cutOffRun", plan.cutOff},
             {"imported", plan.imported},
             {"mareasGrowth", plan.imported * int32_t(sizeof(marearec))},
             {"usersChanged", plan.usersChanged},

@@ -21,6 +21,7 @@ struct Plan {
     int64_t usersChanged = 0;
     int32_t activeNode = 0;  // 0: none
     bool otherRun = false;   // another run works on the files
+    bool cutOff = false;     // an earlier run was cut off while it changed the files
 };
 
 // The selection's areas as they come, through the import core; run is left as after the

@@ -6,8 +6,9 @@
 // before the import, never a mix. The way there:
 //   1. TGLOCK.1 is created, as a run does, and the journal ZORVA.UND written and flushed:
 //      from here on the next undo and check know an undo was under way.
-//   2. MSCAN.BAK is copied to ZORVA.UMS, flushed, and renamed onto MSCAN.DAT.
-//   3. MAREAS.BAK is copied to ZORVA.UMA, flushed, and renamed onto MAREAS.DAT.
+//   2. MSCAN.BAK is copied to MSCAN.$$$ (with the backup's permission bits and owner, as
+//      the backups have their sources'), flushed, and renamed onto MSCAN.DAT.
+//   3. MAREAS.BAK is copied to MAREAS.$$$ the same way and renamed onto MAREAS.DAT.
 //   4. A run's marker ZORVA.RUN (when one was left), the journal and TGLOCK.1 are erased.
 // A rename replaces a file whole, and each is on disk before the next step begins. MSCAN.DAT
 // goes first because the state between the two renames (the appended records still in
@@ -23,6 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "foreign/telegard_config.h"
+#include "import/run_marker.h"
 #include "platform/files.h"
 #include "platform/run_lock.h"
 #include "platform/terminal.h"
@@ -99,24 +101,26 @@ bool Confirmed(size_t areas) {
     return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes" || answer == "YES";
 }
 
-// Writes bytes under the temporary name, makes them durable, and puts them in place of
-// target in one step.
-void Replace(const char* target, const char* temporary, const std::vector<uint8_t>& bytes) {
+// Writes the backup's bytes under target's temporary name, with the backup's access,
+// makes them durable, and puts them in place of target in one step.
+void Replace(const char* target, const char* backup, const std::vector<uint8_t>& bytes) {
+    DosFile model;
+    OpenFile(model, DataFileName(backup), 1);
     DosFile f;
-    CreateFile(f, DataFileName(temporary), 1);
+    CreateReplacement(f, DataFileName(target), model);
     for (size_t done = 0; done < bytes.size();) {
         const uint32_t count = uint32_t(std::min<size_t>(bytes.size() - done, 1u << 20));
         WriteBlock(f, bytes.data() + done, count);
         done += count;
     }
     FlushFile(f);
-    CloseFile(f);
-    RenameFile(DataFileName(temporary), DataFileName(target));
+    CloseFile(model);
+    InstallReplacement(f, DataFileName(target));
 }
 
 void WriteJournal(const BackupProof& proof) {
     std::string text = "zorva-tool undo: MSCAN.DAT and MAREAS.DAT go back to MSCAN.BAK and MAREAS.BAK\r\n";
-    text += "MSCAN.DAT first (through ZORVA.UMS), then MAREAS.DAT (through ZORVA.UMA)\r\n";
+    text += "MSCAN.DAT first (through MSCAN.$$$), then MAREAS.DAT (through MAREAS.$$$)\r\n";
     text += "removes " + std::to_string(proof.appended.size()) + " areas";
     if (!proof.appended.empty()) text += " (" + AppendedAreasText(proof) + ")";
     text += "\r\nRun zorva-tool undo to finish it.\r\n";
@@ -127,21 +131,15 @@ void WriteJournal(const BackupProof& proof) {
     CloseFile(f);
 }
 
-void EraseIfThere(const char* name) {
-    if (IsExistingFile(DataFileName(name))) EraseFile(DataFileName(name));
-}
-
 // Steps 1 to 4 of the header. A cut-off undo is finished by the same steps: a file that
 // is already its backup is left alone.
 void Restore(const BackupProof& proof) {
     const std::string lock = CreateLockFile();
     WriteJournal(proof);
-    EraseIfThere(kUndoMScanCopy);
-    EraseIfThere(kUndoMAreasCopy);
-    if (!proof.mscanSame) Replace("MSCAN.DAT", kUndoMScanCopy, proof.mscanBackup);
-    if (!proof.mareasSame) Replace("MAREAS.DAT", kUndoMAreasCopy, proof.mareasBackup);
+    if (!proof.mscanSame) Replace("MSCAN.DAT", "MSCAN.BAK", proof.mscanBackup);
+    if (!proof.mareasSame) Replace("MAREAS.DAT", "MAREAS.BAK", proof.mareasBackup);
     // The run it undoes is over: its marker would stop the next run.
-    EraseIfThere(kRunMarker);
+    if (IsExistingFile(RunMarkerFileName())) EraseRunMarker();
     EraseFile(DataFileName(kUndoJournal));
     EraseFile(lock);
 }

@@ -35,7 +35,7 @@ std::string ExpectUndone(const Tree& t, const Bytes& mareas, const Bytes& mscan)
     EXPECT_NE(r.out.find("Undone"), std::string::npos) << r.out;
     EXPECT_TRUE(t.Read("MAREAS.DAT") == mareas) << "MAREAS.DAT is not the original";
     EXPECT_TRUE(t.Read("MSCAN.DAT") == mscan) << "MSCAN.DAT is not the original";
-    for (const char* left : {"ZORVA.UND", "ZORVA.UMA", "ZORVA.UMS"}) EXPECT_FALSE(fixtures::Exists(t.Data(left))) << left;
+    for (const char* left : {"ZORVA.UND", "MAREAS.$$$", "MSCAN.$$$"}) EXPECT_FALSE(fixtures::Exists(t.Data(left))) << left;
     EXPECT_FALSE(fixtures::Exists(t.Lock()));
 
     tooltree::ToolResult again = t.Tool({"undo", "--yes"});
@@ -259,7 +259,7 @@ TEST(ToolUndo, FinishesAnUndoCutOffBetweenItsRenames) {
     const Bytes mareas = t.Read("MAREAS.DAT"), mscan = t.Read("MSCAN.DAT");
     t.Import("A");
     fixtures::WriteFile(t.Data("MSCAN.DAT"), t.Read("MSCAN.BAK"));
-    fixtures::WriteFile(t.Data("ZORVA.UMA"), fixtures::Pattern(77));  // a copy cut off while written
+    fixtures::WriteFile(t.Data("MAREAS.$$$"), fixtures::Pattern(77));  // a copy cut off while written
     fixtures::WriteText(t.Data("ZORVA.UND"), "zorva-tool undo\r\n");
     fixtures::WriteFile(t.Lock(), {});
 
