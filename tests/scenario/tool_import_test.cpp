@@ -250,3 +250,57 @@ TEST(ToolImport, RefusesWithoutTerminalOrGroup) {
 }
 
 }  // namespace
+
+namespace {
+
+// zorva waiting at its group screen holds the run lock: the tool neither copies nor
+// changes anything, and plan says why an import would be refused.
+TEST(ToolImport, WaitsWhileAnotherRunWorks) {
+    Tree t(Cases()[0]);
+    const Bytes mareas = fixtures::ReadFile(t.Data("MAREAS.DAT"));
+    harness::RunOptions o;
+    o.programDir = t.dir / "PROG";
+    o.env = t.Env();
+    harness::Session zorva(o);
+    ASSERT_TRUE(zorva.WaitFor("Which Group would you like to import?"));
+    const Bytes backup = fixtures::ReadFile(t.Data("MAREAS.BAK"));
+
+    Tree::ToolEnd end = t.Tool({"import", "a", "--yes"});
+    EXPECT_EQ(end.status.code, 75) << end.err;
+    EXPECT_NE(end.err.find("another run is working on these files"), std::string::npos) << end.err;
+    EXPECT_EQ(fixtures::ReadFile(t.Data("MAREAS.BAK")), backup) << "the backup was made again";
+    Tree::ToolEnd plan = t.Tool({"plan", "a", "--json"});
+    EXPECT_EQ(nlohmann::json::parse(plan.out, nullptr, false)["otherRun"], true) << plan.out;
+
+    zorva.Press("A");
+    EXPECT_EQ(zorva.WaitExit(30000).code, 0);
+    EXPECT_GT(fixtures::ReadFile(t.Data("MAREAS.DAT")).size(), mareas.size());
+}
+
+// A run cut off after it changed MAREAS.DAT left ZORVA.RUN: the tool keeps its backups.
+TEST(ToolImport, KeepsTheBackupsOfARunCutOff) {
+    Tree t(Cases()[0]);
+    ASSERT_EQ(t.Tool({"import", "b", "--yes"}).status.code, 0);
+    const Bytes mareasBak = fixtures::ReadFile(t.Data("MAREAS.BAK"));
+    const Bytes mscanBak = fixtures::ReadFile(t.Data("MSCAN.BAK"));
+    const Bytes mareas = fixtures::ReadFile(t.Data("MAREAS.DAT"));
+    ASSERT_NE(mareas, mareasBak);
+    fixtures::WriteText(t.Data("ZORVA.RUN"), "zorva 1.02 DOS 2026-12-22 05:00:00 process 1\r\n");
+
+    Tree::ToolEnd end = t.Tool({"import", "a", "--yes"});
+    EXPECT_EQ(end.status.code, 65) << end.err;
+    EXPECT_NE(end.err.find("an earlier run did not finish"), std::string::npos) << end.err;
+    EXPECT_EQ(fixtures::ReadFile(t.Data("MAREAS.BAK")), mareasBak);
+    EXPECT_EQ(fixtures::ReadFile(t.Data("MSCAN.BAK")), mscanBak);
+    EXPECT_EQ(fixtures::ReadFile(t.Data("MAREAS.DAT")), mareas);
+    Tree::ToolEnd plan = t.Tool({"plan", "a", "--json"});
+    EXPECT_EQ(nlohmann::json::parse(plan.out, nullptr, false)["cutOffRun"], true) << plan.out;
+
+    // Put back as the message says, the next import goes through and leaves no marker.
+    fixtures::WriteFile(t.Data("MAREAS.DAT"), mareasBak);
+    fixtures::WriteFile(t.Data("MSCAN.DAT"), mscanBak);
+    EXPECT_EQ(t.Tool({"import", "a", "--yes"}).status.code, 0);
+    EXPECT_FALSE(fixtures::Exists(t.Data("ZORVA.RUN")));
+}
+
+}  // namespace
