@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "common/text_list.h"
+
 namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -74,12 +76,7 @@ std::string EntryProblem(std::string_view entry) {
 
 std::vector<DriveMapping> ParseDriveMap(std::string_view text, std::vector<DriveMapMistake>* mistakes) {
     std::vector<DriveMapping> drives;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(';', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view entry = text.substr(start, end - start);
-        start = end + 1;
+    for (std::string_view entry : SplitList(text, ';')) {
         if (entry.empty()) continue;
         std::string problem = EntryProblem(entry);
         if (!problem.empty()) {
