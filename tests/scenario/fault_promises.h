@@ -51,7 +51,7 @@ inline bool StartsWith(const Bytes& b, const Bytes& prefix) {
 }
 
 // The journeys a sysop takes.
-enum class Journey { kImport, kFirstRun, kEdit, kToolImport };
+enum class Journey { kImport, kFirstRun, kEdit, kToolImport, kToolUndo };
 
 inline constexpr std::string_view kGroupPrompt = "Which Group would you like to import?";
 inline constexpr std::string_view kEditorPrompt = "Change Which Option?";
@@ -72,7 +72,7 @@ struct Tree {
     bool tool = false;                         // the run is zorva-tool's, not zorva's
 
     explicit Tree(Journey journey, fixtures::Bbs sample = fixtures::SampleBbs())
-        : bbs(std::move(sample)), tool(journey == Journey::kToolImport) {
+        : bbs(std::move(sample)), tool(journey == Journey::kToolImport || journey == Journey::kToolUndo) {
         fixtures::WriteBbs(dir.path(), bbs);
         if (journey != Journey::kFirstRun) fixtures::WriteZorvaDat(dir.path(), fixtures::ThisBuild());
     }
@@ -102,12 +102,14 @@ struct Tree {
         harness::RunOptions options;
         options.programDir = dir.path();
         if (journey == Journey::kEdit) options.args = {"/C"};
-        if (journey == Journey::kToolImport) {
+        if (tool) {
             options.exe = ZORVA_TOOL_EXE;
             options.copyExe = false;
             options.noTerminal = true;
             options.cwd = dir.path();
-            options.args = {"--defaults", ZorvaDat(), "import", "E", "--yes"};
+            options.args = {"--defaults", ZorvaDat(), journey == Journey::kToolUndo ? "undo" : "import"};
+            if (journey == Journey::kToolImport) options.args.push_back("E");
+            options.args.push_back("--yes");
         }
         options.env = {{"ZORVA_DRIVES", fixtures::DrivesValue(dir.path())}};
         options.timeoutMs = 20000;
@@ -175,6 +177,7 @@ inline harness::ExitStatus Drive(harness::Session& s, Journey journey, std::stri
             if (Await(s, kEditorPrompt)) s.Press("SQ");
             break;
         case Journey::kToolImport:
+        case Journey::kToolUndo:
             break;
     }
     return s.WaitExit(30000);
@@ -203,7 +206,7 @@ inline bool IsReport(std::string_view text, int error) {
 // sizes before the first change and the scan record size.
 inline bool IsWholeRunMarker(const Bytes& marker, const Tree& t) {
     std::string text(marker.begin(), marker.end());
-    std::string head = std::string("zorva 1.02 ") + (kOs2Build ? "OS/2 " : "DOS ");
+    std::string head = std::string(t.tool ? "zorva-tool" : "zorva") + " 1.02 " + (kOs2Build ? "OS/2 " : "DOS ");
     size_t firstEnd = text.find("\r\n");
     if (text.rfind(head, 0) != 0 || firstEnd == std::string::npos || text.find(" process ") > firstEnd) return false;
     auto size = [&](const char* name) {
@@ -300,9 +303,57 @@ inline std::vector<MaybeBytes> ZorvaAllowed(const Tree& t, Journey journey) {
             if (const MaybeBytes& was = t.before.at("ZORVA.DAT")) return {Toggled(*was)};
             return {};
         case Journey::kImport:
-        case Journey::kToolImport: return {};
+        case Journey::kToolImport:
+        case Journey::kToolUndo: return {};
     }
     return {};
+}
+
+// Undo starts from an import by zorva-tool (no fault): `original` holds the files as they
+// were before it, and Snapshot then takes them as the import left them.
+inline std::map<std::string, MaybeBytes> ImportBeforeUndo(Tree& t) {
+    std::map<std::string, MaybeBytes> original;
+    for (const auto& [name, path] : t.Files()) original[name] = ReadIfFile(path);
+    harness::RunOptions options = t.Options(Journey::kToolImport);
+    auto s = Start(options);
+    s->WaitExit(30000);
+    return original;
+}
+
+// An undo, however it ends, leaves MAREAS.DAT and MSCAN.DAT as the import left them, as
+// they were before it, or (between its two renames) MSCAN.DAT already back with its
+// journal telling the next undo to finish; and the next undo always ends at the files
+// before the import.
+inline std::vector<std::string> BrokenUndoPromises(const Tree& t, const std::map<std::string, MaybeBytes>& original,
+                                                   harness::Session& s, const harness::ExitStatus& end, int error) {
+    std::vector<std::string> broken;
+    auto fail = [&](const std::string& text) { broken.push_back(text); };
+    if (end.timedOut) fail("the program did not end");
+    const int wanted = error != 0 ? 74 : 0;
+    if (!end.exited) fail("ended by signal " + std::to_string(end.signal));
+    else if (end.code != wanted) fail("exit code " + std::to_string(end.code) + ", wanted " + std::to_string(wanted));
+    if (error != 0 && !IsToolMessage(s.Stderr(), error)) fail("no message naming the file: " + s.Stderr());
+    for (const char* name : {"CONFIG.TG", "FASTECHO.CFG", "NETWORK.DAT", "NODES.DAT", "ZORVA.DAT"}) {
+        if (t.Now(name) != t.before.at(name)) fail(std::string(name) + " changed");
+    }
+    const MaybeBytes mareas = t.Now("MAREAS.DAT"), mscan = t.Now("MSCAN.DAT");
+    const bool imported = mareas == t.before.at("MAREAS.DAT") && mscan == t.before.at("MSCAN.DAT");
+    const bool undone = mareas == original.at("MAREAS.DAT") && mscan == original.at("MSCAN.DAT");
+    const bool between = mareas == t.before.at("MAREAS.DAT") && mscan == original.at("MSCAN.DAT") &&
+                         ReadIfFile(t.Data("ZORVA.UND")).has_value();
+    if (!imported && !undone && !between)
+        fail("MAREAS.DAT (" + Describe(mareas) + ") and MSCAN.DAT (" + Describe(mscan) + ") are a mix");
+    if (error == 0 && !undone) fail("a whole undo did not restore the files");
+
+    auto again = Start(t.Options(Journey::kToolUndo));
+    harness::ExitStatus next = again->WaitExit(30000);
+    if (!next.exited || next.code != 0) fail("the next undo ended with " + std::to_string(next.code) + ": " + again->Stderr());
+    if (t.Now("MAREAS.DAT") != original.at("MAREAS.DAT") || t.Now("MSCAN.DAT") != original.at("MSCAN.DAT"))
+        fail("the next undo did not bring the files back as before the import");
+    // TGLOCK.1 may stay behind a failed erase, as after any run that ends on an error.
+    for (const char* left : {"ZORVA.UND", "ZORVA.RUN"})
+        if (ReadIfFile(t.Data(left))) fail(std::string(left) + " left after the next undo");
+    return broken;
 }
 
 }  // namespace faults

@@ -30,6 +30,8 @@ int ErrorForFault(int n) {
 
 RunResult RunWithFault(Journey journey, int n) {
     faults::Tree tree(journey);
+    std::map<std::string, faults::MaybeBytes> original;
+    if (journey == Journey::kToolUndo) original = faults::ImportBeforeUndo(tree);
     tree.Snapshot();
     harness::RunOptions options = tree.Options(journey);
     int error = ErrorForFault(n);
@@ -38,8 +40,10 @@ RunResult RunWithFault(Journey journey, int n) {
     harness::ExitStatus end = faults::Drive(*s, journey);
     RunResult result;
     result.injected = faults::HasReport(*s, tree);
-    result.broken =
-        faults::BrokenPromises(tree, *s, end, result.injected ? error : 0, faults::ZorvaAllowed(tree, journey));
+    result.broken = journey == Journey::kToolUndo
+                        ? faults::BrokenUndoPromises(tree, original, *s, end, result.injected ? error : 0)
+                        : faults::BrokenPromises(tree, *s, end, result.injected ? error : 0,
+                                                 faults::ZorvaAllowed(tree, journey));
     if (!result.injected && (journey == Journey::kImport || journey == Journey::kToolImport) &&
         tree.Now("MAREAS.DAT") == tree.before.at("MAREAS.DAT"))
         result.broken.push_back("a whole import run appended nothing");
@@ -106,6 +110,7 @@ TEST(FaultSweep, EveryGuardedOperationFailingKeepsEveryPromise) {
         {Journey::kFirstRun, "first-run setup"},
         {Journey::kEdit, "/C edit with Q"},
         {Journey::kToolImport, "zorva-tool import E --yes"},
+        {Journey::kToolUndo, "zorva-tool undo --yes after an import"},
     };
     int faults = 0, held = 0;
     for (const auto& [journey, name] : journeys) {
