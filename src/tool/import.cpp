@@ -133,12 +133,7 @@ int RunImport() {
     Step("Highest QWK index: " + std::to_string(run.highQwkIndex));
 
     run.startTime = TimeOfDaySeconds();
-    Plan done;
-    done.selection = SelectionText(run);
-    done.existingAreas = run.existingAreas;
-    done.areaLimit = AreaSlotsLeft(run.mscanRecordSize, 0);
-    done.highQwkIndex = run.highQwkIndex;
-    BeginImport(run);
+    Plan done = BeginPlan(run);
     CreateRunMarker(MarkerOfThisRun("zorva-tool", run.mscanRecordSize));
     DosFile mareas;
     OpenMAreas(mareas);

@@ -49,13 +49,18 @@ bool InSelection(const AreaDecision& d) {
 
 }  // namespace
 
-Plan PlanAreas(ToolBbs& bbs, ImportRun& run) {
+Plan BeginPlan(ImportRun& run) {
     Plan plan;
     plan.selection = SelectionText(run);
     plan.existingAreas = run.existingAreas;
     plan.areaLimit = AreaSlotsLeft(run.mscanRecordSize, 0);
     plan.highQwkIndex = run.highQwkIndex;
     BeginImport(run);
+    return plan;
+}
+
+Plan PlanAreas(ToolBbs& bbs, ImportRun& run) {
+    Plan plan = BeginPlan(run);
     const AkaTables akas{bbs.network, bbs.fastEcho};
     SeekAreaRecords(bbs.fastEcho);
     AreaDecision d;

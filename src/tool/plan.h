@@ -24,6 +24,9 @@ struct Plan {
     bool cutOff = false;     // an earlier run was cut off while it changed the files
 };
 
+// The plan's head (selection, existing areas, limit, highest QWK index) as the run stands,
+// and the run made ready for the walk (BeginImport).
+Plan BeginPlan(ImportRun& run);
 // The selection's areas as they come, through the import core; run is left as after the
 // import. Reads FASTECHO.CFG's area records and NETWORK.DAT (already in bbs).
 Plan PlanAreas(ToolBbs& bbs, ImportRun& run);
