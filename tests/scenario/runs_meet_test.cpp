@@ -178,10 +178,15 @@ TEST(RunsMeet, TwoRunsAtOnceImportEveryAreaOnce) {
             ends[0] = first->WaitExit(60000);
             driveSecond.join();
         } else {
+            // Whichever takes the lock waits at its group screen until the other has been
+            // refused: a key pressed sooner could let the winner finish before a slow start
+            // of the other had even looked at the lock.
             second = faults::Start(other.Options(t));
-            std::thread driveFirst([&] { ends[0] = faults::Drive(*first, Journey::kImport, kLargeGroup); });
-            ends[1] = faults::Drive(*second, Journey::kImport, kLargeGroup);
-            driveFirst.join();
+            ASSERT_TRUE(first->WaitUntil([&] { return !first->Running() || !second->Running(); },
+                                         "one of the two runs refused", 20000));
+            const bool firstWaits = first->Running();
+            ends[firstWaits ? 1 : 0] = (firstWaits ? second : first)->WaitExit(20000);
+            ends[firstWaits ? 0 : 1] = faults::Drive(firstWaits ? *first : *second, Journey::kImport, kLargeGroup);
         }
 
         ASSERT_TRUE(ends[0].exited && ends[1].exited);
