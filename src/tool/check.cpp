@@ -233,6 +233,8 @@ void CheckGroups(Check& c, ToolBbs& bbs, const ImportRun& base) {
     }
 }
 
+}  // namespace
+
 int RunCheck(bool json) {
     ToolBbs bbs;
     if (int code = ReadBbsConfiguration(bbs)) return code;
@@ -302,15 +304,4 @@ int RunCheck(bool json) {
                     Plural(counts[1], "warning", "warnings").c_str(), Plural(counts[2], "note", "notes").c_str());
     }
     return counts[0] != 0 ? kExitFindings : kExitOk;
-}
-
-}  // namespace
-
-void AddCheckCommand(CLI::App& app, CommandRun& run) {
-    static bool json = false;
-    CLI::App* cmd = app.add_subcommand("check", "Read the whole BBS and list what needs care; changes nothing");
-    cmd->add_flag("--json", json, "print one JSON object instead of lines");
-    cmd->footer("Each finding has a severity (error, warning, note), its file and what to do. Exit code 0\n"
-                "when no finding is an error, 1 when one is.");
-    cmd->callback([&run] { run = [] { return RunCheck(json); }; });
 }

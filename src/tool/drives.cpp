@@ -1012,11 +1012,6 @@ std::string ExportLine(const std::string& value) {
 
 namespace {
 
-struct DrivesArguments {
-    std::vector<std::string> files;
-    bool exportForm = false;
-};
-
 void PrintNote(const DriveNote& note) {
     std::string where = note.file;
     if (!where.empty() && note.line > 0) where += ":" + std::to_string(note.line);
@@ -1062,6 +1057,8 @@ int KindOfFiles(const std::vector<std::string>& files, Emulator& kind) {
     }
     return kExitOk;
 }
+
+}  // namespace
 
 int RunDrives(const DrivesArguments& args) {
     DrivesHost host = HostOfEnvironment();
@@ -1124,7 +1121,8 @@ int RunDrives(const DrivesArguments& args) {
     return kExitOk;
 }
 
-constexpr const char* kDrivesHelp =
+
+const char* const kDrivesHelp =
     "Prints the ZORVA_DRIVES value that maps drive letters the way your DOS emulator\n"
     "does, read from its configuration:\n"
     "  DOSBox, DOSBox-X, dosbox-staging: the mount lines of [autoexec], in order (a\n"
@@ -1146,15 +1144,3 @@ constexpr const char* kDrivesHelp =
     "  eval \"$(zorva-tool drives --export)\"\n"
     "Exit codes: 0 a map printed; 64 usage, or the files of several emulators map\n"
     "drives differently; 65 the files map no drive; 66 no configuration file found.";
-
-}  // namespace
-
-void AddDrivesCommand(CLI::App& app, CommandRun& run) {
-    auto args = std::make_shared<DrivesArguments>();
-    CLI::App* command = app.add_subcommand(
-        "drives", "Print the ZORVA_DRIVES value that maps the drives as your DOS emulator's configuration does");
-    command->add_option("FILE", args->files, "the emulator's configuration files, in the order it reads them");
-    command->add_flag("--export", args->exportForm, "print export ZORVA_DRIVES='...' for eval");
-    command->footer(kDrivesHelp);
-    command->callback([args, &run] { run = [args] { return RunDrives(*args); }; });
-}

@@ -26,11 +26,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct DumpOptions {
-    std::string file;
-    std::string type;      // empty: from the file's name
-    int mscanRecSize = 0;  // 0: from the CONFIG.TG that ZORVA.DAT names
-};
 
 // The --type words and the file names that tell a type, in any letter case.
 const std::vector<std::string> kTypes = {"fastecho", "config", "network", "nodes", "mareas", "mscan", "zorva"};
@@ -395,6 +390,8 @@ int DumpZorva(const std::string& path, const Bytes& b, Json& out) {
     return kExitOk;
 }
 
+}  // namespace
+
 int RunDump(const DumpOptions& options) {
     std::string type = options.type.empty() ? TypeOfName(options.file) : options.type;
     if (type.empty()) {
@@ -421,20 +418,6 @@ int RunDump(const DumpOptions& options) {
     return code;
 }
 
-}  // namespace
-
-void AddDumpCommand(CLI::App& app, CommandRun& run) {
-    auto options = std::make_shared<DumpOptions>();
-    CLI::App* cmd = app.add_subcommand("dump", "Show a BBS file as JSON, every record field by field; reads only");
-    cmd->add_option("FILE", options->file,
-                    "FASTECHO.CFG, CONFIG.TG, NETWORK.DAT, NODES.DAT, MAREAS.DAT or .BAK, MSCAN.DAT or .BAK,\n"
-                    "or ZORVA.DAT, as a path on this system; the name tells its kind, in any letter case")
-        ->required();
-    cmd->add_option("--type", options->type, "the kind of file, when its name does not tell")
-        ->check(CLI::IsMember(kTypes));
-    cmd->add_option("--mscanrecsize", options->mscanRecSize,
-                    "bytes per MSCAN.DAT record (default: mscanrecsize of the CONFIG.TG that ZORVA.DAT names)")
-        ->check(CLI::Range(1, 65535))
-        ->type_name("N");
-    cmd->callback([&run, options] { run = [options] { return RunDump(*options); }; });
+const std::vector<std::string>& DumpTypes() {
+    return kTypes;
 }

@@ -23,12 +23,7 @@
 
 namespace {
 
-struct Options {
-    std::string group;
-    bool yes = false;
-    bool json = false;
-};
-Options options;
+ImportOptions options;
 
 // Step lines go to standard output, or to standard error when it carries the JSON.
 void Step(const std::string& text) {
@@ -78,7 +73,10 @@ int AskFirst(ToolBbs& bbs, const ImportRun& chosen) {
     return kExitOk;
 }
 
-int RunImport() {
+}  // namespace
+
+int RunImport(const ImportOptions& given) {
+    options = given;
     ToolBbs bbs;
     ImportRun run;
     if (!options.yes && !(isatty(0) && isatty(1))) {
@@ -175,16 +173,4 @@ int RunImport() {
     if (done.imported > 0) Step("Remember to run INDEX BUILD AREAS!");
     if (options.json) std::fputs(JsonText(PlanJson(done)).c_str(), stdout);
     return limit ? kExitAreaLimit : kExitOk;
-}
-
-}  // namespace
-
-void AddImportCommand(CLI::App& app, CommandRun& run) {
-    CLI::App* cmd = app.add_subcommand("import", "Import the areas of GROUP, as zorva does, without the screen");
-    cmd->add_option("GROUP", options.group, "a group letter A-Z or digit 1-6 (either case), or \"all\"")->required();
-    cmd->add_flag("--yes", options.yes, "import without asking (needed when not on a terminal, e.g. from cron)");
-    cmd->add_flag("--json", options.json, "print what was done as one JSON object (steps go to standard error)");
-    cmd->footer("Makes MAREAS.BAK and MSCAN.BAK, refuses while a node is active, holds TGLOCK.1, appends the new\n"
-                "areas to MAREAS.DAT and gives every user's scan record their bits. Run again, it imports nothing.");
-    cmd->callback([&run] { run = RunImport; });
 }

@@ -159,32 +159,18 @@ Json PlanJson(const Plan& plan) {
             {"areas", areas}};
 }
 
-void AddPlanCommand(CLI::App& app, CommandRun& run) {
-    struct Options {
-        std::string group;
-        bool json = false;
-    };
-    static Options options;
-    CLI::App* cmd = app.add_subcommand("plan", "Show what an import of GROUP would do; writes nothing");
-    cmd->add_option("GROUP", options.group, "a group letter A-Z or digit 1-6 (either case), or \"all\"")->required();
-    cmd->add_flag("--json", options.json, "print one JSON object instead of lines");
-    cmd->footer("Reads ZORVA.DAT, CONFIG.TG, FASTECHO.CFG, NETWORK.DAT, NODES.DAT, MAREAS.DAT and MSCAN.DAT;\n"
-                "makes no backup, takes no lock and changes no file.");
-    cmd->callback([&run] {
-        run = [] {
-            ToolBbs bbs;
-            ImportRun importRun;
-            if (int code = ReadBbsConfiguration(bbs)) return code;
-            if (!ChooseGroupArgument(options.group, bbs.fastEcho, importRun)) return kExitUsage;
-            if (int code = ReadBbsAreas(bbs, importRun)) return code;
-            Plan plan = PlanAreas(bbs, importRun);
-            PlanChanges(plan, importRun);
-            if (options.json) {
-                std::fputs(JsonText(PlanJson(plan)).c_str(), stdout);
-            } else {
-                PrintPlan(plan);
-            }
-            return kExitOk;
-        };
-    });
+int RunPlan(const PlanOptions& options) {
+    ToolBbs bbs;
+    ImportRun importRun;
+    if (int code = ReadBbsConfiguration(bbs)) return code;
+    if (!ChooseGroupArgument(options.group, bbs.fastEcho, importRun)) return kExitUsage;
+    if (int code = ReadBbsAreas(bbs, importRun)) return code;
+    Plan plan = PlanAreas(bbs, importRun);
+    PlanChanges(plan, importRun);
+    if (options.json) {
+        std::fputs(JsonText(PlanJson(plan)).c_str(), stdout);
+    } else {
+        PrintPlan(plan);
+    }
+    return kExitOk;
 }

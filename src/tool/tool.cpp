@@ -3,6 +3,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
+
+#include <CLI/CLI.hpp>
 
 #include "platform/build_profile.h"
 #include "platform/files.h"
@@ -71,14 +74,66 @@ int RunZorvaTool(int argc, char** argv) {
     app.require_subcommand(1);
     app.footer(kExitCodes);
 
-    CommandRun run;
-    // One line per command.
-    AddPlanCommand(app, run);
-    AddImportCommand(app, run);
-    AddUndoCommand(app, run);
-    AddCheckCommand(app, run);
-    AddDumpCommand(app, run);
-    AddDrivesCommand(app, run);
+    // Each command's words, and what it runs once they are read.
+    std::function<int()> run;
+    const char* const kGroupHelp = "a group letter A-Z or digit 1-6 (either case), or \"all\"";
+
+    static PlanOptions plan;
+    CLI::App* cmd = app.add_subcommand("plan", "Show what an import of GROUP would do; writes nothing");
+    cmd->add_option("GROUP", plan.group, kGroupHelp)->required();
+    cmd->add_flag("--json", plan.json, "print one JSON object instead of lines");
+    cmd->footer("Reads ZORVA.DAT, CONFIG.TG, FASTECHO.CFG, NETWORK.DAT, NODES.DAT, MAREAS.DAT and MSCAN.DAT;\n"
+                "makes no backup, takes no lock and changes no file.");
+    cmd->callback([&run] { run = [] { return RunPlan(plan); }; });
+
+    static ImportOptions import;
+    cmd = app.add_subcommand("import", "Import the areas of GROUP, as zorva does, without the screen");
+    cmd->add_option("GROUP", import.group, kGroupHelp)->required();
+    cmd->add_flag("--yes", import.yes, "import without asking (needed when not on a terminal, e.g. from cron)");
+    cmd->add_flag("--json", import.json, "print what was done as one JSON object (steps go to standard error)");
+    cmd->footer("Makes MAREAS.BAK and MSCAN.BAK, refuses while a node is active, holds TGLOCK.1, appends the new\n"
+                "areas to MAREAS.DAT and gives every user's scan record their bits. Run again, it imports nothing.");
+    cmd->callback([&run] { run = [] { return RunImport(import); }; });
+
+    static UndoOptions undo;
+    cmd = app.add_subcommand("undo", "Put MAREAS.DAT and MSCAN.DAT back as they were before the last import");
+    cmd->add_flag("--yes", undo.yes, "do not ask (needed without a terminal)");
+    cmd->add_flag("--json", undo.json, "print one JSON object of what was (or would be) removed");
+    cmd->footer("Restores from MAREAS.BAK and MSCAN.BAK only when they prove that this removes the areas\n"
+                "the import appended and their scan bits, and nothing else; otherwise says why and\n"
+                "exits 65. Refused while a node is active or another run works (75). Holds the run\n"
+                "lock and TGLOCK.1 while it works; a cut-off undo leaves ZORVA.UND, and the next undo\n"
+                "finishes it.");
+    cmd->callback([&run] { run = [] { return RunUndo(undo); }; });
+
+    static bool checkJson = false;
+    cmd = app.add_subcommand("check", "Read the whole BBS and list what needs care; changes nothing");
+    cmd->add_flag("--json", checkJson, "print one JSON object instead of lines");
+    cmd->footer("Each finding has a severity (error, warning, note), its file and what to do. Exit code 0\n"
+                "when no finding is an error, 1 when one is.");
+    cmd->callback([&run] { run = [] { return RunCheck(checkJson); }; });
+
+    static DumpOptions dump;
+    cmd = app.add_subcommand("dump", "Show a BBS file as JSON, every record field by field; reads only");
+    cmd->add_option("FILE", dump.file,
+                    "FASTECHO.CFG, CONFIG.TG, NETWORK.DAT, NODES.DAT, MAREAS.DAT or .BAK, MSCAN.DAT or .BAK,\n"
+                    "or ZORVA.DAT, as a path on this system; the name tells its kind, in any letter case")
+        ->required();
+    cmd->add_option("--type", dump.type, "the kind of file, when its name does not tell")
+        ->check(CLI::IsMember(DumpTypes()));
+    cmd->add_option("--mscanrecsize", dump.mscanRecSize,
+                    "bytes per MSCAN.DAT record (default: mscanrecsize of the CONFIG.TG that ZORVA.DAT names)")
+        ->check(CLI::Range(1, 65535))
+        ->type_name("N");
+    cmd->callback([&run] { run = [] { return RunDump(dump); }; });
+
+    static DrivesArguments drives;
+    cmd = app.add_subcommand(
+        "drives", "Print the ZORVA_DRIVES value that maps the drives as your DOS emulator's configuration does");
+    cmd->add_option("FILE", drives.files, "the emulator's configuration files, in the order it reads them");
+    cmd->add_flag("--export", drives.exportForm, "print export ZORVA_DRIVES='...' for eval");
+    cmd->footer(kDrivesHelp);
+    cmd->callback([&run] { run = [] { return RunDrives(drives); }; });
 
     try {
         app.parse(argc, argv);

@@ -1,11 +1,10 @@
-// zorva-tool: the import core without the screen, as a Linux command. Each command
-// lives in a file of its own and adds itself to the command line here.
+// zorva-tool: the import core without the screen, as a Linux command. The command line
+// is read in tool.cpp, in one place; each command lives in a file of its own and is
+// run with what the command line gave it.
 #pragma once
 
-#include <functional>
 #include <string>
-
-#include <CLI/CLI.hpp>
+#include <vector>
 
 // Exit codes, in the manner of sysexits.h.
 inline constexpr int kExitOk = 0;          // done; also: nothing to do
@@ -23,16 +22,45 @@ struct ToolOptions {
 };
 extern ToolOptions toolOptions;
 
-// The command chosen on the command line: run once parsing is done; returns the exit code.
-using CommandRun = std::function<int()>;
+// What each command's command line gives it, and the command itself: each returns the
+// exit code.
+struct PlanOptions {
+    std::string group;
+    bool json = false;
+};
+int RunPlan(const PlanOptions& options);
 
-// Each adds its subcommand to app; its callback stores what to run in run.
-void AddPlanCommand(CLI::App& app, CommandRun& run);
-void AddImportCommand(CLI::App& app, CommandRun& run);
-void AddDumpCommand(CLI::App& app, CommandRun& run);
-void AddUndoCommand(CLI::App& app, CommandRun& run);
-void AddCheckCommand(CLI::App& app, CommandRun& run);
-void AddDrivesCommand(CLI::App& app, CommandRun& run);
+struct ImportOptions {
+    std::string group;
+    bool yes = false;
+    bool json = false;
+};
+int RunImport(const ImportOptions& options);
+
+struct UndoOptions {
+    bool yes = false;
+    bool json = false;
+};
+int RunUndo(const UndoOptions& options);
+
+int RunCheck(bool json);
+
+struct DumpOptions {
+    std::string file;
+    std::string type;      // empty: from the file's name
+    int mscanRecSize = 0;  // 0: from the CONFIG.TG that ZORVA.DAT names
+};
+int RunDump(const DumpOptions& options);
+// The words --type takes.
+const std::vector<std::string>& DumpTypes();
+
+struct DrivesArguments {
+    std::vector<std::string> files;
+    bool exportForm = false;
+};
+int RunDrives(const DrivesArguments& args);
+// The help text of the drives command.
+extern const char* const kDrivesHelp;
 
 // "zorva-tool: <text>" and a line end on standard error.
 void ToolMessage(const std::string& text);

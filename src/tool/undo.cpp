@@ -35,11 +35,6 @@
 
 namespace {
 
-struct UndoOptions {
-    bool yes = false;
-    bool json = false;
-};
-
 const char* VerdictName(BackupVerdict verdict) {
     switch (verdict) {
         case BackupVerdict::kNoBackup: return "no-backup";
@@ -144,7 +139,9 @@ void Restore(const BackupProof& proof) {
     EraseFile(lock);
 }
 
-int Undo(const UndoOptions& options) {
+}  // namespace
+
+int RunUndo(const UndoOptions& options) {
     ToolBbs bbs;
     if (int code = ReadTelegardSettings(bbs)) return code;
     for (const char* name : {"MAREAS.DAT", "MSCAN.DAT", "NODES.DAT"})
@@ -203,19 +200,4 @@ int Undo(const UndoOptions& options) {
     if (!options.json)
         std::printf("Undone: MAREAS.DAT and MSCAN.DAT are as they were before the import.\n");
     return finish(true, kExitOk);
-}
-
-}  // namespace
-
-void AddUndoCommand(CLI::App& app, CommandRun& run) {
-    static UndoOptions options;
-    CLI::App* cmd = app.add_subcommand("undo", "Put MAREAS.DAT and MSCAN.DAT back as they were before the last import");
-    cmd->add_flag("--yes", options.yes, "do not ask (needed without a terminal)");
-    cmd->add_flag("--json", options.json, "print one JSON object of what was (or would be) removed");
-    cmd->footer("Restores from MAREAS.BAK and MSCAN.BAK only when they prove that this removes the areas\n"
-                "the import appended and their scan bits, and nothing else; otherwise says why and\n"
-                "exits 65. Refused while a node is active or another run works (75). Holds the run\n"
-                "lock and TGLOCK.1 while it works; a cut-off undo leaves ZORVA.UND, and the next undo\n"
-                "finishes it.");
-    cmd->callback([&run] { run = [] { return Undo(options); }; });
 }
