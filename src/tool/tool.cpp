@@ -22,9 +22,9 @@ constexpr const char* kExitCodes =
     "  0   done (also: nothing to import)\n"
     "  1   check found an error\n"
     "  3   the area limit stopped the import (what fitted is imported)\n"
-    "  64  usage: the command line is wrong\n"
+    "  64  usage: the command line (or ZORVA_DRIVES) is wrong\n"
     "  65  a file's content refused (too-short area records, a damaged file,\n"
-    "      backups that do not match)\n"
+    "      backups that do not match, an earlier run cut off)\n"
     "  66  an input file missing\n"
     "  74  a file operation failed\n"
     "  75  refused for now: a node is active, or another run works on the files";
