@@ -1,7 +1,6 @@
 // zorva-tool import GROUP [--yes] [--json]: the import run without the screen, the same
 // steps in the same order as zorva's, so that the files end as zorva leaves them.
 #include <cstdio>
-#include <iostream>
 #include <string>
 
 #include <unistd.h>
@@ -32,9 +31,15 @@ void Step(const std::string& text) {
     std::fflush(out);
 }
 
-// The bar on a terminal's standard error while the areas are walked.
+// The bar on a terminal's standard error while the areas are walked, drawn again only
+// when it has moved (or after a line went out over it).
+int barShown = -1;  // the percentage on the terminal; -1 none
+
 void ShowProgress(int done, int total) {
     constexpr int kWidth = 40;
+    const int percent = total > 0 ? done * 100 / total : 100;
+    if (percent == barShown) return;
+    barShown = percent;
     int filled = total > 0 ? done * kWidth / total : kWidth;
     std::fprintf(stderr, "\r[%s%s] %d/%d areas", std::string(size_t(filled), '#').c_str(),
                  std::string(size_t(kWidth - filled), ' ').c_str(), done, total);
@@ -42,17 +47,10 @@ void ShowProgress(int done, int total) {
 }
 
 void EndProgress() {
+    if (barShown < 0) return;
+    barShown = -1;
     std::fprintf(stderr, "\r%80s\r", "");
     std::fflush(stderr);
-}
-
-// Asks on the terminal; true only for an answer that starts with y or Y.
-bool Confirm(const std::string& question) {
-    std::printf("%s [y/N] ", question.c_str());
-    std::fflush(stdout);
-    std::string answer;
-    if (!std::getline(std::cin, answer)) return false;
-    return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
 }
 
 // What would be imported, before anything is copied or changed.
@@ -66,7 +64,7 @@ int AskFirst(ToolBbs& bbs, const ImportRun& chosen) {
         std::printf("Nothing to import.\n");
         return -1;
     }
-    if (!Confirm("Import " + std::to_string(plan.imported) + " areas?")) {
+    if (!Confirmed("Import " + std::to_string(plan.imported) + (plan.imported == 1 ? " area?" : " areas?"))) {
         std::printf("Nothing imported.\n");
         return -1;
     }

@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "common/letters.h"
 #include "platform/build_profile.h"
 #include "platform/files.h"
 #include "platform/report.h"
@@ -52,6 +53,18 @@ constexpr const char* kExitCodes =
 }
 
 }  // namespace
+
+bool Confirmed(const std::string& question) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s [y/N] ", question.c_str());
+    std::fflush(stderr);
+    char line[64];
+    if (std::fgets(line, sizeof line, stdin) == nullptr) return false;
+    std::string answer(line);
+    while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r' || answer.back() == ' '))
+        answer.pop_back();
+    return UpperCaseText(answer) == "Y" || UpperCaseText(answer) == "YES";
+}
 
 void ToolMessage(const std::string& text) {
     std::fflush(stdout);

@@ -62,6 +62,10 @@ int RunDrives(const DrivesArguments& args);
 // The help text of the drives command.
 extern const char* const kDrivesHelp;
 
+// Asks on standard error ("<question> [y/N] ") and reads a line: true for "y" or "yes" in
+// any case; anything else, or the end of input, is no.
+bool Confirmed(const std::string& question);
+
 // "zorva-tool: <text>" and a line end on standard error.
 void ToolMessage(const std::string& text);
 

@@ -84,18 +84,6 @@ void PrintRemoval(const BackupProof& proof) {
                 proof.mareasBackup.size(), (long long)proof.usersChanged, proof.usersChanged == 1 ? "" : "s");
 }
 
-// "y" or "yes" in any case; anything else, or the end of input, is no.
-bool Confirmed(size_t areas) {
-    std::fprintf(stderr, "Undo the import of %zu area%s? [y/N] ", areas, areas == 1 ? "" : "s");
-    std::fflush(stderr);
-    char line[64];
-    if (std::fgets(line, sizeof line, stdin) == nullptr) return false;
-    std::string answer(line);
-    while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r' || answer.back() == ' '))
-        answer.pop_back();
-    return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes" || answer == "YES";
-}
-
 // Writes the backup's bytes under target's temporary name, with the backup's access,
 // makes them durable, and puts them in place of target in one step.
 void Replace(const char* target, const char* backup, const std::vector<uint8_t>& bytes) {
@@ -192,7 +180,8 @@ int RunUndo(const UndoOptions& options) {
     }
     if (!options.json) PrintRemoval(proof);
     std::fflush(stdout);
-    if (!options.yes && !Confirmed(proof.appended.size())) {
+    const size_t areas = proof.appended.size();
+    if (!options.yes && !Confirmed("Undo the import of " + std::to_string(areas) + (areas == 1 ? " area?" : " areas?"))) {
         if (!options.json) std::printf("Nothing changed.\n");
         return finish(false, kExitOk);
     }

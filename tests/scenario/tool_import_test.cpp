@@ -304,3 +304,36 @@ TEST(ToolImport, KeepsTheBackupsOfARunCutOff) {
 }
 
 }  // namespace
+
+namespace {
+
+// On a terminal without --yes the plan is shown and the question asked: "n" changes
+// nothing, "y" imports, with the progress bar on the terminal's standard error.
+TEST(ToolImport, AsksOnATerminal) {
+    for (const char* answer : {"n", "y"}) {
+        Tree t(Cases()[0]);
+        const Bytes mareas = fixtures::ReadFile(t.Data("MAREAS.DAT"));
+        harness::RunOptions o;
+        o.exe = ZORVA_TOOL_EXE;
+        o.copyExe = false;
+        o.cwd = t.dir.path();
+        o.env = t.Env();
+        o.args = {"--defaults", t.dir / "PROG/ZORVA.DAT", "import", "a"};
+        harness::Session s(o);
+        ASSERT_TRUE(s.WaitFor("Import 2 areas? [y/N]"));
+        EXPECT_TRUE(s.Contains("FIDO.ONE")) << s.Dump();
+        s.Press(std::string(answer) + "\r");
+        harness::ExitStatus end = s.WaitExit(30000);
+        EXPECT_EQ(end.code, 0) << s.Dump();
+        if (std::string(answer) == "n") {
+            EXPECT_TRUE(s.WaitFor("Nothing imported."));
+            EXPECT_EQ(fixtures::ReadFile(t.Data("MAREAS.DAT")), mareas);
+            EXPECT_FALSE(fixtures::Exists(t.Data("MAREAS.BAK")));
+        } else {
+            EXPECT_TRUE(s.WaitFor("Imported 2 areas"));
+            EXPECT_EQ(fixtures::ReadFile(t.Data("MAREAS.DAT")).size(), mareas.size() + 2 * fixtures::kMAreaSize);
+        }
+    }
+}
+
+}  // namespace
