@@ -113,18 +113,6 @@ std::string BitRanges(const uint8_t* bits, size_t bytes, int& count) {
     return text;
 }
 
-// The words of the DOS errors an open gives.
-std::string DosErrorText(int error) {
-    std::string text = "DOS error " + std::to_string(error);
-    switch (error) {
-    case kFileNotFound: return text + " (file not found)";
-    case kPathNotFound: return text + " (path not found)";
-    case kTooManyOpenFiles: return text + " (too many open files)";
-    case kAccessDenied: return text + " (access denied)";
-    default: return text;
-    }
-}
-
 // Reads the whole host file; 0, or the exit code after its message.
 int ReadHostFile(const std::string& path, Bytes& bytes) {
     int fd = SysOpen(path, O_RDONLY | O_CLOEXEC);

@@ -43,7 +43,7 @@ constexpr const char* kExitCodes =
     } else {
         text += "a file operation failed: ";
     }
-    text += "DOS error " + std::to_string(error);
+    text += DosErrorText(error);
     if (op.hostError != 0) text += std::string(", ") + std::strerror(op.hostError);
     text += "\n";
     std::fflush(stdout);
@@ -53,6 +53,22 @@ constexpr const char* kExitCodes =
 }
 
 }  // namespace
+
+std::string DosErrorText(int error) {
+    std::string text = "DOS error " + std::to_string(error);
+    switch (error) {
+        case kFileNotFound: return text + " (file not found)";
+        case kPathNotFound: return text + " (path not found)";
+        case kTooManyOpenFiles: return text + " (too many open files)";
+        case kAccessDenied: return text + " (access denied)";
+        case kDiskReadError: return text + " (disk read error)";
+        case kDiskWriteError: return text + " (disk write error)";
+        case kFileNotOpen: return text + " (file not open)";
+        case kDeviceWriteFault: return text + " (device write fault)";
+        case kDeviceReadFault: return text + " (device read fault)";
+        default: return text;
+    }
+}
 
 bool Confirmed(const std::string& question) {
     std::fflush(stdout);

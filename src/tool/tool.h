@@ -66,6 +66,9 @@ extern const char* const kDrivesHelp;
 // any case; anything else, or the end of input, is no.
 bool Confirmed(const std::string& question);
 
+// "DOS error 5 (access denied)": the number with its meaning.
+std::string DosErrorText(int error);
+
 // "zorva-tool: <text>" and a line end on standard error.
 void ToolMessage(const std::string& text);
 
