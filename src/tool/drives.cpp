@@ -479,20 +479,29 @@ void RunDosBoxLine(Run& run, const AutoexecLine& line, const std::string& lastCo
 
 bool IsFalse(const std::string& value) { return IsOneOf(Lower(value), {"false", "off", "0", "no", "disabled"}); }
 
+// The lines of one configuration file, noted as read (and as the file of what follows);
+// false, with a note, when it cannot be read.
+bool ReadConfigLines(Run& run, const std::string& file, std::vector<std::string>& lines) {
+    std::string text;
+    if (!ReadText(file, text)) {
+        run.map.notes.push_back({file, 0, "cannot be read"});
+        return false;
+    }
+    run.map.filesRead.push_back(file);
+    run.file = file;
+    lines = SplitLines(text);
+    return true;
+}
+
 void ReadDosBox(Run& run, const std::vector<std::string>& files) {
     std::vector<std::vector<AutoexecLine>> sections;  // one per file that has [autoexec]
     bool overwrite = false, automount = true;
     for (const std::string& file : files) {
-        std::string text;
-        if (!ReadText(file, text)) {
-            run.map.notes.push_back({file, 0, "cannot be read"});
-            continue;
-        }
-        run.map.filesRead.push_back(file);
+        std::vector<std::string> lines;
+        if (!ReadConfigLines(run, file, lines)) continue;
         std::string section;
         bool hasAutoexec = false;
         std::vector<AutoexecLine> own;
-        std::vector<std::string> lines = SplitLines(text);
         for (size_t n = 0; n < lines.size(); ++n) {
             std::string t = Trim(lines[n]);
             if (t.empty()) continue;
@@ -738,14 +747,8 @@ void Lredir(Run& run, const std::vector<std::string>& words) {
 // The lredir lines of one DOS-side start-up file; `configSys` for CONFIG.SYS forms
 // (only "INSTALL=" lines run programs).
 void RunDosFile(Run& run, const std::string& file, bool configSys) {
-    std::string text;
-    if (!ReadText(file, text)) {
-        run.map.notes.push_back({file, 0, "cannot be read"});
-        return;
-    }
-    run.map.filesRead.push_back(file);
-    run.file = file;
-    std::vector<std::string> lines = SplitLines(text);
+    std::vector<std::string> lines;
+    if (!ReadConfigLines(run, file, lines)) return;
     for (size_t n = 0; n < lines.size(); ++n) {
         run.line = int(n + 1);
         std::string t = Trim(lines[n]);
@@ -785,14 +788,8 @@ void RunDosFile(Run& run, const std::string& file, bool configSys) {
 void ReadDosemu(Run& run, const std::vector<std::string>& files) {
     Setting hdimage{false, "+0 +1", "", 0};
     for (const std::string& file : files) {
-        std::string text;
-        if (!ReadText(file, text)) {
-            run.map.notes.push_back({file, 0, "cannot be read"});
-            continue;
-        }
-        run.map.filesRead.push_back(file);
-        run.file = file;
-        std::vector<std::string> lines = SplitLines(text);
+        std::vector<std::string> lines;
+        if (!ReadConfigLines(run, file, lines)) continue;
         for (size_t n = 0; n < lines.size(); ++n) {
             run.line = int(n + 1);
             std::string name, value;

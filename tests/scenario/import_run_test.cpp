@@ -77,14 +77,7 @@ struct ImportSetup {
     }
 
     static fixtures::MArea Existing(const std::string& name, const std::string& file, int32_t qwk) {
-        fixtures::MArea a;
-        a.name = name;
-        a.msgpath = "C:\\MSGS\\";
-        a.filename = file;
-        a.qwkindex = qwk;
-        a.baseformat = 1;
-        a.areatype = 3;
-        return a;
+        return fixtures::BareMArea(name, file, qwk);
     }
 
     std::string Data(const char* name) const { return fixtures::DataPath(dir.path(), name); }

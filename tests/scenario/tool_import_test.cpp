@@ -32,14 +32,7 @@ FeArea Area(const std::string& tag, int group, const std::string& path, int type
 }
 
 fixtures::MArea Existing(const std::string& file, int32_t qwk) {
-    fixtures::MArea a;
-    a.name = "Area " + file;
-    a.msgpath = "C:\\MSGS\\";
-    a.filename = file;
-    a.qwkindex = qwk;
-    a.baseformat = 1;
-    a.areatype = 3;
-    return a;
+    return fixtures::BareMArea("Area " + file, file, qwk);
 }
 
 // A small BBS: three areas, four users of 16-byte scan records, groups A, B and 1 named.
