@@ -144,18 +144,29 @@ int ErrorOfPath(int hostError, const std::string& hostPath, HostAccess access) {
 // Whether a guarded operation brings the screen up to date before it works.
 enum class Screen { kLeave, kFlush };
 
-// Every guarded operation starts here: the test build's injected fault strikes
+// Every guarded operation starts here, naming itself and its file first, so that a
+// failure anywhere in it is told as its own; the test build's injected fault strikes
 // before the operation has any effect.
-void Begin(const Site& site, Screen screen) {
+void Begin(const char* operation, const std::string& dosPath, const std::string& hostPath, const Site& site,
+           Screen screen) {
+    NoteFileOperation(operation, dosPath, hostPath);
     if (int error = InjectedFault()) IoErrorReport(error, site);
     if (screen == Screen::kFlush) FlushScreenBeforeLongWork(site);
 }
 
 // Record work on a regular file is quick; on a pipe or a device it may wait for long.
 void BeginOn(const char* operation, const DosFile& f, const Site& site) {
-    NoteFileOperation(operation, f.dosPath, f.hostPath);
-    Begin(site, f.regular ? Screen::kLeave : Screen::kFlush);
+    Begin(operation, f.dosPath, f.hostPath, site, f.regular ? Screen::kLeave : Screen::kFlush);
 }
+
+// Ends the operation with error, saying why the file services refused it.
+[[noreturn]] void Refuse(int error, const char* refusal, const Site& site) {
+    NoteRefusal(refusal);
+    IoErrorReport(error, site);
+}
+
+constexpr const char* kNotRegular = "not a regular file";
+constexpr const char* kReadOnly = "read-only (no write permission bit)";
 
 [[noreturn]] void Fail(int64_t negativeHostError, HostAccess access, const Site& site) {
     NoteHostError(int(-negativeHostError));
@@ -163,7 +174,7 @@ void BeginOn(const char* operation, const DosFile& f, const Site& site) {
 }
 
 void RequireOpen(const DosFile& f, const Site& site) {
-    if (f.fd < 0) IoErrorReport(kFileNotOpen, site);
+    if (f.fd < 0) Refuse(kFileNotOpen, "not open", site);
 }
 
 uint64_t RecordBytes(const DosFile& f) { return f.recordSize == 0 ? 1 : f.recordSize; }
@@ -247,8 +258,13 @@ int64_t WriteHere(DosFile& f, const uint8_t* from, uint64_t n) {
 int WritableTarget(const std::string& hostPath) {
     HostStatus status;
     if (SysPathStatus(hostPath, status, false) != 0) return 0;
-    if (!status.isRegular || !status.writable) return kAccessDenied;
-    return 0;
+    if (status.isRegular && status.writable) return 0;
+    HostStatus followed;
+    if (!status.isRegular && SysPathStatus(hostPath, followed) == 0 && followed.isRegular)
+        NoteRefusal("a symbolic link (nothing is written through a link)");
+    else
+        NoteRefusal(status.isRegular ? kReadOnly : kNotRegular);
+    return kAccessDenied;
 }
 
 // Puts a new or renamed name on disk. Only a failing disk counts: a directory we may
@@ -275,13 +291,26 @@ namespace {
 // open from waiting). DOS keeps sizes and positions in 32 bits: a larger file is
 // refused whole, before any part of it could be changed (error 100).
 int OpenHost(DosFile& f, const std::string& hostPath, uint32_t recordSize) {
+    NoteHostPath(hostPath);
     HostStatus status;
-    if (SysPathStatus(hostPath, status) == 0 && !status.isRegular) return kAccessDenied;
+    if (SysPathStatus(hostPath, status) == 0 && !status.isRegular) {
+        NoteRefusal(kNotRegular);
+        return kAccessDenied;
+    }
     int fd = SysOpen(hostPath, O_RDWR | O_NONBLOCK);
     if (fd < 0) return ErrorOfPath(-fd, hostPath, HostAccess::kReading);
-    int error = SysStatus(fd, status) != 0 ? kHardwareFailure : 0;
+    int error = 0;
+    if (int r = SysStatus(fd, status)) {
+        NoteHostError(-r);
+        error = kHardwareFailure;
+    }
+    if (error == 0 && !status.isRegular) NoteRefusal(kNotRegular);
+    else if (error == 0 && !status.writable) NoteRefusal(kReadOnly);
     if (error == 0 && (!status.isRegular || !status.writable)) error = kAccessDenied;
-    if (error == 0 && status.size > UINT32_MAX) error = kDiskReadError;
+    if (error == 0 && status.size > UINT32_MAX) {
+        NoteRefusal("4 GiB or more, past what DOS can reach");
+        error = kDiskReadError;
+    }
     if (error == 0 && SysSetBlocking(fd) != 0) error = kHardwareFailure;
     if (error != 0) {
         SysClose(fd);
@@ -294,13 +323,17 @@ int OpenHost(DosFile& f, const std::string& hostPath, uint32_t recordSize) {
 // Creates a host file, or empties it, never through a symbolic link (O_NOFOLLOW) and
 // never onto anything but a regular file.
 void CreateHost(DosFile& f, const std::string& hostPath, uint32_t recordSize, const Site& site) {
+    NoteHostPath(hostPath);
     if (int error = WritableTarget(hostPath)) IoErrorReport(error, site);
     int fd = SysOpen(hostPath, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK, 0666);
-    if (fd == -ELOOP) IoErrorReport(kAccessDenied, site);  // made a link since we looked
+    if (fd == -ELOOP) Refuse(kAccessDenied, "a symbolic link (nothing is written through a link)", site);
     if (fd < 0) IoErrorReport(ErrorOfPath(-fd, hostPath, HostAccess::kWriting), site);
     HostStatus status;
     int error = SysStatus(fd, status) != 0 ? kHardwareFailure : 0;
-    if (error == 0 && !status.isRegular) error = kAccessDenied;
+    if (error == 0 && !status.isRegular) {
+        NoteRefusal(kNotRegular);
+        error = kAccessDenied;
+    }
     if (error == 0 && SysSetBlocking(fd) != 0) error = kHardwareFailure;
     if (error != 0) {
         SysClose(fd);
@@ -312,7 +345,7 @@ void CreateHost(DosFile& f, const std::string& hostPath, uint32_t recordSize, co
 void RenameHost(const std::string& from, const std::string& to, const Site& site) {
     HostStatus status;
     if (int r = SysPathStatus(from, status, false)) IoErrorReport(ErrorOfPath(-r, from, HostAccess::kWriting), site);
-    if (status.isDirectory) IoErrorReport(kAccessDenied, site);
+    if (status.isDirectory) Refuse(kAccessDenied, "a directory", site);
     // The file replaced must be one that could have been erased.
     if (int error = WritableTarget(to)) IoErrorReport(error, site);
     if (int r = SysRename(from, to)) IoErrorReport(ErrorOfPath(-r, to, HostAccess::kWriting), site);
@@ -322,6 +355,7 @@ void RenameHost(const std::string& from, const std::string& to, const Site& site
 // The name a replacement is written under until it is whole: in the same directory,
 // so that the rename into place is one step, with the extension "$$$".
 std::string ReplacementName(const std::string& hostPath) {
+    if (hostPath.empty()) return hostPath;
     size_t slash = hostPath.find_last_of('/');
     size_t dot = hostPath.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = hostPath.size();
@@ -330,7 +364,10 @@ std::string ReplacementName(const std::string& hostPath) {
 
 }  // namespace
 
-int TryOpenFile(DosFile& f, const std::string& dosPath, uint32_t recordSize) {
+namespace {
+
+int OpenDosFile(DosFile& f, const std::string& dosPath, uint32_t recordSize) {
+    NoteFileOperation("open", dosPath, "");
     std::string hostPath;
     if (int error = Resolve(dosPath, hostPath)) return error;
     int error = OpenHost(f, hostPath, recordSize);
@@ -338,15 +375,27 @@ int TryOpenFile(DosFile& f, const std::string& dosPath, uint32_t recordSize) {
     return error;
 }
 
+int OpenHostPath(DosFile& f, const std::string& hostPath, uint32_t recordSize) {
+    NoteFileOperation("open", "", hostPath);
+    std::string found;
+    if (int error = ResolveHost(hostPath, found)) return error;
+    return OpenHost(f, found, recordSize);
+}
+
+}  // namespace
+
+int TryOpenFile(DosFile& f, const std::string& dosPath, uint32_t recordSize) {
+    TraceUnguarded();
+    return OpenDosFile(f, dosPath, recordSize);
+}
+
 void OpenFile(DosFile& f, const std::string& dosPath, uint32_t recordSize, Site site) {
-    NoteFileOperation("open", dosPath, "");
-    Begin(site, Screen::kFlush);
-    if (int error = TryOpenFile(f, dosPath, recordSize)) IoErrorReport(error, site);
+    Begin("open", dosPath, "", site, Screen::kFlush);
+    if (int error = OpenDosFile(f, dosPath, recordSize)) IoErrorReport(error, site);
 }
 
 void CreateFile(DosFile& f, const std::string& dosPath, uint32_t recordSize, Site site) {
-    NoteFileOperation("create", dosPath, "");
-    Begin(site, Screen::kFlush);
+    Begin("create", dosPath, "", site, Screen::kFlush);
     std::string hostPath;
     if (int error = Resolve(dosPath, hostPath)) IoErrorReport(error, site);
     CreateHost(f, hostPath, recordSize, site);
@@ -354,10 +403,11 @@ void CreateFile(DosFile& f, const std::string& dosPath, uint32_t recordSize, Sit
 }
 
 void CreateReplacement(DosFile& f, const std::string& dosPath, const DosFile& model, Site site) {
-    Begin(site, Screen::kFlush);
+    Begin("create the new copy of", dosPath, ReplacementName(HostPathOf(dosPath)), site, Screen::kFlush);
     RequireOpen(model, site);
     std::string hostPath;
     if (int error = Resolve(dosPath, hostPath)) IoErrorReport(error, site);
+    NoteHostPath(hostPath);
     if (int error = WritableTarget(hostPath)) IoErrorReport(error, site);
     HostStatus source, target;
     if (int r = SysStatus(model.fd, source)) Fail(r, HostAccess::kReading, site);
@@ -365,9 +415,10 @@ void CreateReplacement(DosFile& f, const std::string& dosPath, const DosFile& mo
     // the only copy there is.
     if (SysPathStatus(hostPath, target, false) == 0 && target.device == source.device &&
         target.inode == source.inode)
-        IoErrorReport(kAccessDenied, site);
+        Refuse(kAccessDenied, "a second name (hard link) of the file it would copy", site);
     // A replacement left by a run cut off while it wrote is of no use to anyone.
     std::string temporary = ReplacementName(hostPath);
+    NoteHostPath(temporary);
     if (int r = SysUnlink(temporary); r != 0 && r != -ENOENT)
         IoErrorReport(ErrorOfPath(-r, temporary, HostAccess::kWriting), site);
     int fd = SysOpen(temporary, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
@@ -379,10 +430,11 @@ void CreateReplacement(DosFile& f, const std::string& dosPath, const DosFile& mo
 }
 
 void InstallReplacement(DosFile& f, const std::string& dosPath, Site site) {
-    Begin(site, Screen::kFlush);
+    Begin("put the new copy in place as", dosPath, f.hostPath + " to " + HostPathOf(dosPath), site, Screen::kFlush);
     RequireOpen(f, site);
     std::string hostPath;
     if (int error = Resolve(dosPath, hostPath)) IoErrorReport(error, site);
+    NoteHostPath(f.hostPath + " to " + hostPath);
     int r = SysClose(f.fd);
     f.fd = -1;
     if (r != 0) Fail(r, HostAccess::kWriting, site);
@@ -390,25 +442,24 @@ void InstallReplacement(DosFile& f, const std::string& dosPath, Site site) {
 }
 
 int TryOpenHostFile(DosFile& f, const std::string& hostPath, uint32_t recordSize) {
-    std::string found;
-    if (int error = ResolveHost(hostPath, found)) return error;
-    return OpenHost(f, found, recordSize);
+    TraceUnguarded();
+    return OpenHostPath(f, hostPath, recordSize);
 }
 
 void OpenHostFile(DosFile& f, const std::string& hostPath, uint32_t recordSize, Site site) {
-    Begin(site, Screen::kFlush);
-    if (int error = TryOpenHostFile(f, hostPath, recordSize)) IoErrorReport(error, site);
+    Begin("open", "", hostPath, site, Screen::kFlush);
+    if (int error = OpenHostPath(f, hostPath, recordSize)) IoErrorReport(error, site);
 }
 
 void CreateHostFile(DosFile& f, const std::string& hostPath, uint32_t recordSize, Site site) {
-    Begin(site, Screen::kFlush);
+    Begin("create", "", hostPath, site, Screen::kFlush);
     std::string found;
     if (int error = ResolveHost(hostPath, found)) IoErrorReport(error, site);
     CreateHost(f, found, recordSize, site);
 }
 
 void RenameHostFile(const std::string& fromHostPath, const std::string& toHostPath, Site site) {
-    Begin(site, Screen::kFlush);
+    Begin("rename", "", fromHostPath + " to " + toHostPath, site, Screen::kFlush);
     std::string from, to;
     if (int error = ResolveHost(fromHostPath, from)) IoErrorReport(error, site);
     if (int error = ResolveHost(toHostPath, to)) IoErrorReport(error, site);
@@ -475,8 +526,7 @@ uint32_t FileSize(DosFile& f, Site site) {
 }
 
 void FlushFile(DosFile& f, Site site) {
-    NoteFileOperation("write through to the disk", f.dosPath, f.hostPath);
-    Begin(site, Screen::kFlush);
+    Begin("write through to the disk", f.dosPath, f.hostPath, site, Screen::kFlush);
     RequireOpen(f, site);
     // The file's data, then its name in the directory (a file just created has one
     // only in memory until then). EINVAL: the host keeps nothing that could be synced.
@@ -496,23 +546,39 @@ void CloseFile(DosFile& f, Site site) {
 }
 
 void EraseFile(const std::string& dosPath, Site site) {
-    NoteFileOperation("erase", dosPath, "");
-    Begin(site, Screen::kFlush);
+    Begin("erase", dosPath, "", site, Screen::kFlush);
     std::string hostPath;
     if (int error = Resolve(dosPath, hostPath)) IoErrorReport(error, site);
+    NoteHostPath(hostPath);
     HostStatus status;
     if (int r = SysPathStatus(hostPath, status, false)) IoErrorReport(ErrorOfPath(-r, hostPath, HostAccess::kWriting), site);
-    if (status.isDirectory || !status.writable) IoErrorReport(kAccessDenied, site);
+    if (status.isDirectory) Refuse(kAccessDenied, "a directory", site);
+    if (!status.writable) Refuse(kAccessDenied, kReadOnly, site);
     if (int r = SysUnlink(hostPath)) IoErrorReport(ErrorOfPath(-r, hostPath, HostAccess::kWriting), site);
 }
 
 void RenameFile(const std::string& fromDosPath, const std::string& toDosPath, Site site) {
-    NoteFileOperation("rename", fromDosPath + " to " + toDosPath, "");
-    Begin(site, Screen::kFlush);
+    Begin("rename", fromDosPath + " to " + toDosPath, HostPathOf(fromDosPath) + " to " + HostPathOf(toDosPath), site,
+          Screen::kFlush);
     std::string from, to;
     if (int error = Resolve(fromDosPath, from)) IoErrorReport(error, site);
+    NoteHostPath(from);
     if (int error = Resolve(toDosPath, to)) IoErrorReport(error, site);
+    NoteHostPath(from + " to " + to);
     RenameHost(from, to, site);
+}
+
+int ProbeFile(const std::string& dosPath) {
+    TraceUnguarded();
+    NoteFileOperation("open", dosPath, "");
+    std::string hostPath;
+    if (int error = Resolve(dosPath, hostPath)) return error;
+    NoteHostPath(hostPath);
+    HostStatus status;
+    if (int r = SysPathStatus(hostPath, status)) return ErrorOfPath(-r, hostPath, HostAccess::kReading);
+    if (status.isRegular) return 0;
+    NoteRefusal(kNotRegular);
+    return kAccessDenied;
 }
 
 bool IsExistingFile(const std::string& dosPath) {

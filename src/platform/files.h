@@ -114,6 +114,11 @@ void EraseFile(const std::string& dosPath, Site site = Site::current());
 void RenameFile(const std::string& fromDosPath, const std::string& toDosPath, Site site = Site::current());
 // True when the path names an existing file (not a directory).
 bool IsExistingFile(const std::string& dosPath);
+// What opening the path would meet, found without opening it: 0 for a regular file;
+// 2 or 3 when it is missing; 5 when it is not a regular file (a directory, a FIFO, a
+// device) or the host refuses to reach it. Unguarded; it is noted as an open of the
+// file, so a caller that reports the error names the file and the cause.
+int ProbeFile(const std::string& dosPath);
 
 // OpenFile, TryOpenFile, CreateFile and RenameFile for a file given by its host path
 // (names found in any letter case all the same), for the program's own files only.

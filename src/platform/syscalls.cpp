@@ -31,11 +31,58 @@ void FillStatus(const struct stat& st, HostStatus& status) {
     status.group = uint32_t(st.st_gid);
 }
 
+#ifdef ZORVA_FAULT_INJECTION
+// The test-only trace (ZORVA_FAULT_TRACE names its file): one line "#N" as the N-th
+// guarded operation begins, "#-" as an unguarded one begins, and one line "KIND PATH"
+// for each call that acts on a file, so that a test can tell which file and which kind
+// of work each guarded operation really did.
+int traceFd = -2;
+
+void Trace(const std::string& line) {
+    if (traceFd == -2) {
+        const char* path = std::getenv("ZORVA_FAULT_TRACE");
+        traceFd = path != nullptr && *path != '\0'
+                      ? open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)
+                      : -1;
+    }
+    if (traceFd < 0) return;
+    std::string text = line + "\n";
+    if (write(traceFd, text.data(), text.size()) < 0) return;
+}
+
+bool Tracing() {
+    if (traceFd == -2) Trace("#-");
+    return traceFd >= 0;
+}
+
+void TraceFd(const char* kind, int fd) {
+    if (!Tracing()) return;
+    char link[64], target[PATH_MAX];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    ssize_t n = readlink(link, target, sizeof target - 1);
+    if (n > 0) Trace(std::string(kind) + " " + std::string(target, size_t(n)));
+}
+
+void TracePath(const char* kind, const std::string& path) {
+    if (Tracing()) Trace(std::string(kind) + " " + path);
+}
+#else
+void TraceFd(const char*, int) {}
+void TracePath(const char*, const std::string&) {}
+#endif
+
 }  // namespace
+
+void TraceUnguarded() {
+#ifdef ZORVA_FAULT_INJECTION
+    if (Tracing()) Trace("#-");
+#endif
+}
 
 int SysOpen(const std::string& path, int flags, int mode) {
     for (;;) {
         int fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
+        if (fd >= 0 || errno != EINTR) TracePath((flags & O_CREAT) != 0 ? "create" : "open", path);
         if (fd >= 0) return fd;
         if (errno != EINTR) return -errno;
     }
@@ -43,11 +90,13 @@ int SysOpen(const std::string& path, int flags, int mode) {
 
 int SysClose(int fd) {
     // Never retried: after EINTR the descriptor is already gone on Linux.
+    TraceFd("close", fd);
     if (close(fd) == 0 || errno == EINTR) return 0;
     return -errno;
 }
 
 int64_t SysRead(int fd, void* buffer, size_t count) {
+    TraceFd("read", fd);
     size_t done = 0;
     while (done < count) {
         ssize_t n = read(fd, static_cast<char*>(buffer) + done, count - done);
@@ -60,6 +109,7 @@ int64_t SysRead(int fd, void* buffer, size_t count) {
 }
 
 int64_t SysWrite(int fd, const void* buffer, size_t count) {
+    TraceFd("write", fd);
     size_t done = 0;
     while (done < count) {
         ssize_t n = write(fd, static_cast<const char*>(buffer) + done, count - done);
@@ -72,6 +122,7 @@ int64_t SysWrite(int fd, const void* buffer, size_t count) {
 }
 
 int64_t SysReadAt(int fd, void* buffer, size_t count, uint64_t offset) {
+    TraceFd("read", fd);
     size_t done = 0;
     while (done < count) {
         ssize_t n = pread(fd, static_cast<char*>(buffer) + done, count - done, off_t(offset + done));
@@ -84,6 +135,7 @@ int64_t SysReadAt(int fd, void* buffer, size_t count, uint64_t offset) {
 }
 
 int64_t SysWriteAt(int fd, const void* buffer, size_t count, uint64_t offset) {
+    TraceFd("write", fd);
     size_t done = 0;
     while (done < count) {
         ssize_t n = pwrite(fd, static_cast<const char*>(buffer) + done, count - done, off_t(offset + done));
@@ -101,6 +153,7 @@ int64_t SysSeek(int fd, int64_t offset, int whence) {
 }
 
 int SysSync(int fd) {
+    TraceFd("sync", fd);
     for (;;) {
         if (fsync(fd) == 0) return 0;
         if (errno != EINTR) return -errno;
@@ -136,9 +189,14 @@ int SysPathStatus(const std::string& path, HostStatus& status, bool followLinks)
     return 0;
 }
 
-int SysUnlink(const std::string& path) { return unlink(path.c_str()) == 0 ? 0 : -errno; }
+int SysUnlink(const std::string& path) {
+    TracePath("unlink", path);
+    return unlink(path.c_str()) == 0 ? 0 : -errno;
+}
 
 int SysRename(const std::string& from, const std::string& to) {
+    TracePath("rename", from);
+    TracePath("rename", to);
     return rename(from.c_str(), to.c_str()) == 0 ? 0 : -errno;
 }
 
@@ -260,7 +318,9 @@ int InjectedFault() {
         count = 0;
         if (std::sscanf(seen.c_str(), "%ld:%ld", &target, &error) != 2 || error <= 0) target = 0;
     }
-    if (target > 0 && ++count == target) return int(error);
+    ++count;
+    if (Tracing()) Trace("#" + std::to_string(count));
+    if (target > 0 && count == target) return int(error);
 #endif
     return 0;
 }

@@ -74,3 +74,6 @@ int DosErrorOfHost(int hostError, HostAccess access);
 // The test-only build's fault: the DOS error for this guarded operation when ZORVA_FAULT
 // ("N:E") names it as the N-th of the run, otherwise 0. Always 0 in shipped builds.
 int InjectedFault();
+// The test-only build's trace: an operation outside the guarded ones begins here (its
+// calls are nobody's). Does nothing in shipped builds.
+void TraceUnguarded();

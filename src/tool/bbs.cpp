@@ -13,7 +13,10 @@ std::string NamedFile(const std::string& dosPath) {
 }
 
 bool RequireFile(const std::string& what, const std::string& dosPath) {
-    if (IsExistingFile(dosPath)) return true;
+    int error = ProbeFile(dosPath);
+    if (error == 0) return true;
+    // There but not usable (a directory, no permission): a failed file operation.
+    if (error != kFileNotFound && error != kPathNotFound) IoErrorReport(error, Site::current());
     ToolMessage(what + " not found: " + NamedFile(dosPath));
     return false;
 }
@@ -31,9 +34,10 @@ int ReadTelegardSettings(ToolBbs& bbs) {
         if (defaultsFileName.empty()) defaultsFileName = toolOptions.defaultsFile;
     }
     // ZORVA.DAT lives beside the program, which need not be under any drive.
-    if (!OpenDefaults()) {
-        ToolMessage("ZORVA.DAT not found or not usable: " + defaultsFileName +
-                    " (run zorva once to make it, or give --defaults FILE)");
+    if (int error = TryOpenHostFile(defaultsFile, defaultsFileName, kZorvaDatSize)) {
+        // There but refused (no permission, read-only, not a regular file): say so.
+        if (error != kFileNotFound && error != kPathNotFound) IoErrorReport(error, Site::current());
+        ToolMessage("ZORVA.DAT not found: " + defaultsFileName + " (run zorva once to make it, or give --defaults FILE)");
         return kExitNoInput;
     }
     ReadDefaults();

@@ -30,22 +30,9 @@ constexpr const char* kExitCodes =
     "  74  a file operation failed\n"
     "  75  refused for now: a node is active, or another run works on the files";
 
-// A failed guarded operation: which file, which operation, the DOS error and the
-// system's own words, then exit code 74.
+// A failed guarded operation: its message, then exit code 74.
 [[noreturn]] void ToolFailure(int error, const Site&) {
-    const FileOperation& op = LastFileOperation();
-    std::string text = "zorva-tool: ";
-    if (op.operation[0] != 0) {
-        std::string host = op.hostPath.empty() ? HostPathOf(op.dosPath) : op.hostPath;
-        text += std::string("cannot ") + op.operation + " " + (op.dosPath.empty() ? host : op.dosPath);
-        if (!host.empty() && host != op.dosPath) text += " (" + host + ")";
-        text += ": ";
-    } else {
-        text += "a file operation failed: ";
-    }
-    text += DosErrorText(error);
-    if (op.hostError != 0) text += std::string(", ") + std::strerror(op.hostError);
-    text += "\n";
+    std::string text = "zorva-tool: " + FileFailureText(error) + "\n";
     std::fflush(stdout);
     std::fputs(text.c_str(), stderr);
     std::fflush(stderr);
@@ -53,6 +40,27 @@ constexpr const char* kExitCodes =
 }
 
 }  // namespace
+
+std::string FileFailureText(int error) {
+    const FileOperation& op = LastFileOperation();
+    std::string text;
+    if (op.operation[0] != 0) {
+        // A file reached by its host path (ZORVA.DAT) has a DOS name too when it lies
+        // under a drive.
+        std::string host = op.hostPath.empty() ? HostPathOf(op.dosPath) : op.hostPath;
+        std::string dos = op.dosPath;
+        if (dos.empty() && host.find(" to ") == std::string::npos) dos = DosPathOfHost(host);
+        text += std::string("cannot ") + op.operation + " " + (dos.empty() ? host : dos);
+        if (!dos.empty() && !host.empty() && host != dos) text += " (" + host + ")";
+        text += ": ";
+    } else {
+        text += "a file operation failed: ";
+    }
+    text += DosErrorText(error);
+    if (op.refusal[0] != 0) text += std::string(", ") + op.refusal;
+    if (op.hostError != 0) text += std::string(", ") + std::strerror(op.hostError);
+    return text;
+}
 
 std::string DosErrorText(int error) {
     std::string text = "DOS error " + std::to_string(error);

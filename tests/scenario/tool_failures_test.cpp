@@ -1,0 +1,86 @@
+// zorva-tool's failures name their file: the DOS and the host path, the operation and
+// the cause, with exit code 74 for a file that is there but cannot be used.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <sys/stat.h>
+
+#include "scenario/tool_tree.h"
+
+namespace {
+
+using tooltree::Tree;
+
+// The DOS path of a file below the tree (drive C).
+std::string DosPathOf(const Tree& t, const std::string& host) {
+    std::string dos = "C:" + host.substr(t.dir.path().size());
+    for (char& c : dos)
+        if (c == '/') c = '\\';
+    return dos;
+}
+
+struct Stand {
+    const char* name;
+    bool fifo;  // a FIFO in the file's place, otherwise a directory
+};
+
+// A directory or a FIFO where an input file should be is no file to open (error 5),
+// in plan and in import alike, never "not found".
+TEST(ToolFailures, NonRegularInputIsAccessDeniedNamingIt) {
+    const char* files[] = {"CONFIG.TG", "FASTECHO.CFG", "NETWORK.DAT", "NODES.DAT", "MAREAS.DAT", "MSCAN.DAT"};
+    for (const char* name : files) {
+        for (bool fifo : {false, true}) {
+            for (const char* command : {"plan", "import"}) {
+                SCOPED_TRACE(std::string(name) + (fifo ? " as a FIFO, " : " as a directory, ") + command);
+                Tree t;
+                t.Write();
+                std::string host = std::string(name) == "CONFIG.TG"      ? fixtures::ConfigTgPath(t.dir.path())
+                                   : std::string(name) == "FASTECHO.CFG" ? fixtures::FastEchoPath(t.dir.path())
+                                                                         : t.Data(name);
+                std::filesystem::remove(host);
+                if (fifo) ASSERT_EQ(mkfifo(host.c_str(), 0644), 0);
+                else std::filesystem::create_directory(host);
+                std::vector<std::string> args = {command, "E"};
+                if (std::string(command) == "import") args.push_back("--yes");
+                tooltree::ToolResult r = t.Tool(args);
+                EXPECT_EQ(r.code, 74) << r.err;
+                EXPECT_NE(r.err.find("cannot open " + DosPathOf(t, host) + " (" + host +
+                                     "): DOS error 5 (access denied), not a regular file"),
+                          std::string::npos)
+                    << r.err;
+                EXPECT_EQ(r.err.find("not found"), std::string::npos) << r.err;
+            }
+        }
+    }
+}
+
+// ZORVA.DAT that is there but may not be opened is named with its cause, not sent to
+// a first run; only a missing one is "not found" (66).
+TEST(ToolFailures, ZorvaDatRefusedSaysWhy) {
+    Tree t;
+    t.Write();
+    const std::string zorva = t.dir / "PROG/ZORVA.DAT";
+    ASSERT_EQ(chmod(zorva.c_str(), 0444), 0);
+    tooltree::ToolResult r = t.Tool({"plan", "E"});
+    EXPECT_EQ(r.code, 74);
+    EXPECT_NE(r.err.find("zorva-tool: cannot open " + DosPathOf(t, zorva) + " (" + zorva +
+                         "): DOS error 5 (access denied), read-only (no write permission bit)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("run zorva once"), std::string::npos) << r.err;
+
+    std::filesystem::remove(zorva);
+    std::filesystem::create_directory(zorva);
+    r = t.Tool({"plan", "E"});
+    EXPECT_EQ(r.code, 74);
+    EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+
+    std::filesystem::remove(zorva);
+    r = t.Tool({"plan", "E"});
+    EXPECT_EQ(r.code, 66);
+    EXPECT_NE(r.err.find("ZORVA.DAT not found: " + zorva + " (run zorva once to make it"), std::string::npos) << r.err;
+}
+
+}  // namespace
