@@ -471,7 +471,7 @@ void ReadRecord(DosFile& f, void* record, Site site) {
     RequireOpen(f, site);
     int64_t got = ReadHere(f, static_cast<uint8_t*>(record), RecordBytes(f));
     Transferred(got, RecordBytes(f), HostAccess::kReading, site);
-    if (uint64_t(got) < RecordBytes(f)) IoErrorReport(kDiskReadError, site);
+    if (uint64_t(got) < RecordBytes(f)) Refuse(kDiskReadError, "the file ends within the record", site);
 }
 
 uint32_t ReadBlock(DosFile& f, void* buffer, uint32_t count, Site site) {

@@ -64,26 +64,88 @@ bool IsExistingDirectory(const std::string& dosPath) {
     return !host.empty() && SysPathStatus(host, status) == 0 && status.isDirectory;
 }
 
-std::vector<marearec> Records(const std::vector<uint8_t>& bytes) {
-    std::vector<marearec> records(bytes.size() / sizeof(marearec));
-    for (size_t i = 0; i < records.size(); ++i)
-        std::memcpy(&records[i], bytes.data() + i * sizeof(marearec), sizeof(marearec));
-    return records;
+// What plan would import, group by group, over the areas as they are.
+void CheckGroups(Check& c, ToolBbs& bbs, const ImportRun& base) {
+    for (int g = 0; g < 32; ++g) {
+        if (!IsGroupDefined(bbs.fastEcho, g)) continue;
+        ImportRun run = base;
+        run.chosenGroup = uint8_t(g);
+        const Plan plan = PlanAreas(bbs, run);
+        int64_t limited = 0;
+        for (const AreaDecision& d : plan.areas) limited += d.outcome == AreaOutcome::kLimit;
+        if (plan.imported == 0 && limited == 0) continue;
+        std::string name = GroupText(bbs.fastEcho, g);
+        name = name.substr(0, name.find('\0'));
+        const std::string label(1, GroupLabel(g));
+        std::string text = "group " + label + " (" + Utf8OfCp437(name) + "): " +
+                           Plural(plan.imported, "FastEcho area", "FastEcho areas") + " Telegard does not have yet";
+        if (limited != 0) text += ", " + std::to_string(limited) + " more past the area limit";
+        c.Add(limited != 0 ? Severity::kWarning : Severity::kNote, defaults.fastEchoCfgFile.str(), text,
+              "zorva-tool plan " + label + " shows them; zorva-tool import " + label + " imports them");
+    }
 }
 
-void CheckMAreas(Check& c, const std::vector<uint8_t>& bytes, const std::vector<marearec>& areas, uint32_t R) {
+// Findings of one kind past this many are counted in one more finding, so that a
+// damaged file cannot flood the report.
+constexpr int kListedPerKind = 20;
+
+// One kind of finding told area by area, up to kListedPerKind of them.
+struct Listed {
+    int64_t more = 0;
+    int listed = 0;
+    bool Take() {
+        if (listed < kListedPerKind) return ++listed, true;
+        ++more;
+        return false;
+    }
+};
+
+// Opens a file the check reads, as an import would open it: a file that is missing,
+// cannot be opened or is shorter than `least` bytes is a finding instead (false).
+bool Usable(Check& c, const std::string& dosPath, uint32_t least, uint32_t& size) {
+    DosFile f;
+    const int error = TryOpenFile(f, dosPath, 1);
+    if (error == kFileNotFound || error == kPathNotFound) {
+        const std::string host = HostPathOf(dosPath);
+        c.Add(Severity::kError, dosPath,
+              "not found (" + (host.empty() ? std::string("no host path under the drive map") : "host path tried: " + host) + ")",
+              "check datapath in CONFIG.TG and ZORVA_DRIVES");
+        return false;
+    }
+    if (error != 0) {
+        c.Add(Severity::kError, dosPath, Utf8OfCp437(FileFailureText(error)),
+              error == kDiskReadError ? "a file of 4 GiB or more is past what DOS can reach: restore it from a backup"
+                                      : "an import stops on this file: make it a regular file Zorva may read and write");
+        return false;
+    }
+    size = FileSize(f);
+    CloseFile(f);
+    if (size < least) {
+        c.Add(Severity::kError, dosPath,
+              "is " + Plural(size, "byte", "bytes") + ", shorter than its record of " + std::to_string(least) + " bytes",
+              "restore the file from a backup, or write it anew with Telegard's configuration");
+        return false;
+    }
+    return true;
+}
+
+// Reads MAREAS.DAT record by record: the area limit, names and QWK numbers used twice,
+// missing message base directories, empty AKAs (with NETWORK.DAT), and then what each
+// FastEcho group would import. At most kMaxAreas records are looked at: Telegard has
+// no use for more, and so the check's memory stays small whatever the file's size.
+void CheckMAreas(Check& c, ToolBbs& bbs, uint32_t bytes, uint32_t R, bool network) {
     const std::string file = DataFileName("MAREAS.DAT");
-    if (uint32_t torn = uint32_t(bytes.size() % sizeof(marearec)))
+    const int64_t n = bytes / sizeof(marearec);
+    if (uint32_t torn = uint32_t(bytes % sizeof(marearec)))
         c.Add(Severity::kError, file,
               "ends in a partial record of " + std::to_string(torn) + " bytes (a torn record) after " +
-                  Plural(int64_t(areas.size()), "whole record", "whole records"),
+                  Plural(n, "whole record", "whole records"),
               "if a run was cut off, zorva-tool undo restores MAREAS.BAK; otherwise cut the file to " +
-                  std::to_string(areas.size() * sizeof(marearec)) + " bytes");
-    if (areas.empty())
+                  std::to_string(n * sizeof(marearec)) + " bytes");
+    if (n == 0)
         c.Add(Severity::kError, file, "holds no message area; an import needs at least one to build on",
               "create the first area with Telegard's message area editor");
     const int32_t slots = AreaSlotsLeft(R, 0);
-    const int64_t n = int64_t(areas.size());
     const std::string limit = std::to_string(slots) + " (" +
                               (int64_t(R) * 8 > kMaxAreas ? std::string("the most Telegard numbers")
                                                           : "CONFIG.TG's mscanrecsize " + std::to_string(R) + " x 8") +
@@ -98,56 +160,93 @@ void CheckMAreas(Check& c, const std::vector<uint8_t>& bytes, const std::vector<
     } else {
         c.Add(Severity::kNote, file, std::to_string(n) + " areas of the area limit of " + limit, "");
     }
+    const int32_t examined = int32_t(std::min<int64_t>(n, kMaxAreas));
+    if (examined < n)
+        c.Add(Severity::kNote, file,
+              "records past area " + std::to_string(kMaxAreas) + " are counted, not examined: no area past it can be used",
+              "");
 
-    std::map<std::string, int32_t> names;
-    std::map<int32_t, int32_t> qwk;
-    for (int32_t i = 0; i < int32_t(areas.size()); ++i) {
-        const marearec& r = areas[size_t(i)];
+    struct DirectoryUse {
+        bool exists = false;
+        int64_t areas = 0;
+        std::string first, shown;
+    };
+    struct AkaUse {
+        int64_t areas = 0;
+        std::string first;
+    };
+    std::map<std::string, std::string> names;  // upper-case file name -> its first area
+    std::map<int32_t, std::string> qwk;        // QWK number -> its first area
+    std::map<std::string, DirectoryUse> dirs;  // upper-case directory
+    std::map<int, AkaUse> emptyAkas;
+    Listed sameName, sameQwk;
+    ImportRun base;
+
+    DosFile f;
+    OpenFile(f, file, sizeof(marearec));
+    marearec r;
+    for (int32_t i = 0; i < examined; ++i) {
+        ReadRecord(f, &r);
+        NoteExistingArea(base, i, r);
+        const std::string area = AreaText(i, r);
         const std::string name = UpperCaseText(r.filename.str());
         if (!name.empty()) {
-            auto [first, fresh] = names.try_emplace(name, i);
-            if (!fresh)
+            auto [first, fresh] = names.try_emplace(name, area);
+            if (!fresh && sameName.Take())
                 c.Add(Severity::kWarning, file,
-                      AreaText(i, r) + " uses the message base file name " + Utf8OfCp437(r.filename.str()) +
-                          " of " + AreaText(first->second, areas[size_t(first->second)]),
+                      area + " uses the message base file name " + Utf8OfCp437(r.filename.str()) + " of " + first->second,
                       "give one of them a message base of its own in Telegard's message area editor");
         }
-        auto [first, fresh] = qwk.try_emplace(r.qwkindex.gets(), i);
-        if (!fresh)
+        auto [first, fresh] = qwk.try_emplace(r.qwkindex.gets(), area);
+        if (!fresh && sameQwk.Take())
             c.Add(Severity::kWarning, file,
-                  AreaText(i, r) + " has the QWK number " + std::to_string(r.qwkindex.gets()) + " of " +
-                      AreaText(first->second, areas[size_t(first->second)]),
+                  area + " has the QWK number " + std::to_string(r.qwkindex.gets()) + " of " + first->second,
                   "give one of them another QWK number in Telegard's message area editor");
+
+        const std::string dir = r.msgpath.str();
+        if (!dir.empty()) {
+            auto [use, added] = dirs.try_emplace(UpperCaseText(dir));
+            if (added) use->second = {IsExistingDirectory(dir), 0, area, Utf8OfCp437(dir)};
+            use->second.areas += 1;
+        }
+        const int aka = r.akanum;
+        if (network && aka >= 1 && aka <= 20) {
+            const akarec& a = bbs.network.aka[aka - 1];
+            if (a.zone.get() == 0 && a.net.get() == 0 && a.node.get() == 0) {
+                AkaUse& use = emptyAkas[aka];
+                if (use.areas++ == 0) use.first = area;
+            }
+        }
     }
+    CloseFile(f);
+    if (sameName.more != 0)
+        c.Add(Severity::kWarning, file,
+              Plural(sameName.more, "more area uses", "more areas use") + " the message base file name of an earlier area",
+              "zorva-tool dump of MAREAS.DAT lists every area's file name");
+    if (sameQwk.more != 0)
+        c.Add(Severity::kWarning, file,
+              Plural(sameQwk.more, "more area has", "more areas have") + " the QWK number of an earlier area",
+              "zorva-tool dump of MAREAS.DAT lists every area's QWK number");
 
     // One finding per directory, not per area.
-    std::map<std::string, std::vector<int32_t>> missing;
-    for (int32_t i = 0; i < int32_t(areas.size()); ++i) {
-        const std::string dir = areas[size_t(i)].msgpath.str();
-        if (!dir.empty() && !IsExistingDirectory(dir)) missing[UpperCaseText(dir)].push_back(i);
-    }
-    for (const auto& [dir, users] : missing)
+    for (const auto& [key, use] : dirs) {
+        if (use.exists) continue;
         c.Add(Severity::kWarning, file,
-              "the message base directory " + Utf8OfCp437(areas[size_t(users[0])].msgpath.str()) + " of " +
-                  Plural(int64_t(users.size()), "area", "areas") + " (first " +
-                  AreaText(users[0], areas[size_t(users[0])]) + ") does not exist under the drive map",
+              "the message base directory " + use.shown + " of " + Plural(use.areas, "area", "areas") + " (first " +
+                  use.first + ") does not exist under the drive map",
               "create the directory, or set ZORVA_DRIVES as the DOS emulator mounts its drives");
-}
-
-void CheckAkas(Check& c, const std::vector<marearec>& areas, const networkrec& network) {
-    std::map<int, std::vector<int32_t>> empty;
-    for (int32_t i = 0; i < int32_t(areas.size()); ++i) {
-        const int aka = areas[size_t(i)].akanum;
-        if (aka < 1 || aka > 20) continue;
-        const akarec& a = network.aka[aka - 1];
-        if (a.zone.get() == 0 && a.net.get() == 0 && a.node.get() == 0) empty[aka].push_back(i);
     }
-    for (const auto& [aka, users] : empty)
-        c.Add(Severity::kWarning, DataFileName("MAREAS.DAT"),
-              Plural(int64_t(users.size()), "area uses", "areas use") + " AKA " + std::to_string(aka) +
-                  " (first " + AreaText(users[0], areas[size_t(users[0])]) +
+    for (const auto& [aka, use] : emptyAkas)
+        c.Add(Severity::kWarning, file,
+              Plural(use.areas, "area uses", "areas use") + " AKA " + std::to_string(aka) + " (first " + use.first +
                   "), an address NETWORK.DAT leaves empty",
               "set AKA " + std::to_string(aka) + " in Telegard's network configuration, or give the areas another AKA");
+
+    if (network && n > 0 && examined == n) {
+        base.defaults = defaults;
+        base.mscanRecordSize = R;
+        CheckGroups(c, bbs, base);
+    }
 }
 
 // TGLOCK.1, a run's marker and undo's journal, and what the backups say about them.
@@ -202,88 +301,25 @@ void CheckRuns(Check& c, uint32_t R, bool dataFiles) {
 
 void CheckNodes(Check& c) {
     const std::string file = DataFileName("NODES.DAT");
-    std::vector<uint8_t> bytes = ReadWholeFile(file);
-    for (size_t k = 0; k + sizeof(noderec) <= bytes.size(); k += sizeof(noderec)) {
-        noderec node;
-        std::memcpy(&node, bytes.data() + k, sizeof node);
-        if (node.status > 1)
-            c.Add(Severity::kNote, file, "node " + std::to_string(k / sizeof(noderec) + 1) + " is active",
+    DosFile nodes;
+    OpenFile(nodes, file, sizeof(noderec));
+    const uint32_t count = FileSize(nodes);
+    Listed active;
+    noderec node;
+    for (uint32_t k = 0; k < count; ++k) {
+        ReadRecord(nodes, &node);
+        if (node.status > 1 && active.Take())
+            c.Add(Severity::kNote, file, "node " + std::to_string(k + 1) + " is active",
                   "imports and undo wait until every node is clear");
     }
+    CloseFile(nodes);
+    if (active.more != 0)
+        c.Add(Severity::kNote, file, Plural(active.more, "more node is", "more nodes are") + " active",
+              "imports and undo wait until every node is clear");
 }
 
-// What plan would import, group by group, over the areas as they are.
-void CheckGroups(Check& c, ToolBbs& bbs, const ImportRun& base) {
-    for (int g = 0; g < 32; ++g) {
-        if (!IsGroupDefined(bbs.fastEcho, g)) continue;
-        ImportRun run = base;
-        run.chosenGroup = uint8_t(g);
-        const Plan plan = PlanAreas(bbs, run);
-        int64_t limited = 0;
-        for (const AreaDecision& d : plan.areas) limited += d.outcome == AreaOutcome::kLimit;
-        if (plan.imported == 0 && limited == 0) continue;
-        std::string name = GroupText(bbs.fastEcho, g);
-        name = name.substr(0, name.find('\0'));
-        const std::string label(1, GroupLabel(g));
-        std::string text = "group " + label + " (" + Utf8OfCp437(name) + "): " +
-                           Plural(plan.imported, "FastEcho area", "FastEcho areas") + " Telegard does not have yet";
-        if (limited != 0) text += ", " + std::to_string(limited) + " more past the area limit";
-        c.Add(limited != 0 ? Severity::kWarning : Severity::kNote, defaults.fastEchoCfgFile.str(), text,
-              "zorva-tool plan " + label + " shows them; zorva-tool import " + label + " imports them");
-    }
-}
-
-}  // namespace
-
-int RunCheck(bool json) {
-    ToolBbs bbs;
-    if (int code = ReadBbsConfiguration(bbs)) return code;
-    Check c;
-    const uint32_t R = config.mscanrecsize.get();
-
-    bool present = true;
-    for (const char* name : {"MAREAS.DAT", "MSCAN.DAT", "NETWORK.DAT", "NODES.DAT"}) {
-        if (IsExistingFile(DataFileName(name))) continue;
-        c.Add(Severity::kError, DataFileName(name), "not found (host path: none under the drive map)",
-              "check datapath in CONFIG.TG and ZORVA_DRIVES");
-        present = false;
-    }
-    if (present) {
-        const std::vector<uint8_t> mareas = ReadWholeFile(DataFileName("MAREAS.DAT"));
-        const std::vector<marearec> areas = Records(mareas);
-        CheckMAreas(c, mareas, areas, R);
-
-        const std::string mscanFile = DataFileName("MSCAN.DAT");
-        DosFile mscan;
-        OpenFile(mscan, mscanFile, 1);
-        const uint32_t mscanSize = FileSize(mscan);
-        CloseFile(mscan);
-        if (R == 0) {
-            c.Add(Severity::kError, defaults.configTgFile.str(), "mscanrecsize is 0: no scan record holds an area",
-                  "set the message area limits with Telegard's INDEX utility (INDEX LIMITS)");
-        } else if (mscanSize % R != 0) {
-            c.Add(Severity::kError, mscanFile,
-                  "is " + std::to_string(mscanSize) + " bytes: " + Plural(mscanSize / R, "whole scan record", "whole scan records") +
-                      " of " + std::to_string(R) + " bytes and " + std::to_string(mscanSize % R) + " bytes more",
-                  "if a run was cut off, zorva-tool undo restores MSCAN.BAK; otherwise compare mscanrecsize in "
-                  "CONFIG.TG with the file");
-        }
-
-        ReadNetworkRecord(bbs.networkFile, bbs.network);
-        CloseFile(bbs.networkFile);
-        CheckAkas(c, areas, bbs.network);
-        CheckNodes(c);
-
-        if (!areas.empty()) {
-            ImportRun base;
-            for (int32_t i = 0; i < int32_t(areas.size()); ++i) NoteExistingArea(base, i, areas[size_t(i)]);
-            base.defaults = defaults;
-            base.mscanRecordSize = R;
-            CheckGroups(c, bbs, base);
-        }
-    }
-    CheckRuns(c, R, present);
-
+// Prints the findings and their counts; the exit code: 1 when one is an error.
+int Report(const Check& c, bool json) {
     int counts[3] = {0, 0, 0};
     for (const Finding& f : c.findings) counts[int(f.severity)] += 1;
     if (json) {
@@ -303,5 +339,71 @@ int RunCheck(bool json) {
         std::printf("%s, %s, %s.\n", Plural(counts[0], "error", "errors").c_str(),
                     Plural(counts[1], "warning", "warnings").c_str(), Plural(counts[2], "note", "notes").c_str());
     }
+    std::fflush(stdout);
     return counts[0] != 0 ? kExitFindings : kExitOk;
+}
+
+// The check under way: a file operation that fails ends it with what it has found and
+// that failure as an error, so that check always ends with its findings.
+Check* running = nullptr;
+bool runningJson = false;
+
+[[noreturn]] void CheckFailure(int error, const Site&) {
+    const FileOperation& op = LastFileOperation();
+    running->Add(Severity::kError, op.dosPath.empty() ? op.hostPath : op.dosPath,
+                 Utf8OfCp437(FileFailureText(error)) + "; the check stopped there",
+                 "an import stops on this file too: repair or restore it, then check again");
+    SysExitNow(Report(*running, runningJson));
+}
+
+}  // namespace
+
+int RunCheck(bool json) {
+    Check c;
+    running = &c;
+    runningJson = json;
+    SetFailureHandler(CheckFailure);
+
+    ToolBbs bbs;
+    const int code = ReadBbsConfiguration(bbs);
+    if (code == kExitUsage) return code;
+    if (code != kExitOk) {
+        // Its message is on standard error; the finding names the file it was about.
+        const FileOperation& op = LastFileOperation();
+        const std::string file = op.dosPath.empty() ? op.hostPath : op.dosPath;
+        if (code == kExitDataError)
+            c.Add(Severity::kError, file,
+                  "its area records are " + Plural(bbs.fastEcho.header.AreaRecSize.get(), "byte", "bytes") +
+                      ", too short for FastEcho's area record",
+                  "check that the file is FastEcho's own configuration; zorva refuses it too");
+        else
+            c.Add(Severity::kError, file, "not found", "check the paths with zorva /C, and ZORVA_DRIVES");
+        return Report(c, json);
+    }
+    const uint32_t R = config.mscanrecsize.get();
+
+    uint32_t mareasBytes = 0, mscanBytes = 0, size = 0;
+    const bool mareas = Usable(c, DataFileName("MAREAS.DAT"), 0, mareasBytes);
+    const bool mscan = Usable(c, DataFileName("MSCAN.DAT"), 0, mscanBytes);
+    const bool network = Usable(c, DataFileName("NETWORK.DAT"), sizeof(networkrec), size);
+    const bool nodes = Usable(c, DataFileName("NODES.DAT"), 0, size);
+    if (network) {
+        ReadNetworkRecord(bbs.networkFile, bbs.network);
+        CloseFile(bbs.networkFile);
+    }
+    if (mareas) CheckMAreas(c, bbs, mareasBytes, R, network);
+    if (R == 0) {
+        c.Add(Severity::kError, defaults.configTgFile.str(), "mscanrecsize is 0: no scan record holds an area",
+              "set the message area limits with Telegard's INDEX utility (INDEX LIMITS)");
+    } else if (mscan && mscanBytes % R != 0) {
+        c.Add(Severity::kError, DataFileName("MSCAN.DAT"),
+              "is " + std::to_string(mscanBytes) + " bytes: " +
+                  Plural(mscanBytes / R, "whole scan record", "whole scan records") + " of " + std::to_string(R) +
+                  " bytes and " + std::to_string(mscanBytes % R) + " bytes more",
+              "if a run was cut off, zorva-tool undo restores MSCAN.BAK; otherwise compare mscanrecsize in "
+              "CONFIG.TG with the file");
+    }
+    if (nodes) CheckNodes(c);
+    CheckRuns(c, R, mareas && mscan && network && nodes);
+    return Report(c, json);
 }

@@ -2,8 +2,11 @@
 // file; the clean sample, before and after zorva's import, has no error and no warning.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
+
+#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 
@@ -142,6 +145,86 @@ TEST(ToolCheck, TheSampleBbsIsCleanBeforeAndAfterAnImport) {
     tooltree::ToolResult lines = t.Tool({"check"});
     EXPECT_EQ(lines.code, 0);
     EXPECT_NE(lines.out.find("0 errors, 0 warnings"), std::string::npos) << lines.out;
+}
+
+// Files check cannot read (short, not regular, too large, missing) are findings: check
+// always ends with its report and exit code 1, never 65, 66 or 74 without one.
+TEST(ToolCheck, AFileItCannotReadIsAFinding) {
+    const Planted cases[] = {
+        {"a short NETWORK.DAT", nullptr, [](Tree& t) { fixtures::Truncate(t.Data("NETWORK.DAT"), 100); }, "error",
+         "NETWORK.DAT", "is 100 bytes, shorter than its record of"},
+        {"a short CONFIG.TG", nullptr,
+         [](Tree& t) { fixtures::Truncate(fixtures::ConfigTgPath(t.dir.path()), 100); }, "error", "CONFIG.TG",
+         "DOS error 100 (disk read error), the file ends within the record"},
+        {"area records of 0 bytes", [](fixtures::Bbs& b) { b.fastecho.areaRecSize = 0; }, nullptr, "error",
+         "FASTECHO.CFG", "its area records are 0 bytes"},
+        {"MAREAS.DAT a directory", nullptr,
+         [](Tree& t) {
+             std::filesystem::remove(t.Data("MAREAS.DAT"));
+             std::filesystem::create_directory(t.Data("MAREAS.DAT"));
+         },
+         "error", "MAREAS.DAT", "DOS error 5 (access denied), not a regular file"},
+        {"NODES.DAT a FIFO", nullptr,
+         [](Tree& t) {
+             std::filesystem::remove(t.Data("NODES.DAT"));
+             mkfifo(t.Data("NODES.DAT").c_str(), 0644);
+         },
+         "error", "NODES.DAT", "not a regular file"},
+        {"MSCAN.DAT of 4 GiB", nullptr, [](Tree& t) { fixtures::Truncate(t.Data("MSCAN.DAT"), 4LL << 30); }, "error",
+         "MSCAN.DAT", "DOS error 100 (disk read error), 4 GiB or more"},
+        {"NETWORK.DAT missing", nullptr, [](Tree& t) { std::filesystem::remove(t.Data("NETWORK.DAT")); }, "error",
+         "NETWORK.DAT", "not found (host path tried: "},
+        {"ZORVA.DAT missing", nullptr, [](Tree& t) { std::filesystem::remove(t.dir / "PROG/ZORVA.DAT"); }, "error",
+         "ZORVA.DAT", "not found"},
+    };
+    for (const Planted& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tree t;
+        if (c.bbs) c.bbs(t.bbs);
+        t.Write();
+        if (c.files) c.files(t);
+        nlohmann::json j = Check(t, 1);
+        ASSERT_TRUE(j.is_object());
+        bool found = false;
+        for (const auto& f : j["findings"]) {
+            const std::string file = f["file"], text = f["finding"];
+            found = found || (f["severity"] == c.severity && file.ends_with(c.file) &&
+                              text.find(c.text) != std::string::npos);
+        }
+        EXPECT_TRUE(found) << j.dump(2);
+        EXPECT_EQ(j["errors"], 1) << j.dump(2);
+    }
+}
+
+// A sparse MAREAS.DAT of 2 GiB (zero bytes: 5.6 million empty areas) is checked within
+// 64 MiB of address space, with a report of a few findings, not one per record.
+TEST(ToolCheck, AHugeFileIsCheckedInLittleMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' shadow memory does not fit an address space limit";
+#else
+    Tree t;
+    t.Write();
+    fixtures::Truncate(t.Data("MAREAS.DAT"), 2LL << 30);
+    harness::RunOptions o;
+    o.exe = "/bin/sh";
+    o.copyExe = false;
+    o.args = {"-c", "ulimit -v 65536 && exec \"$0\" \"$@\"", ZORVA_TOOL_EXE, "--defaults", t.dir / "PROG/ZORVA.DAT",
+              "check", "--json"};
+    o.env = {{"ZORVA_DRIVES", fixtures::DrivesValue(t.dir.path())}};
+    o.noTerminal = true;
+    o.timeoutMs = 60000;
+    harness::Session s(o);
+    harness::ExitStatus end = s.WaitExit(60000);
+    ASSERT_TRUE(end.exited);
+    EXPECT_EQ(end.code, 1) << s.Stderr();
+    const std::string out = s.Stdout();
+    EXPECT_LT(out.size(), 64u * 1024) << out.substr(0, 2000);
+    nlohmann::json j = nlohmann::json::parse(out, nullptr, false);
+    ASSERT_TRUE(j.is_object()) << out.substr(0, 2000) << s.Stderr();
+    const std::string text = j.dump();
+    EXPECT_NE(text.find("holds 5651272 areas, more than the area limit"), std::string::npos) << j.dump(2);
+    EXPECT_NE(text.find("more areas have the QWK number of an earlier area"), std::string::npos) << j.dump(2);
+#endif
 }
 
 }  // namespace
