@@ -6,7 +6,8 @@
 // stamps aside; the exit codes and zorva's screen must tell the same end.
 //
 // A failure names its seed. ZORVA_SEED=N runs that seed alone (zorva included);
-// ZORVA_SEED_BASE=N shifts every seed by N, to look at other BBSes than the usual ones.
+// ZORVA_SEED_BASE=N shifts every seed by N, to look at other BBSes than the usual ones;
+// `mkbbs DIR dos|os2 N` writes seed N's BBS to run the programs on by hand.
 #include <gtest/gtest.h>
 
 #include <algorithm>
