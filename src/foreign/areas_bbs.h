@@ -1,0 +1,16 @@
+// AREAS.BBS, the area file most tossers read and write: comment lines begin with ";",
+// the first other line is the origin line (system name, "!", sysop), and every further
+// line names one area: "[marks]path TAG [links...]". The marks before the path tell the
+// message base: "$" Squish, "!" JAM, "#" passthrough (also "#$" and "#!"); a path that
+// is a board number is a Hudson board, the path "P" a passthrough area, and a path
+// without a mark a *.MSG directory. The links are not read.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "foreign/source_area.h"
+
+// Reads the text of the file named fileName (used in messages and in each area's place).
+// The areas are echomail areas with no description, group or address.
+AreaList ReadAreasBbs(std::string_view text, const std::string& fileName);

@@ -1,0 +1,336 @@
+// The tossers' area lists: AREAS.BBS, .NA lists and fidoconfig, each on lines of the
+// forms their documentation gives, on damaged files, and cut at every length.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "common/wildcard.h"
+#include "foreign/areas_bbs.h"
+#include "foreign/fidoconfig.h"
+#include "foreign/na_list.h"
+#include "platform/dos_path.h"
+
+namespace {
+
+// One area as a line: "TAG format [path] [desc "..."] [group G] [address A] [type T]
+// [unusable: why] @line".
+std::string Show(const SourceArea& a) {
+    std::string s = a.tag + " " + SourceFormatName(a.format);
+    if (!a.dosPath.empty()) s += " " + a.dosPath;
+    if (!a.description.empty()) s += " desc \"" + a.description + "\"";
+    if (!a.group.empty()) s += " group " + a.group;
+    if (a.address.given) s += " address " + WantedAddressText(a.address);
+    if (a.type != SourceAreaType::kEchomail) s += std::string(" type ") + SourceAreaTypeName(a.type);
+    if (!a.unusable.empty()) s += " unusable: " + a.unusable;
+    return s + " @" + std::to_string(a.line);
+}
+
+std::vector<std::string> Shown(const AreaList& list) {
+    std::vector<std::string> lines;
+    for (const SourceArea& a : list.areas) lines.push_back(Show(a));
+    for (const ListProblem& p : list.problems) lines.push_back("problem " + ListProblemText(p));
+    return lines;
+}
+
+struct TextCase {
+    const char* name;
+    std::string text;
+    std::vector<std::string> expected;
+};
+
+TEST(AreasBbs, ReadsTheFormsTossersWrite) {
+    const TextCase cases[] = {
+        {"squish sample: origin, comments, marks, links",
+         "; Like all standard AREAS.BBS files, the first NON-COMMENT line should\r\n"
+         ";\r\n"
+         "No-name BBS * Anytown, Anystate! Joe SysOp\r\n"
+         "\r\n"
+         "  C:\\Max\\Msg\\Piffle     PIFFLE          1:123/456 789\r\n"
+         " $C:\\Max\\Msg\\Cackle     CACKLE          1:123/456\r\n"
+         "#$C:\\Max\\Msg\\Pass       PASSTHRU        1:123/1 2 3\r\n"
+         "#C:\\Max\\Msg\\Dupes       OLDPASS\r\n"
+         "\x1a",
+         {"PIFFLE *.MSG C:\\Max\\Msg\\Piffle @5", "CACKLE Squish C:\\Max\\Msg\\Cackle @6",
+          "PASSTHRU passthrough C:\\Max\\Msg\\Pass @7", "OLDPASS passthrough C:\\Max\\Msg\\Dupes @8"}},
+        {"JAM, the path P, Hudson boards, tabs, LF only, lower case",
+         "My BBS!Sysop\n"
+         "!D:\\JAM\\LINUX\tLINUX\t2:5020/1\n"
+         "P\tFIDOTEST 2:5020/2\n"
+         "p fidotest2\n"
+         "42 HUDSON.AREA 2:5020/3\n"
+         "!$D:\\X\\BOTH BOTH\n",
+         {"LINUX JAM D:\\JAM\\LINUX @2", "FIDOTEST passthrough @3", "fidotest2 passthrough @4",
+          "HUDSON.AREA Hudson @5", "BOTH other D:\\X\\BOTH @6"}},
+        {"a path with no tag, marks with no path, a control character",
+         "Origin ! Sysop\r\n"
+         "$C:\\MSG\\LONELY\r\n"
+         "$ NOPATH 1:2/3\r\n"
+         "C:\\MSG\\BAD\x01 BAD\r\n"
+         "C:\\MSG\\GOOD GOOD\r",
+         {"NOPATH Squish unusable: names no path after its marks @3", "GOOD *.MSG C:\\MSG\\GOOD @5",
+          "problem AREAS.BBS:2: names no area tag after the path \"$C:\\MSG\\LONELY\"",
+          "problem AREAS.BBS:4: holds control characters: not a line of text"}},
+        {"only the origin line", "; nothing here\nThe BBS ! Me\n", {}},
+        {"empty file", "", {}},
+    };
+    for (const TextCase& c : cases) {
+        AreaList list = ReadAreasBbs(c.text, "AREAS.BBS");
+        EXPECT_EQ(Shown(list), c.expected) << c.name;
+    }
+    AreaList sample = ReadAreasBbs(cases[0].text, "AREAS.BBS");
+    EXPECT_EQ(sample.origin, "No-name BBS * Anytown, Anystate! Joe SysOp");
+    EXPECT_EQ(sample.originLine, 3);
+}
+
+TEST(NaList, ReadsTagsAndDescriptions) {
+    const TextCase cases[] = {
+        {"backbone list with comments, tabs and CR LF",
+         "; FIDONET.NA\r\n"
+         "ADS                 Advertising area\r\n"
+         "BBS_ADS\tBBS advertisements  \r\n"
+         "\r\n"
+         "NODESC\r\n"
+         "   LINUX   Linux  and friends\r\n",
+         {"ADS none desc \"Advertising area\" @2", "BBS_ADS none desc \"BBS advertisements\" @3", "NODESC none @5",
+          "LINUX none desc \"Linux  and friends\" @6"}},
+        {"a binary line among text", std::string("GOOD Good\n\x01\x02\x03 x\n", 15),
+         {"GOOD none desc \"Good\" @1", "problem ECHO.NA:2: holds control characters: not a line of text"}},
+        {"a long line", "LONG " + std::string(5000, 'x') + "\n", {"LONG none desc \"" + std::string(5000, 'x') + "\" @1"}},
+    };
+    for (const TextCase& c : cases) EXPECT_EQ(Shown(ReadNaList(c.text, "ECHO.NA")), c.expected) << c.name;
+}
+
+// Files held in memory, the drive map C=/srv/bbs/c;D=/srv/fido, and an environment.
+struct FakeSystem {
+    std::map<std::string, std::string> files;
+    std::map<std::string, std::string> environment;
+    std::vector<DriveMapping> drives = ParseDriveMap("C=/srv/bbs/c;D=/srv/fido");
+
+    FidoconfigHost Host() const {
+        FidoconfigHost host;
+        host.readFile = [this](const std::string& path, std::string& text, std::string& error) {
+            auto f = files.find(path);
+            if (f == files.end()) {
+                error = "No such file or directory";
+                return false;
+            }
+            text = f->second;
+            return true;
+        };
+        host.dosPathOf = [this](const std::string& path) {
+            char drive = 0;
+            std::vector<std::string> rest;
+            if (!DriveOfHostNames(drives, HostNames(path), drive, rest)) return std::string();
+            return DosForm(drive, rest, !path.empty() && path.back() == '/');
+        };
+        host.environment = [this](const std::string& name, std::string& value) {
+            auto v = environment.find(name);
+            if (v == environment.end()) return false;
+            value = v->second;
+            return true;
+        };
+        return host;
+    }
+};
+
+struct ConfigCase {
+    const char* name;
+    std::map<std::string, std::string> files;  // "/etc/fido/config" is read first
+    std::vector<std::string> expected;
+};
+
+TEST(Fidoconfig, ReadsAreasAsHptDoes) {
+    const ConfigCase cases[] = {
+        {"the keywords, options and area kinds",
+         {{"/etc/fido/config",
+           "# main fidoconfig file\n"
+           "Address 2:5020/9999.99\n"
+           "NetmailArea NETMAIL /srv/fido/msgb/netmail -b Squish\n"
+           "EchoArea linux.develop.ger /srv/fido/msgb/linux.develop.ger -b Squish -a 2:2433/1247 -g A "
+           "-dupeCheck move -dupehistory 11 -d \"Linux development\" 2:2433/1245 -def\n"
+           "echoarea SU.GENERAL /srv/bbs/c/jam/sugen -b jam -g RUSSIAN -d \"General talk\" -p 14 2:5020/1\n"
+           "ECHOAREA PASS.ME Passthrough -g B 2:5020/1\n"
+           "EchoArea FORCED /srv/fido/msgb/forced -b Jam -pass\n"
+           "EchoArea PLAIN /srv/fido/msgb/plain/\n"
+           "LocalArea MY.LOCAL /srv/fido/msgb/local -b Jam\n"
+           "BadArea BAD /srv/fido/msgb/bad -b Squish\n"
+           "DupeArea DUPES /srv/fido/msgb/dupes -b Squish\n"}},
+         {"NETMAIL Squish D:\\msgb\\netmail type netmail @3",
+          "linux.develop.ger Squish D:\\msgb\\linux.develop.ger desc \"Linux development\" group A address 2:2433/1247 @4",
+          "SU.GENERAL JAM C:\\jam\\sugen desc \"General talk\" group RUSSIAN @5", "PASS.ME passthrough group B @6",
+          "FORCED passthrough @7", "PLAIN *.MSG D:\\msgb\\plain\\ @8", "MY.LOCAL JAM D:\\msgb\\local type local @9"}},
+        {"paths the drive map cannot place, and bad options",
+         {{"/etc/fido/config",
+           "EchoArea OUTSIDE /var/spool/fido/outside -b Jam\n"
+           "EchoArea RELATIVE msgb/relative -b Jam\n"
+           "EchoArea BADADDR /srv/fido/a -b Jam -a 2:5020\n"
+           "EchoArea HUDSON /srv/fido/h -b Hudson\n"
+           "EchoArea NOVALUE /srv/fido/n -b Jam -d\n"
+           "EchoArea LONELY\n"
+           "EchoArea\n"}},
+         {"OUTSIDE JAM unusable: its path /var/spool/fido/outside lies under no mapped drive @1",
+          "RELATIVE JAM unusable: its path msgb/relative is not a full host path @2",
+          "BADADDR JAM D:\\a unusable: its address -a 2:5020 is not a network address @3", "HUDSON other D:\\h @4",
+          "problem /etc/fido/config:5: the option -d has no value", "problem /etc/fido/config:6: EchoArea names no path",
+          "problem /etc/fido/config:7: EchoArea names no area"}},
+        {"include, set and [VAR], comments and continuations",
+         {{"/etc/fido/config",
+           "set base=/srv/fido/msgb\n"
+           "Set JAMOPTS=-b Jam -g J\n"
+           "commentChar ;\n"
+           "include areas   ; the areas live apart\n"
+           "include /etc/fido/missing\n"
+           "EchoArea HOMED [HOME]/x -b Jam\n"
+           "EchoArea UNSET [nowhere]/x -b Jam\n"},
+          {"/etc/fido/areas",
+           "EchoArea ONE [base]/one [JAMOPTS] \\\n"
+           "   -d \"first # not a comment\"\n"
+           "; EchoArea COMMENTED /srv/fido/c\n"
+           "EchoArea TWO [BASE]/two [jamopts] ; a comment\n"}},
+         {"ONE JAM D:\\msgb\\one desc \"first # not a comment\" group J @1", "TWO JAM D:\\msgb\\two group J @4",
+          "HOMED JAM C:\\home\\x @6",
+          "problem /etc/fido/config:5: includes /etc/fido/missing, which cannot be read: No such file or directory",
+          "problem /etc/fido/config:7: [nowhere] is not set"}},
+        {"conditions",
+         {{"/etc/fido/config",
+           "if [OS]==UNIX\n"
+           "EchoArea UNIXONLY /srv/fido/u -b Jam\n"
+           "elseif [OS]==OS/2\n"
+           "EchoArea OS2 /srv/fido/o -b Jam\n"
+           "else\n"
+           "EchoArea OTHER /srv/fido/x -b Jam\n"
+           "endif\n"
+           "if [module]==htick\n"
+           "include /etc/fido/fileareas\n"
+           "endif\n"
+           "if not [module] == htick\n"
+           "EchoArea NOTHTICK /srv/fido/n -b Jam\n"
+           "endif\n"
+           "ifdef UNIX\n"
+           "  ifndef NOSUCH\n"
+           "EchoArea NESTED /srv/fido/nested -b Jam\n"
+           "  endif\n"
+           "endif\n"
+           "if [MODULE] =~ h?t*\n"
+           "EchoArea PATTERN /srv/fido/p -b Jam\n"
+           "endif\n"
+           "if [OS]!=UNIX\n"
+           "if bogus\n"
+           "EchoArea NEVER /srv/fido/never -b Jam\n"
+           "endif\n"
+           "endif\n"
+           "endif\n"
+           "if nonsense\n"}},
+         {"UNIXONLY JAM D:\\u @2", "NOTHTICK JAM D:\\n @12", "NESTED JAM D:\\nested @16", "PATTERN JAM D:\\p @20",
+          "problem /etc/fido/config:27: endif without an if before it",
+          "problem /etc/fido/config:28: the condition \"nonsense\" is not understood: taken as false",
+          "problem /etc/fido/config:28: if without endif"}},
+        {"defaults: EchoAreaDefaults, AreaGroup and AreaGroupDefaults",
+         {{"/etc/fido/config",
+           "EchoAreaDefaults -b Squish -a 2:280/1507 -g F 2:280/1126\n"
+           "AreaGroup RUSSIAN ru.* su.*\n"
+           "AreaGroupDefaults RUSSIAN -b Jam -g R\n"
+           "EchoArea fidosoft.husky /srv/fido/husky -d \"husky development\" 2:280/6207\n"
+           "EchoArea ru.linux /srv/fido/rulinux\n"
+           "EchoArea su.own /srv/fido/suown -b Msg\n"
+           "NetmailArea NETMAIL /srv/fido/netmail\n"
+           "EchoAreaDefaults OFF\n"
+           "EchoArea after.off /srv/fido/after\n"
+           "EchoAreaDefaults passthrough -g P\n"
+           "EchoArea passed /srv/fido/passed\n"
+           "EchoArea kept /srv/fido/kept -b Jam\n"}},
+         {"fidosoft.husky Squish D:\\husky desc \"husky development\" group F address 2:280/1507 @4",
+          "ru.linux JAM D:\\rulinux group R address 2:280/1507 @5",
+          "su.own *.MSG D:\\suown group R address 2:280/1507 @6", "NETMAIL *.MSG D:\\netmail type netmail @7",
+          "after.off *.MSG D:\\after @9", "passed passthrough group P @11", "kept JAM D:\\kept group P @12"}},
+        {"include loops and commands",
+         {{"/etc/fido/config",
+           "include /etc/fido/config\n"
+           "include loop\n"
+           "Name Station under `uname -a`\n"
+           "EchoArea CMD `echo /srv/fido/x` -b Jam\n"},
+          {"/etc/fido/loop", "include /etc/fido/loop\nEchoArea INLOOP /srv/fido/l -b Jam\n"}},
+         {"INLOOP JAM D:\\l @2",
+          "problem /etc/fido/config:1: includes /etc/fido/config, which is being read already",
+          "problem /etc/fido/loop:1: includes /etc/fido/loop, which is being read already",
+          "problem /etc/fido/config:4: needs the output of a command, which is not run here"}},
+    };
+    for (const ConfigCase& c : cases) {
+        FakeSystem system;
+        system.files = c.files;
+        system.environment = {{"HOME", "/srv/bbs/c/home"}};
+        EXPECT_EQ(Shown(ReadFidoconfig("/etc/fido/config", system.Host())), c.expected) << c.name;
+    }
+}
+
+TEST(Fidoconfig, ReportsAMissingConfiguration) {
+    FakeSystem system;
+    EXPECT_EQ(Shown(ReadFidoconfig("/etc/fido/config", system.Host())),
+              std::vector<std::string>{"problem /etc/fido/config: cannot be read: No such file or directory"});
+}
+
+// Every reader on its sample cut at every length: no area without a tag, none from a
+// line the cut text does not hold, and every area of the cut text one of the whole's
+// (the last one possibly shortened).
+TEST(AreaLists, CutAtEveryLength) {
+    const std::string areasBbs =
+        "; comment\r\nSystem ! Sysop\r\n$C:\\MSG\\ONE ONE 1:2/3\r\n!C:\\JAM\\TWO TWO\r\n#THREE THREE\r\n";
+    const std::string na = "; list\r\nONE First\r\nTWO\tSecond one\r\n";
+    const std::string config =
+        "set b=/srv/fido\nif [OS]==UNIX\nEchoArea ONE [b]/one -b Jam -d \"One\" -g A -a 2:5020/1\nendif\n"
+        "NetmailArea NET [b]/net -b Squish\n";
+    for (size_t n = 0; n <= areasBbs.size(); ++n) {
+        AreaList cut = ReadAreasBbs(areasBbs.substr(0, n), "AREAS.BBS");
+        for (const SourceArea& a : cut.areas) EXPECT_FALSE(a.tag.empty()) << n;
+        EXPECT_LE(cut.areas.size(), 3u) << n;
+    }
+    for (size_t n = 0; n <= na.size(); ++n) {
+        AreaList cut = ReadNaList(na.substr(0, n), "ECHO.NA");
+        for (const SourceArea& a : cut.areas) EXPECT_FALSE(a.tag.empty()) << n;
+        EXPECT_TRUE(cut.problems.empty()) << n;
+    }
+    for (size_t n = 0; n <= config.size(); ++n) {
+        FakeSystem system;
+        system.files = {{"/etc/fido/config", config.substr(0, n)}};
+        AreaList cut = ReadFidoconfig("/etc/fido/config", system.Host());
+        for (const SourceArea& a : cut.areas) {
+            EXPECT_FALSE(a.tag.empty()) << n;
+            EXPECT_TRUE(a.tag == "ONE" || a.tag == "NET") << n << " " << a.tag;
+        }
+    }
+}
+
+TEST(AreaLists, WildcardsAndAddresses) {
+    struct Match {
+        const char* pattern;
+        const char* text;
+        bool matches;
+    };
+    const Match matches[] = {
+        {"*", "", true},           {"ru.*", "RU.LINUX", true}, {"ru.*", "su.linux", false}, {"h?t", "hpt", true},
+        {"h?t", "ht", false},      {"*.*.ger", "linux.develop.ger", true}, {"a*b*c", "aXbYbZc", true},
+        {"a*b*c", "aXbYbZ", false}, {"", "", true},               {"FIDO*", "fidotest", true},
+    };
+    for (const Match& m : matches) EXPECT_EQ(WildcardMatch(m.pattern, m.text), m.matches) << m.pattern << " " << m.text;
+    // Long runs of "*" against a long text finish at once.
+    EXPECT_FALSE(WildcardMatch(std::string(200, '*') + "b", std::string(20000, 'a')));
+
+    struct Address {
+        const char* text;
+        const char* shown;  // nullptr: not an address
+    };
+    const Address addresses[] = {
+        {"2:5020/1", "2:5020/1"}, {"2:5020/1.4", "2:5020/1.4"}, {"1:2/3@fidonet", "1:2/3"}, {"2:5020", nullptr},
+        {"2:5020/1.", nullptr},   {"70000:1/1", nullptr},       {"2:5020/1x", nullptr},   {"", nullptr},
+    };
+    for (const Address& a : addresses) {
+        WantedAddress parsed;
+        bool ok = ParseFtnAddress(a.text, parsed);
+        EXPECT_EQ(ok, a.shown != nullptr) << a.text;
+        if (ok) {
+            EXPECT_EQ(WantedAddressText(parsed), a.shown) << a.text;
+        }
+    }
+}
+
+}  // namespace
