@@ -66,6 +66,21 @@ int main(int argc, char** argv) {
     Seed("dos_path", "host", "\n/home/sysop/../zorva/");
     Seed("keys", "arrows-and-function-keys", std::string("\x01\x1b[A\x1b[B\x1bOP\x1b[15~\x1b[24~x\x1b\x1b[[A"));
     Seed("keys", "line-with-edits", std::string("\x9e" "C:\\TG\x7f\x7f" "FE\x1b") + "\xc3\xa9t\xe2\x96\x91\r");
+    Seed("areas_bbs", "squish",
+         "; comment\r\nNo-name BBS * Anytown! Joe SysOp\r\n  C:\\Max\\Msg\\Piffle  PIFFLE  1:123/456 789\r\n"
+         " $C:\\Max\\Msg\\Cackle CACKLE 1:123/456\r\n#$C:\\Max\\Msg\\Pass PASSTHRU 1:123/1\r\n\x1a");
+    Seed("areas_bbs", "jam-hudson-lf", "My BBS!Sysop\n!D:\\JAM\\LINUX\tLINUX\t2:5020/1\nP FIDOTEST\n42 HUDSON\n$ NOPATH\nLONELY\n");
+    Seed("na_list", "backbone", "; FIDONET.NA\r\nADS                 Advertising area\r\nBBS_ADS\tBBS ads\r\n\r\nNODESC\r\n");
+    Seed("fidoconfig", "areas",
+         "# main\nset base=/srv/fido/msgb\ncommentChar ;\nEchoAreaDefaults -b Squish -a 2:280/1507 -g F\n"
+         "AreaGroup RU ru.*\nAreaGroupDefaults RU -b Jam -g R\n"
+         "EchoArea ru.linux [base]/rulinux -d \"Linux # talk\" 2:5020/1 ; links\n"
+         "NetmailArea NETMAIL [HOME]/netmail -b Squish\nLocalArea LOCAL /srv/local -b Jam\n"
+         "EchoArea PASS Passthrough -g B\nEchoArea OUT /var/out -b Jam -a 2:5020\nEchoArea CONT /srv/c \\\n -b Jam\n");
+    Seed("fidoconfig", "conditions-includes",
+         "if [OS]==UNIX\ninclude areas\nelseif [OS]=~OS*\nEchoArea X /srv/x -b Jam\nelse\nendif\n"
+         "if not [module]==htick\nifdef UNIX\nifndef NONE\ninclude /etc/fido/more\nendif\nendif\nendif\n"
+         "EchoArea CMD `echo x`\nEchoArea UNSET [nowhere]/x -b Jam\nendif\nif bogus\n");
     // Record size 64, areas 5 to 8 new of 9, every bit of the template set, 36 users.
     Bytes scan = {64, 0, 5, 0, 9};
     scan.insert(scan.end(), 64, 0xFF);

@@ -12,7 +12,7 @@ namespace {
 
 // A configuration that includes more than this is refused rather than read forever.
 constexpr int kMaxIncludeDepth = 16;
-constexpr int kMaxFilesRead = 1000;
+constexpr int kMaxFilesRead = 256;
 
 // The words of a line; a word in double quotes may hold blanks (the quotes are dropped).
 std::vector<std::string> Tokens(std::string_view text) {
