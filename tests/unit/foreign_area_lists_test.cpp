@@ -5,6 +5,7 @@
 #include <map>
 
 #include "common/wildcard.h"
+#include "foreign/area_list_kind.h"
 #include "foreign/areas_bbs.h"
 #include "foreign/fidoconfig.h"
 #include "foreign/na_list.h"
@@ -331,6 +332,40 @@ TEST(AreaLists, WildcardsAndAddresses) {
             EXPECT_EQ(WantedAddressText(parsed), a.shown) << a.text;
         }
     }
+}
+
+
+TEST(AreaLists, KindFoundFromTheContent) {
+    struct Kind {
+        std::string content;
+        const char* kind;
+        const char* why;
+    };
+    const Kind kinds[] = {
+        {std::string("\x01\x00\x02", 3) + "EchoArea X", "fastecho", "it holds binary records"},
+        {"# hpt\naddress 2:5020/1\n", "fidoconfig", "line 2 begins with the fidoconfig keyword address"},
+        {"name My Station\ninclude /etc/fido/areas\n", "fidoconfig",
+         "line 2 begins with the fidoconfig keyword include"},
+        {"ECHOAREA A /x -b Jam\n", "fidoconfig", "line 1 begins with the fidoconfig keyword ECHOAREA"},
+        {"; c\nBBS ! Sysop\n$C:\\MSG\\A A 1:2/3\n#B B\nP C\n", "areas-bbs", "line 3 begins with a message base path"},
+        {"BBS ! Sysop\n42 HUDSON 1:2/3\n", "areas-bbs", "line 2 begins with a message base path"},
+        {"ADS Advertising\nADDRESS changes of address\nINCLUDE all\nSYSOP Sysops only\n", "na",
+         "its lines are area tags and descriptions"},
+        {"ADS Advertising\nA_B http://x/y the web\nC c\nD d\n", "na", "its lines are area tags and descriptions"},
+        {"", "na", "its lines are area tags and descriptions"},
+    };
+    for (const Kind& k : kinds) {
+        std::string why;
+        EXPECT_STREQ(AreaListKindName(AreaListKindOf(k.content, why)), k.kind) << k.content;
+        EXPECT_EQ(why, k.why) << k.content;
+    }
+    for (const char* name : {"fastecho", "areas-bbs", "na", "fidoconfig"}) {
+        AreaListKind kind;
+        ASSERT_TRUE(AreaListKindNamed(name, kind));
+        EXPECT_STREQ(AreaListKindName(kind), name);
+    }
+    AreaListKind kind;
+    EXPECT_FALSE(AreaListKindNamed("AREAS.BBS", kind));
 }
 
 }  // namespace
