@@ -9,6 +9,7 @@
 #include "foreign/areas_bbs.h"
 #include "foreign/fidoconfig.h"
 #include "foreign/na_list.h"
+#include "fixtures/area_lists.h"
 #include "platform/dos_path.h"
 
 namespace {
@@ -366,6 +367,72 @@ TEST(AreaLists, KindFoundFromTheContent) {
     }
     AreaListKind kind;
     EXPECT_FALSE(AreaListKindNamed("AREAS.BBS", kind));
+}
+
+
+// The sample BBS's FastEcho areas written as each list and read back: every field a list
+// can hold comes back as FASTECHO.CFG holds it.
+TEST(AreaLists, TheSampleBbsWrittenAsEachListReadsBack) {
+    const fixtures::FastEchoFile fe = fixtures::SampleBbs().fastecho;
+    auto format = [](int code) {
+        return code == 3 ? SourceFormat::kJam : code == 2 ? SourceFormat::kSquish : code == 1 ? SourceFormat::kMsg
+               : code == 0 ? SourceFormat::kHudson : SourceFormat::kPassthrough;
+    };
+    std::vector<const fixtures::FeArea*> echomail;
+    for (const fixtures::FeArea& a : fe.areas) {
+        if (a.areaType == 0) echomail.push_back(&a);
+    }
+
+    AreaList bbs = ReadAreasBbs(fixtures::AreasBbsText(fe), "AREAS.BBS");
+    EXPECT_TRUE(bbs.problems.empty());
+    EXPECT_EQ(bbs.origin, "Sample BBS * Somewhere ! Joe Sysop");
+    ASSERT_EQ(bbs.areas.size(), echomail.size());
+    for (size_t k = 0; k < echomail.size(); ++k) {
+        const SourceArea& a = bbs.areas[k];
+        EXPECT_EQ(a.tag, echomail[k]->tag);
+        EXPECT_EQ(a.format, format(echomail[k]->format)) << a.tag;
+        EXPECT_EQ(a.dosPath, a.format == SourceFormat::kHudson ? "" : echomail[k]->path) << a.tag;
+    }
+
+    AreaList na = ReadNaList(fixtures::NaListText(fe), "ECHO.NA");
+    EXPECT_TRUE(na.problems.empty());
+    ASSERT_EQ(na.areas.size(), echomail.size());
+    for (size_t k = 0; k < echomail.size(); ++k) {
+        EXPECT_EQ(na.areas[k].tag, echomail[k]->tag);
+        EXPECT_EQ(na.areas[k].description, echomail[k]->description);
+    }
+
+    FakeSystem system;
+    system.drives = ParseDriveMap("C=/srv/bbs/c");
+    auto hostPath = [](const std::string& dosPath) {
+        std::string host = "/srv/bbs/c/" + dosPath.substr(3);
+        for (char& c : host) c = c == '\\' ? '/' : c;
+        return host;
+    };
+    system.files["/etc/fido/config"] = fixtures::FidoconfigText(fe, hostPath);
+    AreaList config = ReadFidoconfig("/etc/fido/config", system.Host());
+    EXPECT_TRUE(config.problems.empty());
+    ASSERT_EQ(config.areas.size(), fe.areas.size());
+    for (size_t k = 0; k < fe.areas.size(); ++k) {
+        const SourceArea& a = config.areas[k];
+        const fixtures::FeArea& f = fe.areas[k];
+        SourceFormat expected = f.format == 0 ? SourceFormat::kPassthrough : format(f.format);
+        EXPECT_EQ(a.tag, f.tag);
+        EXPECT_EQ(a.format, expected) << a.tag;
+        EXPECT_EQ(a.dosPath, expected == SourceFormat::kPassthrough ? "" : f.path) << a.tag;
+        EXPECT_EQ(a.type, f.areaType == 0   ? SourceAreaType::kEchomail
+                          : f.areaType == 1 ? SourceAreaType::kNetmail
+                                            : SourceAreaType::kLocal)
+            << a.tag;
+        EXPECT_EQ(a.group, std::string(1, char('A' + f.group))) << a.tag;
+        EXPECT_EQ(a.description, f.description) << a.tag;
+        ASSERT_LT(f.addressIndex, fe.addresses.size());
+        const fixtures::FeAddress& want = fe.addresses[f.addressIndex];
+        EXPECT_TRUE(a.address.given && !a.address.zoneOnly && a.address.zone == want.zone && a.address.net == want.net &&
+                    a.address.node == want.node && a.address.point == want.point)
+            << a.tag;
+        EXPECT_TRUE(a.unusable.empty()) << a.tag;
+    }
 }
 
 }  // namespace
