@@ -115,3 +115,26 @@ int AddressIndex(const FastEchoArea& area) { return area.AddressIndex; }
 int Group(const FastEchoArea& area) { return area.Group; }
 int AreaType(const FastEchoArea& area) { return area.TypeAndFormat >> 4; }
 int MsgBaseFormat(const FastEchoArea& area) { return area.TypeAndFormat & 15; }
+
+SourceArea FastEchoSourceArea(const FastEchoFile& fe, const FastEchoArea& area) {
+    SourceArea s;
+    s.tag = AreaTag(area);
+    s.description = Description(area);
+    s.dosPath = Path(area);
+    const int format = MsgBaseFormat(area), type = AreaType(area), group = Group(area);
+    s.format = format == 3   ? SourceFormat::kJam
+               : format == 2 ? SourceFormat::kSquish
+               : format == 1 ? SourceFormat::kMsg
+               : format == 0 ? SourceFormat::kHudson
+                             : SourceFormat::kOther;
+    s.formatText = std::to_string(format);
+    s.type = type == 0 ? SourceAreaType::kEchomail : type == 1 ? SourceAreaType::kNetmail : SourceAreaType::kOther;
+    s.typeText = std::to_string(type);
+    s.group = group < 32 ? std::string(1, GroupLabel(group)) : std::to_string(group);
+    s.address.given = true;
+    s.address.zoneOnly = true;
+    s.address.zone = AddressZone(fe, AddressIndex(area));
+    s.file = "FASTECHO.CFG";
+    s.line = fe.areasRead;
+    return s;
+}

@@ -7,6 +7,7 @@
 
 #include "common/field_table.h"
 #include "common/fields.h"
+#include "foreign/source_area.h"
 #include "platform/files.h"
 
 #pragma pack(push, 1)
@@ -144,3 +145,9 @@ int AddressIndex(const FastEchoArea& area);
 int Group(const FastEchoArea& area);
 int AreaType(const FastEchoArea& area);
 int MsgBaseFormat(const FastEchoArea& area);
+
+// The area as the import core decides over it: tag, description and path as read, the
+// format (3 JAM, 2 Squish, 1 *.MSG, 0 Hudson) and type (0 echomail, 1 netmail) codes
+// with their numbers as the texts, the group's label (A-Z, 1-6; the number from 32 on),
+// and the zone of the area's address (zone 0 when the index names no stored address).
+SourceArea FastEchoSourceArea(const FastEchoFile& fe, const FastEchoArea& area);

@@ -38,6 +38,7 @@ struct SourceArea {
     SourceFormat format = SourceFormat::kNone;
     std::string formatText;  // the list's own word or code for the format, for messages
     SourceAreaType type = SourceAreaType::kEchomail;
+    std::string typeText;  // the list's own word or code for the type, when it has one
     std::string group;  // empty when the list has no groups
     WantedAddress address;
     // Why the area cannot be imported although the list names it (a host path under no

@@ -180,6 +180,35 @@ TEST_F(FastEchoTest, AreaFields) {
     }
 }
 
+// The area as the import core takes it: the codes kept as their numbers, the group as its
+// label, the address as the zone of its index (0 for an index with no stored address).
+TEST_F(FastEchoTest, AreaAsSourceArea) {
+    fixtures::FastEchoFile f;
+    f.addresses = {{2, 250, 17, 0}, {21, 1, 101, 0}};
+    f.areas = {{"FIDO.TEST", 1, 0, 0, 3, "C:\\MAIL\\FIDOTEST", "Fido test"},
+               {"NET", 0, 27, 1, 2, "C:\\MAIL\\NET", ""},
+               {"ODD", 5, 40, 2, 0, "", "Odd"},
+               {"MSG", 0, 25, 0, 1, "C:\\MAIL\\MSG", ""},
+               {"OTHER", 0, 1, 3, 7, "C:\\MAIL\\OTHER", ""}};
+    Load(fixtures::FastEchoBytes(f));
+    SeekAreaRecords(fe);
+    const char* expected[] = {
+        "FIDO.TEST \"Fido test\" C:\\MAIL\\FIDOTEST JAM 3 echomail 0 A zone 21 @1",
+        "NET \"\" C:\\MAIL\\NET Squish 2 netmail 1 2 zone 2 @2",
+        "ODD \"Odd\"  Hudson 0 other 2 40 zone 0 @3",
+        "MSG \"\" C:\\MAIL\\MSG *.MSG 1 echomail 0 Z zone 2 @4",
+        "OTHER \"\" C:\\MAIL\\OTHER other 7 other 3 B zone 2 @5",
+    };
+    for (const char* e : expected) {
+        ASSERT_TRUE(ReadArea(fe, area));
+        SourceArea s = FastEchoSourceArea(fe, area);
+        EXPECT_EQ(s.tag + " \"" + s.description + "\" " + s.dosPath + " " + SourceFormatName(s.format) + " " +
+                      s.formatText + " " + SourceAreaTypeName(s.type) + " " + s.typeText + " " + s.group + " " +
+                      WantedAddressText(s.address) + " @" + std::to_string(s.line),
+                  e);
+    }
+}
+
 TEST_F(FastEchoTest, RecordSizesAndShortFiles) {
     struct Case {
         const char* name;
