@@ -149,5 +149,5 @@ int MsgBaseFormat(const FastEchoArea& area);
 // The area as the import core decides over it: tag, description and path as read, the
 // format (3 JAM, 2 Squish, 1 *.MSG, 0 Hudson) and type (0 echomail, 1 netmail) codes
 // with their numbers as the texts, the group's label (A-Z, 1-6; the number from 32 on),
-// and the zone of the area's address (zone 0 when the index names no stored address).
+// and the zone of the area's address (none when the index names no stored address).
 SourceArea FastEchoSourceArea(const FastEchoFile& fe, const FastEchoArea& area);

@@ -181,7 +181,7 @@ TEST_F(FastEchoTest, AreaFields) {
 }
 
 // The area as the import core takes it: the codes kept as their numbers, the group as its
-// label, the address as the zone of its index (0 for an index with no stored address).
+// label, the address as the zone of its index (none for an index with no stored address).
 TEST_F(FastEchoTest, AreaAsSourceArea) {
     fixtures::FastEchoFile f;
     f.addresses = {{2, 250, 17, 0}, {21, 1, 101, 0}};
@@ -195,7 +195,7 @@ TEST_F(FastEchoTest, AreaAsSourceArea) {
     const char* expected[] = {
         "FIDO.TEST \"Fido test\" C:\\MAIL\\FIDOTEST JAM 3 echomail 0 A zone 21 @1",
         "NET \"\" C:\\MAIL\\NET Squish 2 netmail 1 2 zone 2 @2",
-        "ODD \"Odd\"  Hudson 0 other 2 40 zone 0 @3",
+        "ODD \"Odd\"  Hudson 0 other 2 40  @3",
         "MSG \"\" C:\\MAIL\\MSG *.MSG 1 echomail 0 Z zone 2 @4",
         "OTHER \"\" C:\\MAIL\\OTHER other 7 other 3 B zone 2 @5",
     };
