@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "import/area_construction.h"
+#include "import/base_name.h"
 #include "import/import_core.h"
 #include "import/scan_flags.h"
 #include "platform/build_profile.h"
@@ -98,6 +99,36 @@ TEST(ImportRules, AreaSlotsLeft) {
         {4096, 20000, 12768}, {8192, 1, 32767}, {65535, 32768, 0}, {0, 5, -5},
     };
     for (const Case& c : cases) EXPECT_EQ(AreaSlotsLeft(c.recordSize, c.areas), c.left) << c.recordSize << " " << c.areas;
+}
+
+TEST(ImportRules, BaseNameForTag) {
+    struct Case {
+        const char* tag;
+        std::vector<std::string> taken;
+        const char* name;
+    };
+    std::vector<std::string> nines;
+    for (int n = 2; n <= 9; ++n) nines.push_back("FIDOTES" + std::to_string(n));
+    nines.push_back("FIDOTEST");
+    const Case cases[] = {
+        {"FN_SYSOP", {}, "FN_SYSOP"},
+        {"fidotest", {}, "FIDOTEST"},
+        {"ru.linux.develop", {}, "RULINUXD"},
+        {"R24-TECH", {}, "R24-TECH"},
+        {"...", {}, "AREA"},
+        {"FIDOTEST.XYZ", {"FIDOTEST"}, "FIDOTES2"},
+        {"FIDOTEST", nines, "FIDOTE10"},
+        {"AB", {"AB", "AB2"}, "AB3"},
+    };
+    for (const Case& c : cases) {
+        auto taken = [&](const std::string& name) {
+            for (const std::string& t : c.taken)
+                if (t == name) return true;
+            return false;
+        };
+        EXPECT_EQ(BaseNameForTag(c.tag, taken), c.name) << c.tag;
+    }
+    EXPECT_EQ(BaseNameForTag("X", [](const std::string&) { return true; }), "");
 }
 
 }  // namespace

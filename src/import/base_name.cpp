@@ -1,0 +1,21 @@
+#include "import/base_name.h"
+
+#include "common/letters.h"
+
+std::string BaseNameForTag(std::string_view tag, const std::function<bool(const std::string&)>& taken) {
+    constexpr size_t kLength = 8;
+    std::string stem;
+    for (char c : tag) {
+        bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        if (kept && stem.size() < kLength) stem += char(UpperLetter(static_cast<unsigned char>(c)));
+    }
+    if (stem.empty()) stem = "AREA";
+    if (!taken(stem)) return stem;
+    // More numbers than Telegard has areas (32768): one of them is always free.
+    for (unsigned n = 2; n < 100000u; ++n) {
+        std::string number = std::to_string(n);
+        std::string name = stem.substr(0, kLength - number.size()) + number;
+        if (!taken(name)) return name;
+    }
+    return std::string();
+}
