@@ -21,12 +21,27 @@ int32_t SecondsSince1970(const DateTime& t) {
 }
 
 int MatchAka(const networkrec& network, const FastEchoFile& fastEcho, int addressIndex) {
+    WantedAddress wanted;
     // An index beyond the stored addresses names no address; its all-zero entry would
     // otherwise match the first unused 0:0/0 AKA.
-    if (!IsStoredAddress(fastEcho, addressIndex)) return 1;
-    uint16_t zone = AddressZone(fastEcho, addressIndex);
+    wanted.given = IsStoredAddress(fastEcho, addressIndex);
+    wanted.zoneOnly = true;
+    wanted.zone = AddressZone(fastEcho, addressIndex);
+    return MatchAkaFor(network, wanted);
+}
+
+int MatchAkaFor(const networkrec& network, const WantedAddress& wanted) {
+    if (!wanted.given) return 1;
+    if (!wanted.zoneOnly) {
+        for (int n = 1; n <= 20; ++n) {
+            const akarec& a = network.aka[n - 1];
+            if (a.zone.get() == wanted.zone && a.net.get() == wanted.net && a.node.get() == wanted.node &&
+                a.point.get() == wanted.point)
+                return n;
+        }
+    }
     for (int n = 1; n <= 20; ++n)
-        if (network.aka[n - 1].zone.get() == zone) return n;
+        if (network.aka[n - 1].zone.get() == wanted.zone) return n;
     return 1;
 }
 

@@ -25,6 +25,10 @@ inline constexpr size_t kMaxMsgPath = sizeof(marearec::msgpath) - 1;
 // The Telegard AKA number 1-20 whose zone equals the zone of the area's address;
 // 1 when none does or the index names no stored address.
 int MatchAka(const networkrec& network, const FastEchoFile& fastEcho, int addressIndex);
+// The Telegard AKA number 1-20 for the address an area wants: the AKA with that very
+// address first (not for a zone alone), then the first AKA of its zone, then 1 (also
+// when the area wants no address).
+int MatchAkaFor(const networkrec& network, const WantedAddress& wanted);
 
 // Local seconds since 1970-01-01 00:00, every year divisible by 4 a leap year;
 // 32-bit arithmetic that wraps.

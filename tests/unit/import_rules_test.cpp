@@ -131,4 +131,35 @@ TEST(ImportRules, BaseNameForTag) {
     EXPECT_EQ(BaseNameForTag("X", [](const std::string&) { return true; }), "");
 }
 
+// The address an area wants picks the AKA: the very address, then its zone, then AKA 1.
+TEST(ImportRules, MatchAkaFor) {
+    networkrec net{};
+    const uint16_t akas[][4] = {{2, 250, 17, 0}, {1, 396, 45, 0}, {2, 5020, 1, 0}, {2, 5020, 1, 4}};
+    for (int n = 0; n < 4; ++n) {
+        net.aka[n].zone.set(akas[n][0]);
+        net.aka[n].net.set(akas[n][1]);
+        net.aka[n].node.set(akas[n][2]);
+        net.aka[n].point.set(akas[n][3]);
+    }
+    struct Case {
+        const char* address;  // nullptr: no address; "zone N": a zone alone
+        int aka;
+    };
+    const Case cases[] = {
+        {"2:5020/1", 3}, {"2:5020/1.4", 4}, {"2:5020/2", 1}, {"1:1/1", 2}, {"3:1/1", 1},
+        {"zone 2", 1},   {"zone 1", 2},     {"zone 0", 5},   {nullptr, 1},
+    };
+    for (const Case& c : cases) {
+        WantedAddress wanted;
+        std::string text = c.address != nullptr ? c.address : "";
+        if (text.rfind("zone ", 0) == 0) {
+            wanted.given = wanted.zoneOnly = true;
+            wanted.zone = uint16_t(std::stoi(text.substr(5)));
+        } else if (!text.empty()) {
+            ASSERT_TRUE(ParseFtnAddress(text, wanted));
+        }
+        EXPECT_EQ(MatchAkaFor(net, wanted), c.aka) << text;
+    }
+}
+
 }  // namespace
