@@ -177,6 +177,11 @@ void CheckSeed(uint32_t seed, bool withZorva) {
         if (a["outcome"] == "import") ++imported;
     }
     EXPECT_EQ(plan["imported"], imported);
+    // One area per bit of a scan record, at most 32768; the limit stops the walk when they are used.
+    const int64_t slots = std::min<int64_t>(8 * int64_t(r.bbs.config.mscanrecsize), 32768);
+    EXPECT_EQ(plan["areaLimit"], slots);
+    if (limit) EXPECT_EQ(int64_t(whole) + imported, std::max<int64_t>(slots, int64_t(whole)));
+    else EXPECT_LE(int64_t(whole) + imported, std::max<int64_t>(slots, int64_t(whole)));
     const bool refused = cutOff || node;
     const int toolCode = cutOff ? 65 : node ? 75 : limit ? 3 : 0;
     const int zorvaCode = cutOff ? 65 : 0;
