@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/text_list.h"
+#include "common/version.h"
 #include "console/console.h"
 #include "platform/build_profile.h"
 #include "platform/files.h"
@@ -75,7 +76,7 @@ void DrawHeader() {
     WriteText(" ");
     WriteText("Zorva");
     WriteText(" v");
-    WriteText("1.02");
+    WriteText(kZorvaVersion);
     MoveCursor(50, 2);
     WriteText(kMakerLine);
     SetForeground(1);

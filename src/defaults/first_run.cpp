@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "common/version.h"
 #include "console/console.h"
 #include "console/frame.h"
 #include "defaults/defaults_editor.h"
@@ -43,7 +44,7 @@ void RunFirstRunSetup() {
     CreateDefaults();
     // Zeros after every text: the record starts blank and each text is set once.
     std::memset(&defaults, 0, sizeof defaults);
-    defaults.version.set("1.02");
+    defaults.version.set(kZorvaVersion);
     ClearScreen();
     DrawHeader();
     defaults.fastEchoCfgFile.set(AskFilePath("FASTECHO.CFG"));

@@ -132,6 +132,12 @@ bool ReadArea(FastEchoFile& fe, FastEchoArea& area);
 
 // Groups 0-25 are the letters A-Z, 26-31 the digits 1-6.
 inline char GroupLabel(int k) { return k < 26 ? char('A' + k) : char('1' + (k - 26)); }
+// The group a label names (an upper-case letter or a digit 1-6); -1 for any other key.
+inline int GroupOfLabel(int key) {
+    if (key >= 'A' && key <= 'Z') return key - 'A';
+    if (key >= '1' && key <= '6') return key - '1' + 26;
+    return -1;
+}
 std::string GroupText(const FastEchoFile& fe, int k);  // the 36 bytes of entry k
 bool IsGroupDefined(const FastEchoFile& fe, int k);
 // The zone of address k; 0 when k names no stored address.

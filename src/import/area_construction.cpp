@@ -1,5 +1,6 @@
 #include "import/area_construction.h"
 
+#include "common/calendar.h"
 #include "common/path_parts.h"
 #include "platform/build_profile.h"
 
@@ -13,11 +14,7 @@ AreaPathParts SplitAreaPath(const std::string& path) {
 }
 
 int32_t SecondsSince1970(const DateTime& t) {
-    static const uint32_t monthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    uint32_t days = uint32_t(t.day) - 1;
-    for (uint32_t m = 1; m < t.month && m <= 12; ++m) days += monthDays[m - 1] + (m == 2 && t.year % 4 == 0);
-    for (uint32_t y = 1970; y < t.year; ++y) days += 365 + (y % 4 == 0);
-    return int32_t(((days * 24 + t.hour) * 60 + t.minute) * 60 + t.second);
+    return StampOfDate({t.year, t.month, t.day, t.hour, t.minute, t.second});
 }
 
 int MatchAka(const networkrec& network, const FastEchoFile& fastEcho, int addressIndex) {

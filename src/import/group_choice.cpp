@@ -63,18 +63,10 @@ GroupChoice ChooseGroup(const FastEchoFile& fastEcho) {
         // and its scan code is then taken as a key of its own.
         int key = UpperLetter(ReadKeyPress());
 
-        int group;
-        if (key == 13) {
-            return {GroupAnswer::kLeave, 0};
-        } else if (key >= 'A' && key <= 'Z') {
-            group = key - 'A';
-        } else if (key >= '1' && key <= '6') {
-            group = key - '1' + 26;
-        } else if (key == '!') {
-            return {GroupAnswer::kImportAll, 0};
-        } else {
-            continue;
-        }
+        if (key == 13) return {GroupAnswer::kLeave, 0};
+        if (key == '!') return {GroupAnswer::kImportAll, 0};
+        const int group = GroupOfLabel(key);
+        if (group < 0) continue;
         if (IsGroupDefined(fastEcho, group)) return {GroupAnswer::kGroup, uint8_t(group)};
         ShowGroupError();
     }

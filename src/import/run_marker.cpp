@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/version.h"
 #include "foreign/telegard_config.h"
 #include "platform/build_profile.h"
 #include "platform/files.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr const char* kVersion = "1.02";
 constexpr uint32_t kCompareBlock = 65536;
 constexpr uint32_t kLongestMarker = 1024;  // far more than two lines take
 
@@ -107,7 +107,7 @@ bool ParseRunMarker(std::string_view text, RunMarker& m) {
 RunMarker MarkerOfThisRun(const std::string& program, uint32_t mscanRecordSize) {
     RunMarker m;
     m.program = program;
-    m.version = kVersion;
+    m.version = kZorvaVersion;
     m.build = kOs2Build ? "OS/2" : "DOS";
     m.began = ReadClock();
     m.process = ProcessId();

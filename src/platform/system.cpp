@@ -29,6 +29,11 @@ double TimeOfDaySeconds() {
     return now.hour * 3600.0 + now.minute * 60.0 + now.second + now.hundredths / 100.0;
 }
 
+double ElapsedSeconds(double start, double end) {
+    constexpr double kSecondsPerDay = 86400;
+    return end < start ? end - start + kSecondsPerDay : end - start;
+}
+
 void StartProcess(const char* program) {
     SysOpenClosedStandardStreams();
     std::string problem = DriveMapProblem();

@@ -14,6 +14,9 @@ struct DateTime {
 DateTime ReadClock();
 // Seconds since midnight, to the hundredth: what a run's elapsed time is measured in.
 double TimeOfDaySeconds();
+// The time from start to end, two readings of TimeOfDaySeconds: the clock restarts at
+// midnight, and a run across it still took a positive time.
+double ElapsedSeconds(double start, double end);
 
 // The first thing a program does, before it opens anything: descriptors 0 to 2 that
 // are closed are opened on /dev/null, and a ZORVA_DRIVES that cannot be used ends the

@@ -33,25 +33,32 @@ constexpr int kEscapeWaitMs = 50;
 // Writes are gathered for this long before they are sent.
 constexpr auto kFlushInterval = std::chrono::milliseconds(1000 / 30);
 
-int ttyFd = -1;
-termios savedModes;
-volatile sig_atomic_t modesChanged = 0;  // raw mode is set and must be undone
-volatile sig_atomic_t interruptPressed = 0;
-volatile sig_atomic_t resized = 0;  // the terminal's size changed: repaint when it fits
-bool active = false;  // a terminal (or a test's stand-in) is there to be drawn on
-
 // What the terminal shows: the cell as ch | attr << 8, or kUnknown.
 constexpr uint16_t kUnknown = 0xFFFF;
-uint16_t shown[kScreenRows][kScreenColumns];
-int shownForeground, shownBackground, shownBlink;  // -1 unknown
-int shownCursorColumn, shownCursorRow;             // -1 unknown
-std::chrono::steady_clock::time_point lastFlush;
-bool heldBack = false;  // FlushTerminalSoon has left changes unsent
 
-// Keys decoded but not yet taken (the scan code after a 0), and a byte read too far.
-int pendingKeys[8];
-int pendingCount = 0;
-int pushedByte = kNoByte;
+// Everything the terminal service knows, in one value.
+struct TerminalState {
+    int ttyFd = -1;
+    termios savedModes{};
+    // Set and read by the signal handlers too.
+    volatile sig_atomic_t modesChanged = 0;  // raw mode is set and must be undone
+    volatile sig_atomic_t interruptPressed = 0;
+    volatile sig_atomic_t resized = 0;  // the terminal's size changed: repaint when it fits
+    bool active = false;  // a terminal (or a test's stand-in) is there to be drawn on
+
+    // The shadow of what the terminal shows.
+    uint16_t shown[kScreenRows][kScreenColumns]{};
+    int shownForeground = -1, shownBackground = -1, shownBlink = -1;  // -1 unknown
+    int shownCursorColumn = -1, shownCursorRow = -1;                  // -1 unknown
+    std::chrono::steady_clock::time_point lastFlush{};
+    bool heldBack = false;  // FlushTerminalSoon has left changes unsent
+
+    // Keys decoded but not yet taken (the scan code after a 0), and a byte read too far.
+    int pendingKeys[8]{};
+    int pendingCount = 0;
+    int pushedByte = kNoByte;
+};
+TerminalState tty;
 
 // ---- Code page 437 ----
 
@@ -86,12 +93,12 @@ int TtyReadByte(int timeoutMs) {
     sigaddset(&interrupt, SIGINT);
     sigaddset(&interrupt, SIGWINCH);
     sigprocmask(SIG_BLOCK, &interrupt, &waiting);
-    if (interruptPressed || resized) {
+    if (tty.interruptPressed || tty.resized) {
         sigprocmask(SIG_SETMASK, &waiting, nullptr);
         return kNoByte;
     }
     timespec limit{timeoutMs / 1000, long(timeoutMs % 1000) * 1000000L};
-    pollfd p{ttyFd, POLLIN, 0};
+    pollfd p{tty.ttyFd, POLLIN, 0};
     int n = ppoll(&p, 1, timeoutMs < 0 ? nullptr : &limit, &waiting);
     int pollError = errno;
     sigprocmask(SIG_SETMASK, &waiting, nullptr);
@@ -99,43 +106,43 @@ int TtyReadByte(int timeoutMs) {
     if (n == 0 || (n < 0 && errno == EINTR)) return kNoByte;
     if (n < 0) return kReadFailed;
     unsigned char b;
-    if (SysRead(ttyFd, &b, 1) == 1) return b;
+    if (SysRead(tty.ttyFd, &b, 1) == 1) return b;
     return kReadFailed;  // end of input: the terminal has hung up
 }
 
 bool TtyWriteBytes(const char* bytes, size_t count) {
-    return SysWrite(ttyFd, bytes, count) == int64_t(count);
+    return SysWrite(tty.ttyFd, bytes, count) == int64_t(count);
 }
 
 // ---- Modes and signals ----
 
 // Async-signal-safe: only write and tcsetattr.
 void RestoreModes() {
-    if (!modesChanged) return;
+    if (!tty.modesChanged) return;
     static const char kPlain[] = "\x1b[0m\x1b[?25h";
-    ssize_t ignored = write(ttyFd, kPlain, sizeof kPlain - 1);
+    ssize_t ignored = write(tty.ttyFd, kPlain, sizeof kPlain - 1);
     (void)ignored;
-    tcsetattr(ttyFd, TCSADRAIN, &savedModes);
-    modesChanged = 0;
+    tcsetattr(tty.ttyFd, TCSADRAIN, &tty.savedModes);
+    tty.modesChanged = 0;
 }
 
-void OnInterruptKey(int) { interruptPressed = 1; }
+void OnInterruptKey(int) { tty.interruptPressed = 1; }
 
-void OnResize(int) { resized = 1; }
+void OnResize(int) { tty.resized = 1; }
 
 // After a change of size the terminal may have cut or moved what it showed: once it is
 // 80x25 or larger again, everything is drawn anew from the video memory.
 // While it is smaller nothing is done: growing back brings another change of size.
 void RepaintAfterResize(std::string& out) {
-    if (!resized || ttyFd < 0) return;
-    resized = 0;
+    if (!tty.resized || tty.ttyFd < 0) return;
+    tty.resized = 0;
     winsize size;
-    if (ioctl(ttyFd, TIOCGWINSZ, &size) == 0 && (size.ws_col < kScreenColumns || size.ws_row < kScreenRows))
+    if (ioctl(tty.ttyFd, TIOCGWINSZ, &size) == 0 && (size.ws_col < kScreenColumns || size.ws_row < kScreenRows))
         return;
-    for (auto& row : shown)
+    for (auto& row : tty.shown)
         for (uint16_t& cell : row) cell = kUnknown;
-    shownForeground = shownBackground = shownBlink = -1;
-    shownCursorColumn = shownCursorRow = -1;
+    tty.shownForeground = tty.shownBackground = tty.shownBlink = -1;
+    tty.shownCursorColumn = tty.shownCursorRow = -1;
     out += "\x1b[0m\x1b[H\x1b[2J";
 }
 
@@ -184,19 +191,19 @@ void AppendColour(std::string& out, uint8_t attr) {
         if (!params.empty()) params += ';';
         params += std::to_string(p);
     };
-    if (shownForeground < 0) {
+    if (tty.shownForeground < 0) {
         add(0);  // the terminal's state is unknown: start from plain
-        shownBlink = 0;
+        tty.shownBlink = 0;
     }
-    if (foreground != shownForeground)
+    if (foreground != tty.shownForeground)
         add(foreground < 8 ? 30 + kAnsiOfDos[foreground] : 90 + kAnsiOfDos[foreground - 8]);
-    if (background != shownBackground) add(40 + kAnsiOfDos[background]);
-    if (blink != shownBlink) add(blink ? 5 : 25);
+    if (background != tty.shownBackground) add(40 + kAnsiOfDos[background]);
+    if (blink != tty.shownBlink) add(blink ? 5 : 25);
     if (params.empty()) return;
     out += "\x1b[" + params + "m";
-    shownForeground = foreground;
-    shownBackground = background;
-    shownBlink = blink;
+    tty.shownForeground = foreground;
+    tty.shownBackground = background;
+    tty.shownBlink = blink;
 }
 
 // ---- Keys ----
@@ -218,9 +225,9 @@ constexpr KeySequence kKeySequences[] = {
 };
 
 int NextByte(int timeoutMs) {
-    if (pushedByte != kNoByte) {
-        int b = pushedByte;
-        pushedByte = kNoByte;
+    if (tty.pushedByte != kNoByte) {
+        int b = tty.pushedByte;
+        tty.pushedByte = kNoByte;
         return b;
     }
     return terminalIo.readByte(timeoutMs);
@@ -233,7 +240,7 @@ int DecodeEscape() {
     if (b == kReadFailed) return kReadFailed;
     if (b == kNoByte) return 27;
     if (b != '[' && b != 'O') {
-        pushedByte = b;  // Esc typed just before another key
+        tty.pushedByte = b;  // Esc typed just before another key
         return 27;
     }
     std::string seq(1, char(b));
@@ -252,7 +259,7 @@ int DecodeEscape() {
     seq += char(b);
     for (const KeySequence& k : kKeySequences) {
         if (k.text == seq) {
-            pendingKeys[pendingCount++] = k.scanCode;
+            tty.pendingKeys[tty.pendingCount++] = k.scanCode;
             return 0;
         }
     }
@@ -280,7 +287,7 @@ int DecodeUtf8(int lead) {
         if (b == kReadFailed) return kReadFailed;
         if (b == kNoByte) return kNoByte;
         if ((b & 0xC0) != 0x80) {
-            pushedByte = b;
+            tty.pushedByte = b;
             return kNoByte;
         }
         c = (c << 6) | char32_t(b & 0x3F);
@@ -322,30 +329,30 @@ int Cp437OfUnicode(char32_t c) {
 }
 
 void ResetTerminalShadow() {
-    for (auto& row : shown)
+    for (auto& row : tty.shown)
         for (uint16_t& cell : row) cell = kUnknown;
-    shownForeground = shownBackground = shownBlink = -1;
-    shownCursorColumn = shownCursorRow = -1;
-    lastFlush = {};
-    heldBack = false;
-    pendingCount = 0;
-    pushedByte = kNoByte;
-    active = true;
+    tty.shownForeground = tty.shownBackground = tty.shownBlink = -1;
+    tty.shownCursorColumn = tty.shownCursorRow = -1;
+    tty.lastFlush = {};
+    tty.heldBack = false;
+    tty.pendingCount = 0;
+    tty.pushedByte = kNoByte;
+    tty.active = true;
 }
 
 void OpenTerminal() {
-    ttyFd = SysOpen("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (ttyFd < 0 || !isatty(ttyFd) || tcgetattr(ttyFd, &savedModes) != 0)
+    tty.ttyFd = SysOpen("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty.ttyFd < 0 || !isatty(tty.ttyFd) || tcgetattr(tty.ttyFd, &tty.savedModes) != 0)
         Refuse("needs a terminal to run on, and there is none (/dev/tty cannot be opened).");
     winsize size;
     // A size of 0x0 means the terminal does not know its size; it is given the benefit.
-    if (ioctl(ttyFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0 &&
+    if (ioctl(tty.ttyFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0 &&
         (size.ws_col < kScreenColumns || size.ws_row < kScreenRows)) {
         Refuse("needs a terminal of at least 80x25 characters; this one has " +
                std::to_string(size.ws_col) + "x" + std::to_string(size.ws_row) + ".");
     }
 
-    termios raw = savedModes;
+    termios raw = tty.savedModes;
     raw.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     raw.c_oflag &= ~tcflag_t(OPOST);
     // ISIG stays: the interrupt key arrives as SIGINT, also while the program works.
@@ -362,8 +369,8 @@ void OpenTerminal() {
     Handle(SIGHUP, OnEndingSignal);
     Handle(SIGQUIT, OnEndingSignal);
     Handle(SIGWINCH, OnResize);
-    modesChanged = 1;
-    tcsetattr(ttyFd, TCSANOW, &raw);
+    tty.modesChanged = 1;
+    tcsetattr(tty.ttyFd, TCSANOW, &raw);
     std::atexit(RestoreTerminal);
 
     terminalIo = {TtyReadByte, TtyWriteBytes};
@@ -373,9 +380,9 @@ void OpenTerminal() {
 }
 
 bool FlushTerminal() {
-    if (!active) return true;
-    lastFlush = std::chrono::steady_clock::now();
-    heldBack = false;
+    if (!tty.active) return true;
+    tty.lastFlush = std::chrono::steady_clock::now();
+    tty.heldBack = false;
     std::string out;
     RepaintAfterResize(out);
     bool hidden = false;        // the cursor, while cells are drawn
@@ -384,13 +391,13 @@ bool FlushTerminal() {
         for (int c = 0; c < kScreenColumns; ++c) {
             const Cell& cell = video.cells[r][c];
             uint16_t now = uint16_t(cell.ch | cell.attr << 8);
-            if (shown[r][c] == now) continue;
+            if (tty.shown[r][c] == now) continue;
             if (!hidden) out += "\x1b[?25l";
             hidden = true;
             if (row != r || column != c) AppendCursorMove(out, c, r);
             AppendColour(out, cell.attr);
             AppendUtf8(out, UnicodeOfCp437(cell.ch));
-            shown[r][c] = now;
+            tty.shown[r][c] = now;
             // After the last column the terminal's cursor waits to wrap: place it anew.
             row = c + 1 < kScreenColumns ? r : -1;
             column = c + 1;
@@ -399,46 +406,46 @@ bool FlushTerminal() {
     int cursorColumn = video.cursorColumn < 0 ? 0 : video.cursorColumn % kScreenColumns;
     int cursorRow = video.cursorRow < 0 ? 0 : video.cursorRow % kScreenRows;
     bool drawn = hidden;
-    if (drawn || cursorColumn != shownCursorColumn || cursorRow != shownCursorRow) {
+    if (drawn || cursorColumn != tty.shownCursorColumn || cursorRow != tty.shownCursorRow) {
         AppendCursorMove(out, cursorColumn, cursorRow);
         if (drawn) out += "\x1b[?25h";
-        shownCursorColumn = cursorColumn;
-        shownCursorRow = cursorRow;
+        tty.shownCursorColumn = cursorColumn;
+        tty.shownCursorRow = cursorRow;
     }
     if (out.empty()) return true;
     return terminalIo.writeBytes(out.data(), out.size());
 }
 
 bool FlushTerminalSoon() {
-    if (std::chrono::steady_clock::now() - lastFlush < kFlushInterval) {
-        heldBack = true;
+    if (std::chrono::steady_clock::now() - tty.lastFlush < kFlushInterval) {
+        tty.heldBack = true;
         return true;
     }
     return FlushTerminal();
 }
 
-bool FlushHeldBack() { return heldBack ? FlushTerminal() : true; }
+bool FlushHeldBack() { return tty.heldBack ? FlushTerminal() : true; }
 
 void RestoreTerminal() {
-    if (!modesChanged) return;
+    if (!tty.modesChanged) return;
     FlushTerminal();
     RestoreModes();
 }
 
 int ReadTerminalKey() {
     for (;;) {
-        if (pendingCount > 0) {
-            int key = pendingKeys[0];
-            --pendingCount;
-            std::memmove(pendingKeys, pendingKeys + 1, sizeof(int) * size_t(pendingCount));
+        if (tty.pendingCount > 0) {
+            int key = tty.pendingKeys[0];
+            --tty.pendingCount;
+            std::memmove(tty.pendingKeys, tty.pendingKeys + 1, sizeof(int) * size_t(tty.pendingCount));
             return key;
         }
-        if (interruptPressed) return kKeyInterrupted;
+        if (tty.interruptPressed) return kKeyInterrupted;
         int b = NextByte(-1);
         if (b == kReadFailed) return kKeyFailed;
         if (b == kNoByte) {
             // A wait cut short by a change of size: the screen is drawn anew meanwhile.
-            if (resized && !FlushTerminal()) return kKeyFailed;
+            if (tty.resized && !FlushTerminal()) return kKeyFailed;
             continue;
         }
         int key = DecodeKey(b);
@@ -448,14 +455,14 @@ int ReadTerminalKey() {
 }
 
 void DiscardTerminalInput() {
-    pendingCount = 0;
-    pushedByte = kNoByte;
-    if (ttyFd >= 0) tcflush(ttyFd, TCIFLUSH);
+    tty.pendingCount = 0;
+    tty.pushedByte = kNoByte;
+    if (tty.ttyFd >= 0) tcflush(tty.ttyFd, TCIFLUSH);
 }
 
 bool TakeInterrupt() {
-    if (!interruptPressed) return false;
-    interruptPressed = 0;
+    if (!tty.interruptPressed) return false;
+    tty.interruptPressed = 0;
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "common/version.h"
 #include "console/console.h"
 #include "console/frame.h"
 #include "defaults/defaults_editor.h"
@@ -44,7 +45,7 @@ void Done() {
     // The screen is cleared in the attribute the program found, not reset.
     ClearScreen();
     SetForeground(7);
-    WriteText("Zorva v1.02 - written by the Zorva developers");
+    WriteText(std::string("Zorva v") + kZorvaVersion + " - written by the Zorva developers");
     NewLine();
     WriteText("Free to use and to pass on, as it is, with no warranty of any kind.");
     NewLine();

@@ -2,18 +2,16 @@
 
 #include "import/import_core.h"
 #include "console/console.h"
+#include "platform/system.h"
 
 namespace {
-constexpr double kSecondsPerDay = 86400;
 // The clock counts hundredths; a run measured as 0 took less than one tick.
 constexpr double kClockTick = 0.01;
 }  // namespace
 
 std::vector<std::string> SummaryLines(int32_t first, int32_t last, double start, double end) {
     int32_t count = int32_t(uint32_t(last) - uint32_t(first) + 1u);
-    double elapsed = end - start;
-    // The clock restarts at midnight; a run across it is still a positive time.
-    if (elapsed < 0) elapsed += kSecondsPerDay;
+    const double elapsed = ElapsedSeconds(start, end);
 
     std::string rate = "  Average Thruput = 0 mb's/sec";
     if (count > 0) {

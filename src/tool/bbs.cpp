@@ -81,12 +81,7 @@ bool ChooseGroupArgument(const std::string& text, const FastEchoFile& fastEcho, 
         run.importAll = true;
         return true;
     }
-    int group = -1;
-    if (text.size() == 1) {
-        int key = UpperLetter(static_cast<unsigned char>(text[0]));
-        if (key >= 'A' && key <= 'Z') group = key - 'A';
-        if (key >= '1' && key <= '6') group = key - '1' + 26;
-    }
+    const int group = text.size() == 1 ? GroupOfLabel(UpperLetter(static_cast<unsigned char>(text[0]))) : -1;
     if (group < 0) {
         ToolMessage("GROUP must be a letter A-Z, a digit 1-6 or \"all\", not \"" + text + "\"");
         return false;

@@ -9,12 +9,14 @@
 
 #include <fcntl.h>
 
+#include "common/calendar.h"
 #include "common/letters.h"
 #include "defaults/defaults_record.h"
 #include "foreign/fastecho.h"
 #include "foreign/network.h"
 #include "foreign/telegard_config.h"
 #include "import/marea.h"
+#include "import/scan_flags.h"
 #include "platform/files.h"
 #include "platform/syscalls.h"
 #include "platform/terminal.h"
@@ -75,36 +77,30 @@ std::string AddressText(const Json& aka) {
     return text;
 }
 
-// A `created` stamp as "YYYY-MM-DD HH:MM:SS": local seconds since 1970 with every year
-// divisible by 4 a leap year, as the stamp is made. Null before 1970.
+// A `created` stamp as "YYYY-MM-DD HH:MM:SS", in the calendar the stamp is made in.
+// Null before 1970.
 Json StampText(int32_t seconds) {
     if (seconds < 0) return nullptr;
-    static const int monthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    auto yearDays = [](int y) { return 365 + (y % 4 == 0); };
-    auto monthLength = [](int m, int y) { return monthDays[m] + (m == 1 && y % 4 == 0); };
-    int days = int(seconds / 86400), rest = int(seconds % 86400);
-    int year = 1970, month = 0;
-    for (; days >= yearDays(year); ++year) days -= yearDays(year);
-    for (; days >= monthLength(month, year); ++month) days -= monthLength(month, year);
+    const StampDate d = DateOfStamp(seconds);
     char text[80];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", year, month + 1, days + 1, rest / 3600,
-                  rest / 60 % 60, rest % 60);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, d.hour, d.minute,
+                  d.second);
     return std::string(text);
 }
 
-// The set bits of a scan record as ranges: "0-5,9"; bit k is byte k / 8 under the mask
-// 0x80 >> (k % 8), the area of MAREAS.DAT record k.
+// The set bits of a scan record as ranges: "0-5,9"; bit k is the area of MAREAS.DAT
+// record k.
 std::string BitRanges(const uint8_t* bits, size_t bytes, int& count) {
     std::string text;
     count = 0;
     size_t total = bytes * 8;
     for (size_t k = 0; k < total;) {
-        if (!(bits[k / 8] & (0x80 >> (k % 8)))) {
+        if (!TestScanBit(bits, int32_t(k))) {
             ++k;
             continue;
         }
         size_t first = k;
-        while (k < total && (bits[k / 8] & (0x80 >> (k % 8)))) ++k;
+        while (k < total && TestScanBit(bits, int32_t(k))) ++k;
         count += int(k - first);
         if (!text.empty()) text += ",";
         text += std::to_string(first);

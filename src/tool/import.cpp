@@ -164,8 +164,7 @@ int RunImport(const ImportOptions& given) {
     EraseFile(run.lockFile);
     if (limit) ToolMessage("the area limit of the scan records is reached; resize it with INDEX LIMITS and run again");
 
-    double elapsed = run.endTime - run.startTime;
-    if (elapsed < 0) elapsed += 86400;
+    const double elapsed = ElapsedSeconds(run.startTime, run.endTime);
     Step("Imported " + std::to_string(done.imported) + " areas in " + FixedTwo(elapsed) +
          " seconds; MAREAS.DAT now holds " + std::to_string(run.lastNewArea + 1) + " areas.");
     if (done.imported > 0) Step("Remember to run INDEX BUILD AREAS!");

@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 
 #include "common/letters.h"
+#include "common/version.h"
 #include "platform/build_profile.h"
 #include "platform/files.h"
 #include "platform/report.h"
@@ -104,7 +105,8 @@ int RunZorvaTool(int argc, char** argv) {
                  "unattended, undoes it from the backups, checks the BBS, dumps its files as JSON and\n"
                  "reads the drive map from a DOS emulator's configuration.",
                  "zorva-tool"};
-    app.set_version_flag("--version", std::string("zorva-tool 1.02 (") + (kOs2Build ? "OS/2" : "DOS") + " build)");
+    app.set_version_flag("--version",
+                         std::string("zorva-tool ") + kZorvaVersion + " (" + (kOs2Build ? "OS/2" : "DOS") + " build)");
     app.add_option("--defaults", toolOptions.defaultsFile,
                    "ZORVA.DAT to read instead of the one beside the program")
         ->type_name("FILE");

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "common/calendar.h"
 #include "import/area_construction.h"
 #include "import/base_name.h"
 #include "import/import_core.h"
@@ -60,8 +61,15 @@ TEST(ImportRules, SecondsSince1970) {
         {{2038, 1, 19, 3, 14, 8, 0, 2}, int32_t(0x80000000u)},
         {{2024, 12, 31, 23, 59, 59, 0, 2}, 1735689599},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(SecondsSince1970(c.t), c.seconds) << c.t.year << "-" << c.t.month << "-" << c.t.day;
+        // dump reads a stamp back in the same calendar.
+        if (c.seconds < 0) continue;
+        const StampDate d = DateOfStamp(c.seconds);
+        EXPECT_TRUE(d.year == c.t.year && d.month == c.t.month && d.day == c.t.day && d.hour == c.t.hour &&
+                    d.minute == c.t.minute && d.second == c.t.second)
+            << c.seconds << " read back as " << d.year << "-" << d.month << "-" << d.day;
+    }
 }
 
 TEST(ImportRules, ScanBits) {
