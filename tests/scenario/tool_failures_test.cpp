@@ -6,6 +6,7 @@
 #include <string>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "scenario/tool_tree.h"
 
@@ -81,6 +82,45 @@ TEST(ToolFailures, ZorvaDatRefusedSaysWhy) {
     r = t.Tool({"plan", "E"});
     EXPECT_EQ(r.code, 66);
     EXPECT_NE(r.err.find("ZORVA.DAT not found: " + zorva + " (run zorva once to make it"), std::string::npos) << r.err;
+}
+
+// A data directory the user may not enter is a permission problem, said as one, in plan
+// and in check; never "not found". Run as an ordinary user (nobody, when the tests run
+// as root), since root passes every permission.
+TEST(ToolFailures, APermissionProblemSaysPermission) {
+    const bool root = geteuid() == 0;
+    if (root && access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "root, and no setpriv to run as another user";
+    Tree t;
+    t.Write();
+    std::filesystem::permissions(t.dir.path(), std::filesystem::perms::all);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(t.dir.path()))
+        std::filesystem::permissions(entry.path(), std::filesystem::perms::all);
+    const std::string data = t.Data("");
+    ASSERT_EQ(chmod(data.c_str(), 0), 0);
+    auto run = [&](std::vector<std::string> args) {
+        harness::RunOptions o;
+        o.exe = root ? "/usr/bin/setpriv" : ZORVA_TOOL_EXE;
+        o.copyExe = false;
+        o.args = {"--defaults", t.dir / "PROG/ZORVA.DAT"};
+        if (root) o.args.insert(o.args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", ZORVA_TOOL_EXE});
+        o.args.insert(o.args.end(), args.begin(), args.end());
+        o.env = {{"ZORVA_DRIVES", fixtures::DrivesValue(t.dir.path())}};
+        o.noTerminal = true;
+        harness::Session s(o);
+        harness::ExitStatus end = s.WaitExit(30000);
+        return tooltree::ToolResult{end.code, s.Stdout(), s.Stderr()};
+    };
+    tooltree::ToolResult plan = run({"plan", "E"});
+    EXPECT_EQ(plan.code, 74);
+    EXPECT_NE(plan.err.find("DOS error 5 (access denied), Permission denied"), std::string::npos) << plan.err;
+    EXPECT_EQ(plan.err.find("not found"), std::string::npos) << plan.err;
+
+    tooltree::ToolResult check = run({"check"});
+    EXPECT_EQ(check.code, 1);
+    EXPECT_NE(check.out.find("C:\\TG\\DATA\\MAREAS.DAT: cannot open"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("Permission denied"), std::string::npos) << check.out;
+    EXPECT_EQ(check.out.find("not found"), std::string::npos) << check.out;
+    chmod(data.c_str(), 0755);
 }
 
 }  // namespace
