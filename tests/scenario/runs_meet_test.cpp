@@ -157,6 +157,45 @@ TEST(RunsMeet, ASecondRunIsRefusedWhileTheFirstWaitsAtTheGroupScreen) {
 
 // A large import with a second run started at the same moment, or while the first one
 // appends: exactly one run imports, every area once, with QWK numbers of its own.
+// Sends a program a signal (SIGKILL, or SIGSTOP to hold it) at a write to a file once
+// `ready` holds, from a thread of its own: the session keeps reading the screen meanwhile,
+// and the signal comes within moments of the write, while the program is still at the
+// step that made it.
+class KillAtWrite {
+public:
+    KillAtWrite(pid_t pid, const std::string& path, std::function<bool()> ready, int signal = SIGKILL) {
+        fd_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        if (fd_ < 0 || inotify_add_watch(fd_, path.c_str(), IN_MODIFY) < 0) return;
+        thread_ = std::thread([this, pid, ready, signal] {
+            char events[4096];
+            while (!stop_) {
+                pollfd p{fd_, POLLIN, 0};
+                if (poll(&p, 1, 20) <= 0) continue;
+                while (read(fd_, events, sizeof events) > 0) {
+                }
+                if (ready()) {
+                    kill(pid, signal);
+                    signalled_ = true;
+                    return;
+                }
+            }
+        });
+    }
+    ~KillAtWrite() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (fd_ >= 0) close(fd_);
+    }
+    bool Watching() const { return thread_.joinable(); }
+    bool Signalled() const { return signalled_; }
+
+private:
+    int fd_ = -1;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> signalled_{false};
+};
+
 TEST(RunsMeet, TwoRunsAtOnceImportEveryAreaOnce) {
     for (bool whileImporting : {false, true}) {
         SCOPED_TRACE(whileImporting ? "the second started while the first appends" : "both started at once");
@@ -170,13 +209,18 @@ TEST(RunsMeet, TwoRunsAtOnceImportEveryAreaOnce) {
         harness::ExitStatus ends[2];
         if (whileImporting) {
             ASSERT_TRUE(faults::Await(*first, faults::kGroupPrompt));
+            // The first is held at its first append until the second has met its lock: on a
+            // busy machine it could otherwise finish before a slow start got that far.
+            const std::string mareas = t.Data("MAREAS.DAT");
+            KillAtWrite hold(faults::PidOf(*first), mareas,
+                             [=] { return fixtures::FileSize(mareas) > mareasBefore; }, SIGSTOP);
+            ASSERT_TRUE(hold.Watching());
             first->Press(kLargeGroup);
-            ASSERT_TRUE(first->WaitUntil([&] { return fixtures::FileSize(t.Data("MAREAS.DAT")) > mareasBefore; },
-                                         "the first appended area", 20000));
+            ASSERT_TRUE(first->WaitUntil([&] { return hold.Signalled(); }, "the first appended area", 20000));
             second = faults::Start(other.Options(t));
-            std::thread driveSecond([&] { ends[1] = faults::Drive(*second, Journey::kImport, kLargeGroup); });
+            ends[1] = faults::Drive(*second, Journey::kImport, kLargeGroup);
+            first->Signal(SIGCONT);
             ends[0] = first->WaitExit(60000);
-            driveSecond.join();
         } else {
             // Whichever takes the lock waits at its group screen until the other has been
             // refused: a key pressed sooner could let the winner finish before a slow start
@@ -200,41 +244,6 @@ TEST(RunsMeet, TwoRunsAtOnceImportEveryAreaOnce) {
         EXPECT_FALSE(fixtures::Exists(t.RunMarker()));
     }
 }
-
-// Kills a program with SIGKILL at a write to a file once `ready` holds, from a thread of
-// its own: the session keeps reading the screen meanwhile, and the kill comes within
-// moments of the write, while the program is still at the step that made it.
-class KillAtWrite {
-public:
-    KillAtWrite(pid_t pid, const std::string& path, std::function<bool()> ready) {
-        fd_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-        if (fd_ < 0 || inotify_add_watch(fd_, path.c_str(), IN_MODIFY) < 0) return;
-        thread_ = std::thread([this, pid, ready] {
-            char events[4096];
-            while (!stop_) {
-                pollfd p{fd_, POLLIN, 0};
-                if (poll(&p, 1, 20) <= 0) continue;
-                while (read(fd_, events, sizeof events) > 0) {
-                }
-                if (ready()) {
-                    kill(pid, SIGKILL);
-                    return;
-                }
-            }
-        });
-    }
-    ~KillAtWrite() {
-        stop_ = true;
-        if (thread_.joinable()) thread_.join();
-        if (fd_ >= 0) close(fd_);
-    }
-    bool Watching() const { return thread_.joinable(); }
-
-private:
-    int fd_ = -1;
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
-};
 
 TEST(RunsMeet, ARunKilledWhileItChangesTheFilesStopsTheNextOne) {
     constexpr int kAreas = 5000;
