@@ -1,5 +1,6 @@
 # Debian packages the build, the tests and the demo need.
-ZORVA_PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libvterm-dev libcli11-dev nlohmann-json3-dev clang libclang-rt-14-dev clang-16 libclang-rt-16-dev)
+# dosbox: the emulator the tests check the DOS view against.
+ZORVA_PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libvterm-dev libcli11-dev nlohmann-json3-dev clang libclang-rt-14-dev clang-16 libclang-rt-16-dev dosbox)
 
 install_packages() {
   local missing=() p

@@ -7,7 +7,7 @@
 
 #include "fixtures/writers.h"
 #include "platform/dos_path.h"
-#include "tool/drives.h"
+#include "foreign/emulator_drives.h"
 
 namespace {
 

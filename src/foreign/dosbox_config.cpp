@@ -1,0 +1,259 @@
+// DOSBox, DOSBox-X and dosbox-staging run the [autoexec] lines in order. A mount of a
+// letter that is already mounted fails (the first one stays) until "mount -u" frees
+// it; an overlay makes a drive of two directories, which a map cannot say.
+#include <algorithm>
+
+#include "foreign/emulator_reading.h"
+
+namespace emulator_reading {
+
+namespace {
+
+struct AutoexecLine {
+    std::string file;
+    int line;
+    std::string text;
+};
+
+
+
+
+void DosBoxMount(Run& run, const std::vector<std::string>& words, const std::string& lastConfig) {
+    std::vector<std::string> positional;
+    std::string type = "dir", unmount;
+    bool unmounting = false, relativeToConfig = false, nextFree = false;
+    for (size_t k = 1; k < words.size(); ++k) {
+        const std::string option = Lower(words[k]);
+        if (option.empty() || option[0] != '-') {
+            positional.push_back(words[k]);
+        } else if (IsOneOf(option, {"-t", "-size", "-freesize", "-label", "-usecd", "-o", "-u"})) {
+            if (k + 1 == words.size()) {
+                run.Note("mount option " + words[k] + " has no value; not understood, not mapped");
+                return;
+            }
+            const std::string& value = words[++k];
+            if (option == "-t") type = Lower(value);
+            if (option == "-u") {
+                unmounting = true;
+                unmount = value;
+            }
+        } else if (option == "-pr") {
+            relativeToConfig = true;
+        } else if (option == "-nl") {
+            nextFree = true;
+        } else if (IsOneOf(option, {"-ro", "-rw", "-q", "-nocachedir", "-aspi", "-ioctl", "-noioctl", "-ioctl_dx",
+                                    "-ioctl_dio", "-ioctl_mci"})) {
+        } else if (IsOneOf(option, {"-cd", "-examples"})) {
+            return;  // lists, mounts nothing
+        } else {
+            run.Note("mount option " + words[k] + " is not understood; not mapped");
+            return;
+        }
+    }
+    char letter = 0;
+    if (unmounting) {
+        if (!ParseLetter(unmount, false, letter)) {
+            run.Note("mount -u " + unmount + ": not a drive letter; not understood");
+        } else if (letter == 'Z') {
+            run.Note("Z: is the emulator's own drive and cannot be unmounted");
+        } else {
+            run.Free(letter);
+        }
+        return;
+    }
+    if (positional.size() < 2) return;  // lists the drives, or one drive
+    if (!ParseLetter(positional[0], false, letter)) {
+        run.Note("mount " + positional[0] + ": not a drive letter; not understood");
+        return;
+    }
+    const std::string drive = std::string(1, letter) + ":";
+    if (positional.size() > 2) {
+        run.Note(drive + " the emulator uses \"" + positional[1] + "\" and ignores the words after it");
+    }
+    if (!IsOneOf(type, {"dir", "floppy", "cdrom", "overlay"})) {
+        run.Note(drive + " mount -t " + type + " is not a directory mount; not mapped");
+        return;
+    }
+    if (type == "overlay") {
+        Letter& base = run.At(letter);
+        if (base.state == Letter::kFree) {
+            run.Note(drive + " overlay without a mounted base drive; the emulator refuses it");
+        } else {
+            run.Note(drive + " gets an overlay (\"" + positional[1] +
+                     "\"): a drive of two directories cannot be mapped; " + drive + " left out");
+            run.Take(letter, "an overlay");
+        }
+        return;
+    }
+    if (letter == 'Z') {
+        run.Note("Z: is the emulator's own drive; the mount fails");
+        return;
+    }
+    if (!run.IsFree(letter)) return;
+    if (nextFree) {
+        run.Note(drive + " mount -nl takes the next free letter when " + drive +
+                 " is taken: which one is not known here; not mapped");
+        return;
+    }
+
+    std::string path = positional[1];
+    if (run.emulator == Emulator::kDosBoxX) {
+        std::replace(path.begin(), path.end(), '\\', '/');
+        if (Contains(path, ":")) {
+            run.Note(drive + " \"" + path + "\" is an archive path (PhysFS); not mapped");
+            run.Take(letter, "an archive");
+            return;
+        }
+    }
+    if (relativeToConfig && !StartsWith(path, "/")) path = JoinPath(DirectoryOf(lastConfig), path);
+    std::string hostPath = JoinPath(run.host.currentDirectory, path);
+    if (IsHomeForm(path)) {
+        // DOSBox and DOSBox-X take "~" as $HOME only when no such name exists as written.
+        bool expand = run.emulator == Emulator::kDosBoxStaging || KindOfPath(hostPath) == PathKind::kMissing;
+        if (expand) {
+            if (!run.ExpandHome(path)) return;
+            hostPath = path;
+        }
+    }
+    if (!StartsWith(path, "/")) {
+        run.Note(drive + " \"" + positional[1] + "\" is relative: taken from the current directory " +
+                 run.host.currentDirectory);
+    }
+    if (run.emulator == Emulator::kDosBoxStaging && KindOfPath(hostPath) == PathKind::kMissing) {
+        std::string found = FindIgnoringCase(hostPath);
+        if (!found.empty()) hostPath = found;
+    }
+    run.MapDirectory(letter, positional[1], hostPath, run.emulator == Emulator::kDosBoxX);
+}
+
+void DosBoxImageMount(Run& run, const std::vector<std::string>& words) {
+    for (size_t k = 1; k < words.size(); ++k) {
+        const std::string option = Lower(words[k]);
+        if (!option.empty() && option[0] == '-') {
+            bool takesValue = IsOneOf(option, {"-t", "-fs", "-size", "-ide", "-o", "-label", "-chs", "-u"});
+            if (option == "-u" && k + 1 < words.size()) {
+                char letter = 0;
+                if (ParseLetter(words[k + 1], false, letter) && letter != 'Z') run.Free(letter);
+                return;
+            }
+            if (takesValue) ++k;
+            continue;
+        }
+        char letter = 0;
+        if (ParseLetter(words[k], false, letter)) {
+            run.Note(std::string(1, letter) + ": imgmount of an image maps no host directory; not mapped");
+            if (letter != 'Z' && run.At(letter).state == Letter::kFree) run.Take(letter, "an image");
+        }
+        return;  // a number: a BIOS disk, no drive letter
+    }
+}
+
+void RunDosBoxLine(Run& run, const AutoexecLine& line, const std::string& lastConfig) {
+    run.file = line.file;
+    run.line = line.line;
+    std::string text = line.text;
+    size_t start = 0;
+    while (start < text.size() && (text[start] == '@' || IsBlank(text[start]))) ++start;
+    std::vector<std::string> words = DosBoxWords(WithoutRedirection(std::string_view(text).substr(start)));
+    if (words.empty()) return;
+    std::string command = CommandName(words[0]);
+    bool mounts = command == "mount" || command == "imgmount";
+    if (!mounts) {
+        if (command == "if" || command == "for") {
+            for (const std::string& word : words) {
+                std::string inner = CommandName(word);
+                if (inner == "mount" || inner == "imgmount") {
+                    run.Note("a " + inner + " inside \"" + command + "\" is not followed; not mapped");
+                    return;
+                }
+            }
+        }
+        return;
+    }
+    if (HoldsVariable(text)) {
+        run.Note(command + " with a variable (\"" + Trim(text) + "\"): its value is not known here; not mapped");
+        char letter = 0;
+        if (words.size() > 1 && ParseLetter(words[1], false, letter) && letter != 'Z' &&
+            run.At(letter).state == Letter::kFree) {
+            run.Take(letter, "a mount with a variable");
+        }
+        return;
+    }
+    if (command == "mount") {
+        DosBoxMount(run, words, lastConfig);
+    } else {
+        DosBoxImageMount(run, words);
+    }
+}
+
+bool IsFalse(const std::string& value) { return IsOneOf(Lower(value), {"false", "off", "0", "no", "disabled"}); }
+
+
+}  // namespace
+
+void ReadDosBox(Run& run, const std::vector<std::string>& files) {
+    std::vector<std::vector<AutoexecLine>> sections;  // one per file that has [autoexec]
+    bool overwrite = false, automount = true;
+    for (const std::string& file : files) {
+        std::vector<std::string> lines;
+        if (!ReadConfigLines(run, file, lines)) continue;
+        std::string section;
+        bool hasAutoexec = false;
+        std::vector<AutoexecLine> own;
+        for (size_t n = 0; n < lines.size(); ++n) {
+            std::string t = Trim(lines[n]);
+            if (t.empty()) continue;
+            if (run.emulator == Emulator::kDosBoxX && StartsWith(t, "#DOSBOX-X:")) continue;  // a setting
+            if (t[0] == '#' || (t[0] == '%' && run.emulator != Emulator::kDosBoxX)) continue;
+            if (t[0] == '[') {
+                size_t close = t.find(']');
+                if (close == std::string::npos) continue;
+                section = Lower(t.substr(1, close - 1));
+                if (section == "autoexec") hasAutoexec = true;
+                continue;
+            }
+            if (section == "autoexec") {
+                own.push_back({file, int(n + 1), t});
+            } else if (section == "dosbox") {
+                size_t equals = t.find('=');
+                if (equals == std::string::npos) continue;
+                std::string key = Lower(Trim(std::string_view(t).substr(0, equals)));
+                std::string value = Trim(std::string_view(t).substr(equals + 1));
+                if (key == "autoexec_section") overwrite = Lower(value) == "overwrite";
+                if (key == "automount") automount = !IsFalse(value);
+            }
+        }
+        if (hasAutoexec) sections.push_back(own);
+    }
+    run.At('Z') = {Letter::kTaken, "", "the emulator's own drive", "", 0};
+
+    if (run.emulator == Emulator::kDosBoxStaging && automount) {
+        // dosbox-staging mounts drives/<letter> of its current directory before [autoexec].
+        std::string drives = JoinPath(run.host.currentDirectory, "drives");
+        for (char c = 'a'; c <= 'y'; ++c) {
+            std::string directory = drives + "/" + std::string(1, c);
+            if (KindOfPath(directory) != PathKind::kDirectory) continue;
+            char letter = char(c - 'a' + 'A');
+            run.file = directory;
+            run.line = 0;
+            if (KindOfPath(directory + ".conf") != PathKind::kMissing) {
+                run.Note(std::string(1, letter) + ": automount settings in " + directory +
+                         ".conf are not read; not mapped");
+                run.Take(letter, "an automount");
+            } else {
+                run.Map(letter, directory);
+            }
+        }
+    }
+
+    std::vector<AutoexecLine> autoexec;
+    if (run.emulator == Emulator::kDosBoxStaging && overwrite) {
+        if (!sections.empty()) autoexec = sections.back();
+    } else {
+        for (const auto& s : sections) autoexec.insert(autoexec.end(), s.begin(), s.end());
+    }
+    const std::string lastConfig = run.map.filesRead.empty() ? std::string() : run.map.filesRead.back();
+    for (const AutoexecLine& line : autoexec) RunDosBoxLine(run, line, lastConfig);
+}
+
+}  // namespace emulator_reading
