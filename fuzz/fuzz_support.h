@@ -21,7 +21,7 @@ namespace fuzz {
 // A directory of this process's own, ending in "/".
 inline const std::string& ScratchDir() {
     static const std::string dir = [] {
-        char templ[] = "/tmp/zorva-fuzz-XXXXXX";
+        char templ[] = "/tmp/zfXXXXXX";
         if (mkdtemp(templ) == nullptr) std::abort();
         return std::string(templ) + "/";
     }();

@@ -2,6 +2,7 @@
 #include "platform/dos_path.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "common/text_list.h"
 
@@ -154,4 +155,169 @@ bool ChooseName(const std::vector<std::string>& entries, std::string_view wanted
         }
     }
     return found;
+}
+
+// ---- Names as the emulator shows them ----
+
+namespace {
+
+// strncmp on texts that end where NUL would.
+int CompareUpTo(std::string_view a, std::string_view b, size_t n) {
+    a = a.substr(0, std::min(n, a.size()));
+    b = b.substr(0, std::min(n, b.size()));
+    int r = a.compare(b);
+    return r < 0 ? -1 : r > 0 ? 1 : 0;
+}
+
+// A final dot means nothing ("README." is README), except in "." and "..".
+std::string WithoutTrailingDot(std::string name) {
+    if (name.size() > 1 && name.back() == '.' && !(name.size() == 2 && name[0] == '.')) name.pop_back();
+    return name;
+}
+
+// How an alias is told from the name it is made for: the letters before "~", or more
+// when the number is short and the name long.
+int CompareAlias(std::string_view name, std::string_view shown) {
+    size_t tilde = shown.find('~');
+    if (tilde == std::string_view::npos) return CompareUpTo(name, shown, std::string_view::npos);
+    size_t count = tilde;
+    size_t numberSize = std::min(shown.find('.', tilde), shown.size()) - tilde;
+    size_t nameSize = std::min<size_t>(std::min(name.find('.'), name.size()), 8);
+    if (nameSize > count + numberSize) count = nameSize - numberSize;
+    return CompareUpTo(name, shown, count);
+}
+
+// A directory as the emulator builds its picture of it, one entry at a time.
+struct DirectoryView {
+    std::vector<std::string> shown;    // per entry, its DOS name
+    std::vector<int> numbers;          // per entry, its alias number (0: none)
+    std::vector<size_t> byName;        // entries by DOS name
+    std::vector<size_t> aliases;       // entries with an alias, by DOS name
+
+    // Keeps a list sorted: after the equal ones.
+    void Insert(std::vector<size_t>& list, size_t entry) {
+        auto at = std::upper_bound(list.begin(), list.end(), entry,
+                                   [&](size_t a, size_t b) { return shown[a] < shown[b]; });
+        list.insert(at, entry);
+    }
+
+    bool Shows(const std::string& name) const {
+        auto at = std::lower_bound(byName.begin(), byName.end(), name,
+                                   [&](size_t a, const std::string& n) { return shown[a] < n; });
+        return at != byName.end() && shown[*at] == name;
+    }
+
+    // The next number for an alias of the name: one past that of the last alias the
+    // search meets among those made from the same letters. The search is a plain
+    // halving over the sorted aliases and must stay one: where it lands decides which
+    // number is taken when numbers of different widths share a prefix.
+    int NextNumber(const std::string& name) const {
+        std::ptrdiff_t low = 0, high = std::ptrdiff_t(aliases.size()) - 1;
+        while (low <= high) {
+            std::ptrdiff_t mid = (low + high) / 2;
+            int r = CompareAlias(name, shown[aliases[size_t(mid)]]);
+            if (r > 0) {
+                low = mid + 1;
+            } else if (r < 0) {
+                high = mid - 1;
+            } else {
+                int found = 0;
+                do {
+                    found = numbers[aliases[size_t(mid)]];
+                    ++mid;
+                } while (size_t(mid) < aliases.size() && CompareAlias(name, shown[aliases[size_t(mid)]]) == 0);
+                return found + 1;
+            }
+        }
+        return 1;
+    }
+
+    void Add(const std::string& hostName) {
+        size_t entry = shown.size();
+        std::string name = UpperCaseText(hostName);
+        size_t blanks = size_t(std::count(name.begin(), name.end(), ' '));
+        name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+        bool alias = blanks > 0;
+        size_t dot = name.find('.');
+        size_t length = name.size();
+        if (dot != std::string::npos) {
+            if (name.size() - dot > 4) {  // a long extension: leading dots do not count
+                name.erase(0, name.find_first_not_of('.') == std::string::npos ? name.size()
+                                                                                 : name.find_first_not_of('.'));
+                alias = true;
+            }
+            dot = name.find('.');
+            length = dot != std::string::npos ? dot : name.size();
+        }
+        alias = alias || length > 8 || Shows(WithoutTrailingDot(name));
+        shown.push_back(name);
+        numbers.push_back(0);
+        if (alias) {
+            int number = NextNumber(name);
+            std::string digits = std::to_string(number);
+            size_t kept = length + digits.size() + 1 > 8 ? 8 - digits.size() - 1 : length;
+            std::string made = name.substr(0, kept) + "~" + digits;
+            if (dot != std::string::npos) made += name.substr(name.rfind('.'), 4);
+            shown[entry] = made.substr(0, 12);
+            numbers[entry] = number;
+            Insert(aliases, entry);
+        }
+        shown[entry] = WithoutTrailingDot(shown[entry]);
+        Insert(byName, entry);
+    }
+};
+
+bool IsDosNameCharacter(unsigned char c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+    static const std::string_view others = "$#@()!%{}`~_-'&+^";
+    if (others.find(char(c)) != std::string_view::npos) return true;
+    return c == 0xF6 || c == 0xFF || c == 0xA0 || c == 0xE5 || c == 0xBD || c == 0x9D;
+}
+
+}  // namespace
+
+std::vector<std::string> DosNamesOfEntries(const std::vector<std::string>& entries) {
+    DirectoryView view;
+    // The emulator's listing holds "." and ".." before the rest.
+    view.Add(".");
+    view.Add("..");
+    for (const std::string& entry : entries) view.Add(entry);
+    return std::vector<std::string>(view.shown.begin() + 2, view.shown.end());
+}
+
+bool IsDosName(std::string_view name) {
+    size_t dot = name.find('.');
+    std::string_view base = name.substr(0, dot);
+    std::string_view extension = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || extension.size() > 3) return false;
+    if (dot != std::string_view::npos && extension.empty()) return false;
+    for (std::string_view part : {base, extension}) {
+        for (char c : part) {
+            if (!IsDosNameCharacter(static_cast<unsigned char>(c))) return false;
+        }
+    }
+    return true;
+}
+
+NameChoice ChooseDosName(const std::vector<std::string>& entries, std::string_view wanted, bool longNames) {
+    NameChoice choice;
+    std::string name = UpperCaseText(std::string(wanted));
+    if (!longNames && !IsDosName(name)) return choice;
+    // Aliases are worked out only when one is asked for: a plain name is found by its
+    // letters alone.
+    std::vector<std::string> shown;
+    if (name.find('~') != std::string::npos) shown = DosNamesOfEntries(entries);
+    std::vector<std::string> fits;
+    for (size_t k = 0; k < entries.size(); ++k) {
+        bool plain = longNames ? SameNameIgnoringCase(entries[k], wanted)
+                               : WithoutTrailingDot(UpperCaseText(entries[k])) == name;
+        if (plain || (!shown.empty() && shown[k] == name)) fits.push_back(entries[k]);
+    }
+    if (fits.size() == 1) {
+        choice.found = true;
+        choice.chosen = fits[0];
+    } else if (fits.size() > 1) {
+        choice.twins = fits;
+    }
+    return choice;
 }

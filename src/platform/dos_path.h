@@ -58,3 +58,33 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 // Among a directory's entries, the one that a wanted name finds: the exact name first,
 // then the first in sorted order that differs only in letter case. False when none.
 bool ChooseName(const std::vector<std::string>& entries, std::string_view wanted, std::string& chosen);
+
+// ---- Names as the emulator shows them ----
+//
+// DOSBox shows every host entry under a DOS name. A name that is already a DOS name is
+// shown in capitals; any other (too long, blanks, a long extension, a leading dot) and
+// the second of two entries that capitals make one get an alias: the first letters,
+// "~" and a number, and the last extension. Numbers follow the order in which the host
+// lists the directory, so a listing's order decides which twin keeps the plain name.
+
+// The DOS name of each entry, in the order given (the host's listing order).
+std::vector<std::string> DosNamesOfEntries(const std::vector<std::string>& entries);
+
+// True for a name DOS can open: 1 to 8 characters, optionally "." and 1 to 3 more, of
+// the characters DOS allows in a name (letters of either case, digits, $#@()!%{}`~_-'&+^
+// and a few code page 437 letters). No blanks, no wildcards.
+bool IsDosName(std::string_view name);
+
+// Which entry of a directory a name finds, as the emulator shows the directory:
+// - the DOS build: the entry shown under that name (any letter case of a DOS name, or
+//   an alias); a name that is not a DOS name finds nothing;
+// - the OS/2 build (longNames): the entry of that name in any letter case, long or
+//   not, or the one shown under that alias.
+// Two or more entries that the name fits (the same name in two letter cases, or an
+// alias that is also a host name) are twins: none of them is chosen.
+struct NameChoice {
+    bool found = false;
+    std::string chosen;
+    std::vector<std::string> twins;  // two or more host names, in listing order
+};
+NameChoice ChooseDosName(const std::vector<std::string>& entries, std::string_view wanted, bool longNames);

@@ -93,22 +93,55 @@ std::string Below(const std::string& dir, const std::string& name) {
     return dir == "/" ? "/" + name : dir + "/" + name;
 }
 
-// Finds names below a host directory, each in any letter case (the exact name first);
-// a last name that is missing is kept as written, so that a file can be created under
-// it. 0 and the host path, or the DOS error.
-int FindNames(std::string dir, const std::vector<std::string>& names, std::string& hostPath) {
+// How names below a directory are found: DOS paths as the emulator shows the host's
+// entries, the program's own host paths in any letter case.
+enum class Names { kDosView, kHost };
+
+// The twins that stopped the last lookup (host paths), for a failure's message.
+std::vector<std::string> lastTwins;
+
+// Finds one name in a host directory: 0 and the chosen entry, kAccessDenied with the
+// twins, or kFileNotFound when nothing fits. A name that is missing is kept as written,
+// so that a file can be created under it.
+int FindName(const std::string& dir, const std::string& name, Names names, std::string& chosen,
+             std::vector<std::string>& twins) {
     std::vector<std::string> entries;
-    for (size_t k = 0; k < names.size(); ++k) {
-        const std::string& name = names[k];
-        bool last = k + 1 == names.size();
+    int listed = SysListDirectory(dir, entries);
+    if (listed == -ENOENT || listed == -ENOTDIR) return kPathNotFound;
+    chosen = name;
+    if (listed != 0) {
+        // A directory we may not list still lets its exact names through.
+        if (listed != -EACCES) return DosErrorOfHost(-listed, HostAccess::kReading);
         HostStatus status;
-        std::string chosen = name;
-        if (SysPathStatus(Below(dir, name), status, false) != 0) {  // no exact name: another case?
-            int listed = SysListDirectory(dir, entries);
-            if (listed == -ENOENT || listed == -ENOTDIR) return kPathNotFound;
-            if (listed == 0 && !ChooseName(entries, name, chosen) && !last) return kPathNotFound;
-            // A directory we may not list still lets its exact names through.
-            if (listed != 0 && listed != -EACCES) return DosErrorOfHost(-listed, HostAccess::kReading);
+        bool openable = names == Names::kHost || kOs2Build || IsDosName(name);
+        return openable && SysPathStatus(Below(dir, name), status, false) == 0 ? 0 : kFileNotFound;
+    }
+    if (names == Names::kHost) return ChooseName(entries, name, chosen) ? 0 : kFileNotFound;
+    NameChoice choice = ChooseDosName(entries, name, kOs2Build);
+    if (!choice.twins.empty()) {
+        for (const std::string& twin : choice.twins) twins.push_back(Below(dir, twin));
+        return kAccessDenied;
+    }
+    if (choice.found) chosen = choice.chosen;
+    return choice.found ? 0 : kFileNotFound;
+}
+
+// Finds names below a host directory, name by name. A last name that is missing is
+// kept as written (if DOS could name it), so that a file can be created under it.
+// 0 and the host path, or the DOS error; twins found on the way are error 5 and are
+// kept in lastTwins.
+int FindNames(std::string dir, const std::vector<std::string>& names, Names kind, std::string& hostPath) {
+    lastTwins.clear();
+    for (size_t k = 0; k < names.size(); ++k) {
+        bool last = k + 1 == names.size();
+        std::string chosen;
+        int error = FindName(dir, names[k], kind, chosen, lastTwins);
+        if (error == kFileNotFound) {
+            bool nameable = kind == Names::kHost || kOs2Build || IsDosName(UpperCaseText(names[k]));
+            if (!last) return kPathNotFound;
+            if (!nameable) return kFileNotFound;
+        } else if (error != 0) {
+            return error;
         }
         dir = Below(dir, chosen);
     }
@@ -122,13 +155,14 @@ int Resolve(const std::string& dosPath, std::string& hostPath) {
     const std::vector<DriveMapping>& drives = Drives();
     Place place = PlaceOf(ParseDosPath(dosPath), drives);
     const DriveMapping* drive = place.drive != 0 ? DriveNamed(drives, place.drive) : nullptr;
+    lastTwins.clear();
     if (drive == nullptr) return kPathNotFound;
-    return FindNames(HostForm(drive->hostNames, false), place.names, hostPath);
+    return FindNames(HostForm(drive->hostNames, false), place.names, Names::kDosView, hostPath);
 }
 
 // The same for the host path of one of the program's own files.
 int ResolveHost(const std::string& path, std::string& hostPath) {
-    return FindNames("/", HostNamesOf(path), hostPath);
+    return FindNames("/", HostNamesOf(path), Names::kHost, hostPath);
 }
 
 // ENOENT is "file not found" only when the file's directory is there.
@@ -606,6 +640,11 @@ std::string DosPathOfHost(const std::string& hostPath) {
 std::string HostPathOf(const std::string& dosPath) {
     std::string hostPath;
     return Resolve(dosPath, hostPath) == 0 ? hostPath : std::string();
+}
+
+std::vector<std::string> TwinsOf(const std::string& dosPath) {
+    std::string hostPath;
+    return Resolve(dosPath, hostPath) == kAccessDenied ? lastTwins : std::vector<std::string>();
 }
 
 std::string DriveMapProblem() {

@@ -14,9 +14,13 @@
 //   a DOS path names lies under a mapped drive's directory.
 // - The program's own files (ZORVA.DAT beside the executable, which may lie under no
 //   drive) are reached by their host paths through the ...HostFile operations.
-// - Names are found without regard to the letter case of a to z, name by name; the
-//   exact name wins, then the first in sorted order. A file created under a name that
-//   matches an existing one takes that file's name, otherwise the name as written.
+// - Names are found as DOSBox shows the host's entries (dos_path.h): a DOS name in any
+//   letter case, or the alias ("TELEGA~1") of a name that is not one. In the DOS build
+//   a name DOS could not open finds nothing; the OS/2 build finds long names too. Two
+//   entries that fit one name (MAREAS.DAT and mareas.dat) are twins: the path is error 5
+//   (TwinsOf names them). A file created under a name that matches an existing one
+//   takes that file's name, otherwise the name as written. The program's own host
+//   paths are found in any letter case, the exact name first.
 // - Read-only is the DOS attribute: a file with no write permission bit at all.
 //
 // Every guarded operation either succeeds or ends the program with the I/O error report
@@ -133,8 +137,12 @@ void RenameHostFile(const std::string& fromHostPath, const std::string& toHostPa
 std::string FullPath(const std::string& dosPath);
 // The DOS form of a host path (under the drive map); empty when it lies under no drive.
 std::string DosPathOfHost(const std::string& hostPath);
-// The host file a DOS path names (found in any letter case); empty when it names none.
+// The host file a DOS path names (as the namespace finds it); empty when it names none.
 std::string HostPathOf(const std::string& dosPath);
+// The host entries that fit one name of the DOS path, at the first name on the way that
+// two or more fit (full host paths, in the host's listing order); empty when every
+// name finds at most one. A run asks this of its files before it changes any.
+std::vector<std::string> TwinsOf(const std::string& dosPath);
 
 // What is wrong with ZORVA_DRIVES, as one line naming the entry and the fault: an
 // empty value, an entry that maps nothing, a letter mapped twice, a directory that is

@@ -158,7 +158,7 @@ Session::Session(RunOptions options) : opt_(std::move(options)) {
         programDir_ = opt_.programDir;
         if (programDir_.empty()) {
             const char* base = std::getenv("TMPDIR");
-            std::string templ = std::string(base && *base ? base : "/tmp") + "/zorva-prog-XXXXXX";
+            std::string templ = std::string(base && *base ? base : "/tmp") + "/zpXXXXXX";
             std::vector<char> buf(templ.begin(), templ.end());
             buf.push_back(0);
             if (!mkdtemp(buf.data())) {

@@ -111,7 +111,7 @@ protected:
     void SetUp() override {
         unsetenv("ZORVA_DRIVES");
         old = fs::current_path();
-        char name[] = "/tmp/zorva-ask-XXXXXX";
+        char name[] = "/tmp/zaXXXXXX";
         dir = mkdtemp(name);
         fs::current_path(dir);
         T::Start();
@@ -202,13 +202,15 @@ TEST_F(AskFilePathTest, AsksUntilFoundAndRefusesDirectories) {
 }
 
 TEST_F(AskFilePathTest, FullPathTooLongIsAskedAgain) {
-    // A current directory so deep that one more long name overflows a path text.
+    // A current directory so deep that one more long name overflows a path text (of
+    // names DOS can open, as the DOS build finds nothing else).
     fs::path deep = dir;
     while (FullPath(DosPathOfHost((deep / "d").string())).size() < size_t(kPathLength) - 60)
-        deep /= std::string(30, 'd');
+        deep /= std::string(8, 'd');
     fs::create_directories(deep);
     fs::current_path(deep);
-    std::string longName(60, 'x');
+    std::string longName;  // 63 characters of names DOS can open
+    for (int k = 0; k < 7; ++k) longName += (k > 0 ? "/" : "") + std::string(8, 'x');
     Touch(deep / longName / "FASTECHO.CFG");
     Touch(deep / "s" / "FASTECHO.CFG");
     Answer(longName);

@@ -34,7 +34,7 @@ protected:
     std::string root;
 
     void SetUp() override {
-        char pattern[] = "/tmp/zorva-platform-XXXXXX";
+        char pattern[] = "/tmp/zsXXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = fs::canonical(pattern).string();
         savedCwd = fs::current_path();
@@ -148,22 +148,42 @@ TEST_F(DosNamespace, DriveMappedThroughALink) {
     EXPECT_EQ(Opened("C:\\TG\\DATA\\X"), Host("link/TG/Data/x"));
 }
 
-TEST_F(DosNamespace, NamesFoundInAnyCaseExactFirst) {
+TEST_F(DosNamespace, NamesFoundAsTheEmulatorShowsThem) {
     Write("c/TG/Data/MAREAS.DAT", "1");
     Write("c/TG/Data/mareas.dat", "2");
     Write("c/TG/Data/Mscan.dat", "3");
+    Write("c/TG/Data/message-base.dat", "4");
+    MakeDir("c/TG/telegard-data");
+    Write("c/TG/telegard-data/CONFIG.TG", "5");
+    MakeDir("c/TW/x");
+    MakeDir("c/tw");
     struct Case {
-        std::string text, host;
+        std::string text, host;  // host "error N" for a refusal
     };
+    const std::string twins = "error 5";
     const Case cases[] = {
-        {"C:\\TG\\DATA\\mareas.dat", "c/TG/Data/mareas.dat"},  // exact last name wins
-        {"C:\\tg\\data\\MAREAS.dat", "c/TG/Data/MAREAS.DAT"},  // else the first sorted
         {"data\\MSCAN.DAT", "c/TG/Data/Mscan.dat"},
         {"\\TG\\DATA\\MSCAN.DAT", "c/TG/Data/Mscan.dat"},
         {"/TG/data/MSCAN.dat", "c/TG/Data/Mscan.dat"},
+        {"C:\\TG\\DATA\\MAREAS.DAT", twins},
+        {"C:\\TG\\DATA\\mareas.dat", twins},  // an exact name is no way out of twins
+        {"C:\\TW\\X\\ANY", twins},            // twins on the way
+        {"C:\\TG\\TELEGA~1\\CONFIG.TG", "c/TG/telegard-data/CONFIG.TG"},
+        {"C:\\TG\\DATA\\MESSAG~1.DAT", "c/TG/Data/message-base.dat"},
+        {"C:\\TG\\TELEGARD-DATA\\CONFIG.TG", kOs2Build ? "c/TG/telegard-data/CONFIG.TG" : "error 3"},
+        {"C:\\TG\\DATA\\MESSAGE-BASE.DAT", kOs2Build ? "c/TG/Data/message-base.dat" : "error 2"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Opened(c.text), Host(c.host)) << c.text;
+    for (const Case& c : cases) {
+        EXPECT_EQ(Opened(c.text), c.host.starts_with("error") ? c.host : Host(c.host)) << c.text;
+    }
+    std::vector<std::string> found = TwinsOf("C:\\TG\\DATA\\MAREAS.DAT");
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::string>{Host("c/TG/Data/MAREAS.DAT"), Host("c/TG/Data/mareas.dat")}));
+    EXPECT_EQ(TwinsOf("C:\\TW\\X\\ANY").size(), 2u);
+    EXPECT_TRUE(TwinsOf("C:\\TG\\DATA\\MSCAN.DAT").empty());
+    EXPECT_TRUE(TwinsOf("C:\\TG\\DATA\\NODES.DAT").empty());
     EXPECT_TRUE(IsExistingFile("c:\\tg\\data\\mscan.dat"));
+    EXPECT_FALSE(IsExistingFile("c:\\tg\\data\\mareas.dat"));
     EXPECT_FALSE(IsExistingFile("c:\\tg\\data"));  // a directory is no file
     EXPECT_FALSE(IsExistingFile("c:\\tg\\data\\nodes.dat"));
 }

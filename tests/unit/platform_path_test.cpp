@@ -166,4 +166,83 @@ TEST(NameChoice, ExactFirstThenFirstSorted) {
     }
 }
 
+// The names DOSBox 0.74 showed for this directory, listed by the host in this order
+// (its DIR and TYPE of every name gave these pairs).
+TEST(DosView, AliasesAsTheEmulatorMakesThem) {
+    const std::pair<const char*, const char*> listing[] = {
+        {"foo.", "FOO"},
+        {"ab+c.d", "AB+C.D"},
+        {"telegard-data12", "TELEGA~1"},
+        {"ba", "BA"},
+        {"telegard-data10", "TELEGA~2"},
+        {"a.b.c", "A.B.C"},
+        {"VERYLONGNAME.TXT", "VERYLO~1.TXT"},
+        {"telegard-data7", "TELEGA~3"},
+        {"telegard-data1", "TELEGA~4"},
+        {"telegard-data3", "TELEGA~5"},
+        {"telegard-data4", "TELEGA~6"},
+        {"verylongname.TXT", "VERYLO~2.TXT"},
+        {"TELEGA~3.TXT", "TELEGA~3.TXT"},
+        {"telegard-data11", "TELEGA~7"},
+        {"telegard-data5", "TELEGA~8"},
+        {"x y.txt", "XY~1.TXT"},  // blanks go, and force an alias
+        {"abc[1]", "ABC[1]"},
+        {"telegard-data2", "TELEGA~9"},
+        {"tele.dat.bak", "TELE~1.BAK"},  // the last extension
+        {"telegard-data9", "TELEG~10"},  // two digits take a letter
+        {"telega~1", "TELEG~11"},        // a host name that an alias already took
+        {"telegard-data6", "TELEG~12"},
+        {".hidden", "HIDDEN~1"},
+        {"telegard-data8", "TELEG~13"},
+        {"mareas.dat", "MAREAS.DAT"},
+        {"MAREAS.DAT", "MAREAS~1.DAT"},  // the second of twins
+        {"index.html", "INDEX~1.HTM"},
+    };
+    Names entries;
+    for (const auto& [host, shown] : listing) entries.push_back(host);
+    Names shown = DosNamesOfEntries(entries);
+    ASSERT_EQ(shown.size(), entries.size());
+    for (size_t k = 0; k < entries.size(); ++k) EXPECT_EQ(shown[k], listing[k].second) << entries[k];
+}
+
+TEST(DosView, NamesDosCanOpen) {
+    for (const char* name : {"A", "MAREAS.DAT", "mareas.dat", "TELEGA~1", "12345678.123", "$#@()!%{.}`~",
+                             "_-'&+^.X"}) {
+        EXPECT_TRUE(IsDosName(name)) << name;
+    }
+    for (const char* name : {"", ".AB", "TELEGARD-DATA", "123456789", "A.1234", "A.B.C", "A.", "X Y",
+                             "ABC[1]", "A*", "A?", "A;B", "A,B", "A=B", "b\xc3\xa9"}) {
+        EXPECT_FALSE(IsDosName(name)) << name;
+    }
+}
+
+TEST(DosView, OneEntryPerNameOrTwins) {
+    const Names entries = {"mareas.dat", "MAREAS.DAT", "Mscan.dat", "telegard-data", "TELEGA~2", "telegard-x",
+                           "message-base.dat"};
+    struct Case {
+        const char* wanted;
+        bool longNames;
+        const char* chosen;  // "" for none
+        Names twins;
+    };
+    const Case cases[] = {
+        {"MSCAN.DAT", false, "Mscan.dat", {}},
+        {"mscan.DAT", true, "Mscan.dat", {}},
+        {"MAREAS.DAT", false, "", {"mareas.dat", "MAREAS.DAT"}},
+        {"mareas.dat", true, "", {"mareas.dat", "MAREAS.DAT"}},
+        {"MAREAS~1.DAT", false, "MAREAS.DAT", {}},  // the twin as the emulator shows it
+        {"telega~1", false, "telegard-data", {}},
+        {"TELEGA~2", false, "", {"TELEGA~2", "telegard-x"}},  // a host name and an alias
+        {"TELEGARD-DATA", false, "", {}},                      // DOS cannot open it
+        {"TELEGARD-DATA", true, "telegard-data", {}},
+        {"MESSAG~1.DAT", false, "message-base.dat", {}},
+        {"NODES.DAT", false, "", {}},
+    };
+    for (const Case& c : cases) {
+        NameChoice choice = ChooseDosName(entries, c.wanted, c.longNames);
+        EXPECT_EQ(choice.found ? choice.chosen : "", c.chosen) << c.wanted;
+        EXPECT_EQ(choice.twins, c.twins) << c.wanted;
+    }
+}
+
 }  // namespace

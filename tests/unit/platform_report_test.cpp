@@ -43,7 +43,7 @@ TEST(IoErrorReport, LocationFixedPerCallSite) {
 }
 
 TEST(IoErrorReport, WrittenToStandardOutputAndEndsWithTheError) {
-    char pattern[] = "/tmp/zorva-report-XXXXXX";
+    char pattern[] = "/tmp/zrXXXXXX";
     int out = mkstemp(pattern);
     ASSERT_GE(out, 0);
     const Site site = Site::current();
