@@ -148,27 +148,48 @@ void DosBoxImageMount(Run& run, const std::vector<std::string>& words) {
     }
 }
 
-void RunDosBoxLine(Run& run, const AutoexecLine& line, const std::string& lastConfig) {
+// Runs one line; false when it ends the shell ("exit"), and with it the emulator.
+// `exitLine` is the line that did, once one has: a mount after it never runs.
+bool RunDosBoxLine(Run& run, const AutoexecLine& line, const std::string& lastConfig, const AutoexecLine* exitLine) {
     run.file = line.file;
     run.line = line.line;
     std::string text = line.text;
     size_t start = 0;
     while (start < text.size() && (text[start] == '@' || IsBlank(text[start]))) ++start;
     std::vector<std::string> words = DosBoxWords(WithoutRedirection(std::string_view(text).substr(start)));
-    if (words.empty()) return;
+    if (words.empty()) return true;
     std::string command = CommandName(words[0]);
     bool mounts = command == "mount" || command == "imgmount";
+    if (exitLine != nullptr) {
+        if (mounts) {
+            run.Note(command + " after \"exit\" (" + exitLine->file + ":" + std::to_string(exitLine->line) +
+                     "), which ends the emulator first; not mapped");
+        }
+        return true;
+    }
+    if (Lower(words[0]) == "exit") return false;
+    // DOSBox 0.74 ends a command's name at a tab but splits its arguments at blanks
+    // only: "mount<TAB>t<TAB>/dir" is mount with the one word "t<TAB>/dir", which shows
+    // the usage and mounts nothing.
+    if (mounts && run.emulator == Emulator::kDosBox) {
+        std::string arguments = WithoutRedirection(std::string_view(text).substr(start));
+        size_t end = std::min(arguments.find_first_of(" \t"), arguments.size());
+        if (Trim(std::string_view(arguments).substr(end)).find('\t') != std::string::npos) {
+            run.Note(command + " separates its words with tabs, which DOSBox takes as part of a word; not mapped");
+            return true;
+        }
+    }
     if (!mounts) {
         if (command == "if" || command == "for") {
             for (const std::string& word : words) {
                 std::string inner = CommandName(word);
                 if (inner == "mount" || inner == "imgmount") {
                     run.Note("a " + inner + " inside \"" + command + "\" is not followed; not mapped");
-                    return;
+                    return true;
                 }
             }
         }
-        return;
+        return true;
     }
     if (HoldsVariable(text)) {
         run.Note(command + " with a variable (\"" + Trim(text) + "\"): its value is not known here; not mapped");
@@ -177,13 +198,14 @@ void RunDosBoxLine(Run& run, const AutoexecLine& line, const std::string& lastCo
             run.At(letter).state == Letter::kFree) {
             run.Take(letter, "a mount with a variable");
         }
-        return;
+        return true;
     }
     if (command == "mount") {
         DosBoxMount(run, words, lastConfig);
     } else {
         DosBoxImageMount(run, words);
     }
+    return true;
 }
 
 bool IsFalse(const std::string& value) { return IsOneOf(Lower(value), {"false", "off", "0", "no", "disabled"}); }
@@ -253,7 +275,10 @@ void ReadDosBox(Run& run, const std::vector<std::string>& files) {
         for (const auto& s : sections) autoexec.insert(autoexec.end(), s.begin(), s.end());
     }
     const std::string lastConfig = run.map.filesRead.empty() ? std::string() : run.map.filesRead.back();
-    for (const AutoexecLine& line : autoexec) RunDosBoxLine(run, line, lastConfig);
+    const AutoexecLine* exitLine = nullptr;
+    for (const AutoexecLine& line : autoexec) {
+        if (!RunDosBoxLine(run, line, lastConfig, exitLine)) exitLine = &line;
+    }
 }
 
 }  // namespace emulator_reading

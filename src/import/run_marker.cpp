@@ -67,6 +67,15 @@ bool ReadSize(const std::string& word, uint32_t& value) {
 
 std::string RunMarkerFileName() { return DataFileName("ZORVA.RUN"); }
 
+std::vector<std::string> RunFileNames() {
+    std::vector<std::string> files;
+    for (const char* name : {"NETWORK.DAT", "MAREAS.DAT", "MSCAN.DAT", "MAREAS.BAK", "MSCAN.BAK", "NODES.DAT"})
+        files.push_back(DataFileName(name));
+    files.push_back(RunMarkerFileName());
+    files.push_back(LockFileName());
+    return files;
+}
+
 std::string RunMarkerText(const RunMarker& m) {
     char text[256];
     std::snprintf(text, sizeof text,

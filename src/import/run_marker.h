@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/system.h"
 
@@ -34,6 +35,11 @@ struct RunMarker {
 
 // datapath + "ZORVA.RUN".
 std::string RunMarkerFileName();
+
+// The files an import run reads or changes in Telegard's directories, by DOS path. A run
+// asks of each, before its first change, that one host file alone stands for it: of two
+// (MAREAS.DAT and mareas.dat) DOS shows only one, perhaps not the one we would change.
+std::vector<std::string> RunFileNames();
 // The file's text for a marker, and the marker a text holds (false: not of that form).
 std::string RunMarkerText(const RunMarker& marker);
 bool ParseRunMarker(std::string_view text, RunMarker& marker);

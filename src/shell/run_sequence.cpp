@@ -91,6 +91,15 @@ void TakeRunLockOrStop() {
     if (taken != 0 && taken != kFileNotFound && taken != kPathNotFound) IoErrorReport(taken, Site::current());
 }
 
+// Two host files that DOS takes for one of the run's files: the emulator shows one of
+// them, perhaps not the one we would change. Refused as a file that may not be opened,
+// before the first backup.
+void StopAtTwins() {
+    for (const std::string& file : RunFileNames()) {
+        if (!TwinsOf(file).empty()) IoErrorReport(kAccessDenied, Site::current());
+    }
+}
+
 // After a run cut off while it changed MAREAS.DAT or MSCAN.DAT, the backups are the
 // only copy of the files as they were: new ones must not be made over them.
 void StopAfterUnfinishedRun() {
@@ -170,6 +179,7 @@ void StartUp(const std::string& argument, ImportRun& run, RunFiles& files) {
 
     TakeRunLockOrStop();
     StopAfterUnfinishedRun();
+    StopAtTwins();
     CopyPhase("MAREAS.DAT", "MAREAS.BAK");
     CopyPhase("MSCAN.DAT", "MSCAN.BAK");
 

@@ -4,6 +4,7 @@
 #include "defaults/defaults_record.h"
 #include "foreign/telegard_config.h"
 #include "import/marea.h"
+#include "import/run_marker.h"
 #include "platform/syscalls.h"
 #include "tool/tool.h"
 
@@ -19,6 +20,25 @@ bool RequireFile(const std::string& what, const std::string& dosPath) {
     if (error != kFileNotFound && error != kPathNotFound) IoErrorReport(error, Site::current());
     ToolMessage(what + " not found: " + NamedFile(dosPath));
     return false;
+}
+
+std::string TwinsText(const std::string& dosPath) {
+    std::vector<std::string> twins = TwinsOf(dosPath);
+    if (twins.empty()) return std::string();
+    std::string names;
+    for (size_t k = 0; k < twins.size(); ++k) names += (k == 0 ? "" : k + 1 == twins.size() ? " and " : ", ") + twins[k];
+    return "stands for " + std::to_string(twins.size()) + " host files, " + names +
+           "; DOS shows only one of them, and Zorva uses neither";
+}
+
+int RefuseTwins(const std::vector<std::string>& dosPaths) {
+    for (const std::string& dosPath : dosPaths) {
+        std::string text = TwinsText(dosPath);
+        if (text.empty()) continue;
+        ToolMessage(dosPath + " " + text + " (rename or remove the one Telegard does not use)");
+        return kExitDataError;
+    }
+    return kExitOk;
 }
 
 int ReadTelegardSettings(ToolBbs& bbs) {
@@ -43,6 +63,7 @@ int ReadTelegardSettings(ToolBbs& bbs) {
     ReadDefaults();
     CloseFile(defaultsFile);
 
+    if (int code = RefuseTwins({defaults.configTgFile.str()})) return code;
     if (!RequireFile("CONFIG.TG", defaults.configTgFile.str())) return kExitNoInput;
     ReadTelegardConfig(bbs.configFile, defaults.configTgFile.str());
     CloseFile(bbs.configFile);
@@ -51,6 +72,7 @@ int ReadTelegardSettings(ToolBbs& bbs) {
 
 int ReadBbsConfiguration(ToolBbs& bbs) {
     if (int code = ReadTelegardSettings(bbs)) return code;
+    if (int code = RefuseTwins({defaults.fastEchoCfgFile.str()})) return code;
     if (!RequireFile("FASTECHO.CFG", defaults.fastEchoCfgFile.str())) return kExitNoInput;
     OpenFastEchoConfig(bbs.fastEcho, defaults.fastEchoCfgFile.str());
     ReadHeader(bbs.fastEcho);

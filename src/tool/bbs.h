@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "foreign/fastecho.h"
 #include "foreign/network.h"
@@ -21,6 +22,12 @@ std::string NamedFile(const std::string& dosPath);
 
 // True when the file exists; otherwise says "<what> not found: <file>" and returns false.
 bool RequireFile(const std::string& what, const std::string& dosPath);
+
+// Says "C:\TG\DATA\MAREAS.DAT stands for 2 host files, A and B; ..." of the first of the
+// files that two host files fit, and returns kExitDataError; kExitOk when none.
+int RefuseTwins(const std::vector<std::string>& dosPaths);
+// "stands for 2 host files, A and B; ..." of one file; empty when at most one fits it.
+std::string TwinsText(const std::string& dosPath);
 
 // Reads ZORVA.DAT (beside the program, or --defaults) into defaults and CONFIG.TG into
 // config: all that a command needs that works on Telegard's files only. Returns kExitOk,

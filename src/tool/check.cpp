@@ -100,9 +100,18 @@ struct Listed {
     }
 };
 
+// Two host files that one DOS name fits are a finding (false): an import refuses both.
+bool NoTwins(Check& c, const std::string& dosPath) {
+    const std::string twins = TwinsText(dosPath);
+    if (twins.empty()) return true;
+    c.Add(Severity::kError, dosPath, twins, "rename or remove the one Telegard does not use");
+    return false;
+}
+
 // Opens a file the check reads, as an import would open it: a file that is missing,
 // cannot be opened or is shorter than `least` bytes is a finding instead (false).
 bool Usable(Check& c, const std::string& dosPath, uint32_t least, uint32_t& size) {
+    if (!NoTwins(c, dosPath)) return false;
     DosFile f;
     const int error = TryOpenFile(f, dosPath, 1);
     if (error == kFileNotFound || error == kPathNotFound) {
@@ -387,6 +396,13 @@ int RunCheck(bool json) {
     const bool mscan = Usable(c, DataFileName("MSCAN.DAT"), 0, mscanBytes);
     const bool network = Usable(c, DataFileName("NETWORK.DAT"), sizeof(networkrec), size);
     const bool nodes = Usable(c, DataFileName("NODES.DAT"), 0, size);
+    // The run's other files: the backups, the marker, the lock.
+    for (const std::string& file : RunFileNames()) {
+        bool read = false;
+        for (const char* name : {"MAREAS.DAT", "MSCAN.DAT", "NETWORK.DAT", "NODES.DAT"})
+            read = read || file == DataFileName(name);
+        if (!read) NoTwins(c, file);
+    }
     if (network) {
         ReadNetworkRecord(bbs.networkFile, bbs.network);
         CloseFile(bbs.networkFile);

@@ -125,8 +125,10 @@ int RunDrives(const DrivesArguments& args) {
 const char* const kDrivesHelp =
     "Prints the ZORVA_DRIVES value that maps drive letters the way your DOS emulator\n"
     "does, read from its configuration:\n"
-    "  DOSBox, DOSBox-X, dosbox-staging: the mount lines of [autoexec], in order (a\n"
-    "    second mount of a letter fails, as in the emulator, until mount -u); relative\n"
+    "  DOSBox, DOSBox-X, dosbox-staging: the mount lines of [autoexec], in order, up\n"
+    "    to an exit (a second mount of a letter fails, as in the emulator, until\n"
+    "    mount -u; DOSBox 0.74 mounts nothing from a line whose words a tab\n"
+    "    separates); relative\n"
     "    paths from the current directory (run this where you start the emulator), with\n"
     "    -pr from the configuration file's directory; dosbox-staging's drives/<letter>.\n"
     "  dosemu2: the $_hdimage entries from C: (+0 is ~/.dosemu/drive_c, -N skips N\n"

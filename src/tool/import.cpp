@@ -82,6 +82,7 @@ int RunImport(const ImportOptions& given) {
         return kExitUsage;
     }
     if (int code = ReadBbsConfiguration(bbs)) return code;
+    if (int code = RefuseTwins(RunFileNames())) return code;
     if (!ChooseGroupArgument(options.group, bbs.fastEcho, run)) return kExitUsage;
     if (!options.yes) {
         int code = AskFirst(bbs, run);

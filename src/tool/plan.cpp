@@ -163,6 +163,7 @@ int RunPlan(const PlanOptions& options) {
     ToolBbs bbs;
     ImportRun importRun;
     if (int code = ReadBbsConfiguration(bbs)) return code;
+    if (int code = RefuseTwins(RunFileNames())) return code;
     if (!ChooseGroupArgument(options.group, bbs.fastEcho, importRun)) return kExitUsage;
     if (int code = ReadBbsAreas(bbs, importRun)) return code;
     Plan plan = PlanAreas(bbs, importRun);

@@ -132,6 +132,7 @@ void Restore(const BackupProof& proof) {
 int RunUndo(const UndoOptions& options) {
     ToolBbs bbs;
     if (int code = ReadTelegardSettings(bbs)) return code;
+    if (int code = RefuseTwins(RunFileNames())) return code;
     for (const char* name : {"MAREAS.DAT", "MSCAN.DAT", "NODES.DAT"})
         if (!RequireFile(name, DataFileName(name))) return kExitNoInput;
 
