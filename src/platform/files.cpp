@@ -120,6 +120,7 @@ int FindName(const std::string& dir, const std::string& name, Names names, std::
     NameChoice choice = ChooseDosName(entries, name, kOs2Build);
     if (!choice.twins.empty()) {
         for (const std::string& twin : choice.twins) twins.push_back(Below(dir, twin));
+        NoteRefusal("two host files for one DOS name, which DOS shows as one (zorva-tool check names them)");
         return kAccessDenied;
     }
     if (choice.found) chosen = choice.chosen;
