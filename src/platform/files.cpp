@@ -67,10 +67,28 @@ struct Place {
     std::vector<std::string> names;
 };
 
+// The place of a host path (drive 0: under no drive), its names as DOS shows them: in
+// the DOS build a host name that DOS could not open is shown by its alias, as the
+// emulator's CD and DIR show it, so that a path built on it can be opened again.
+Place PlaceOfHost(const std::vector<DriveMapping>& drives, const std::vector<std::string>& hostNames) {
+    Place place;
+    if (!DriveOfHostNames(drives, hostNames, place.drive, place.names)) return {};
+    if (kOs2Build) return place;
+    std::vector<std::string> dir(hostNames.begin(), hostNames.end() - std::ptrdiff_t(place.names.size()));
+    for (std::string& name : place.names) {
+        std::string host = name;
+        std::vector<std::string> entries;
+        if (!IsDosName(name) && SysListDirectory(HostForm(dir, false), entries) == 0) {
+            auto at = std::find(entries.begin(), entries.end(), name);
+            if (at != entries.end()) name = DosNamesOfEntries(entries)[size_t(at - entries.begin())];
+        }
+        dir.push_back(host);
+    }
+    return place;
+}
+
 Place CurrentPlace(const std::vector<DriveMapping>& drives) {
-    Place here;
-    if (!DriveOfHostNames(drives, HostNamesOf(SysCurrentDirectory()), here.drive, here.names)) here = {};
-    return here;
+    return PlaceOfHost(drives, HostNamesOf(SysCurrentDirectory()));
 }
 
 // Where a path text leads, textually, as DOS expands it. A path with no drive, from a
@@ -631,10 +649,9 @@ std::string FullPath(const std::string& dosPath) {
 }
 
 std::string DosPathOfHost(const std::string& hostPath) {
-    std::vector<std::string> names = HostNamesOf(hostPath);
     bool endsInSeparator = !hostPath.empty() && hostPath.back() == '/';
-    Place place;
-    if (!DriveOfHostNames(Drives(), names, place.drive, place.names)) return std::string();
+    Place place = PlaceOfHost(Drives(), HostNamesOf(hostPath));
+    if (place.drive == 0) return std::string();
     return DosForm(place.drive, place.names, endsInSeparator);
 }
 

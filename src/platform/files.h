@@ -135,7 +135,8 @@ void RenameHostFile(const std::string& fromHostPath, const std::string& toHostPa
 // of a relative path, "." and ".." folded, letters upper-cased in the DOS build.
 // A path with no drive from a current directory under no drive is returned as written.
 std::string FullPath(const std::string& dosPath);
-// The DOS form of a host path (under the drive map); empty when it lies under no drive.
+// The DOS form of a host path (under the drive map), a long name shown by its alias in
+// the DOS build, as the current directory is; empty when it lies under no drive.
 std::string DosPathOfHost(const std::string& hostPath);
 // The host file a DOS path names (as the namespace finds it); empty when it names none.
 std::string HostPathOf(const std::string& dosPath);

@@ -188,6 +188,17 @@ TEST_F(DosNamespace, NamesFoundAsTheEmulatorShowsThem) {
     EXPECT_FALSE(IsExistingFile("c:\\tg\\data\\nodes.dat"));
 }
 
+TEST_F(DosNamespace, CurrentDirectoryUnderALongNameIsItsAlias) {
+    MakeDir("c/TG/telegard-data");
+    Write("c/TG/telegard-data/CONFIG.TG", "x");
+    fs::current_path(Host("c/TG/telegard-data"));
+    const std::string here = kOs2Build ? "C:\\TG\\telegard-data" : "C:\\TG\\TELEGA~1";
+    EXPECT_EQ(DosPathOfHost(Host("c/TG/telegard-data")), here);
+    EXPECT_EQ(FullPath("config.tg"), here + (kOs2Build ? "\\config.tg" : "\\CONFIG.TG"));
+    EXPECT_EQ(Opened("config.tg"), Host("c/TG/telegard-data/CONFIG.TG"));
+    EXPECT_EQ(Opened(FullPath("config.tg")), Host("c/TG/telegard-data/CONFIG.TG"));
+}
+
 TEST_F(DosNamespace, CreatedFileTakesAnExistingName) {
     Write("c/TG/Data/mareas.bak", "old");
     DosFile f;
