@@ -1,21 +1,33 @@
 // How long a large import takes, against the cost of copying the two files it changes.
 //
 // Builds a BBS with 20,000 message areas, 5,000 users of 4,096-byte scan records and
-// 10,000 new FastEcho areas, runs the real program in an 80x25 pseudo-terminal and
-// chooses "Import All". It prints, each the best of a few runs:
-// - the copy floor: one plain copy of MAREAS.DAT and of MSCAN.DAT, timed in the same run;
-// - the import: from the key press to the program's end;
-// - the whole run: from the start to the end, the program's fixed pause left out;
-// - the cost per new area with 5,000 and with 20,000 existing areas (fourfold);
-// and each against the floor.
+// 10,000 new FastEcho areas, and imports them twice: with `zorva-tool import A --yes`
+// (its lines going to a log file, as from cron) and with zorva in an 80x25
+// pseudo-terminal ("Import All"). Each figure is the median of a few runs, each run on a
+// freshly written tree, the copies timed in the same runs:
+// - the plain copy: MAREAS.DAT and MSCAN.DAT copied once in 64 KiB blocks;
+// - the durable copy: the same, then both copies written through to the disk, which is
+//   what the backups must be before anything changes;
+// - zorva-tool's whole run, from its start to its end;
+// - zorva's import from the key press to its end, and its whole run, its fixed pause and
+//   the wait for the key left out;
+// - the cost per new area with 5,000 and with 20,000 existing areas (fourfold), and per
+//   user with 5,000 and with 50,000 users (tenfold);
+// - the peak memory of each program;
+// and the same at 32,000 areas (22,000 existing) and at 50,000 users.
 //
 //   build/bench/import_bench [path/to/zorva] [work directory]
 //
-// ZORVA_BENCH_WRAPPER, when set, is a command put in front of the program for one run
-// of the large BBS (for example "strace -c -f -o /tmp/calls"); nothing is timed then.
+// zorva-tool is taken from beside zorva.
+//
+// ZORVA_BENCH_WRAPPER, when set, is a command put in front of each program for one run of
+// each on the large BBS; "{}" in it becomes the program's name (for example
+// "strace -c -f -o /tmp/calls.{}"). Nothing is timed then. ZORVA_BENCH_EXISTING and
+// ZORVA_BENCH_USERS change that BBS (20000 and 5000).
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,21 +47,26 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kNewAreas = 10000;
-constexpr int kRuns = 3;
-// The program's own fixed pause after its start-up steps.
+constexpr int kRuns = 5;
+// zorva's own fixed pause after its start-up steps.
 constexpr double kFixedPauses = 0.300;
 
 double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-fixtures::Bbs LargeBbs(int existing) {
+struct Size {
+    int existing = 20000;
+    int users = 5000;
+};
+
+fixtures::Bbs LargeBbs(Size size) {
     fixtures::Bbs bbs;
     bbs.config.mscanrecsize = 4096;  // room for 32768 areas
-    bbs.users = 5000;
+    bbs.users = size.users;
     bbs.network.aka[0] = {1, 100, 1, 0};
     bbs.network.aka[1] = {2, 200, 2, 0};
-    for (int i = 0; i < existing; ++i) {
+    for (int i = 0; i < size.existing; ++i) {
         fixtures::MArea a;
         a.name = "Existing area " + std::to_string(i);
         a.msgpath = "C:\\MSGS\\";
@@ -69,25 +86,20 @@ fixtures::Bbs LargeBbs(int existing) {
     return bbs;
 }
 
-// Copies a file once, as a backup would: read and write in large blocks; durable: also
-// written through to the disk, as the program's backups must be before it changes anything.
-void CopyOnce(const std::string& from, const std::string& to, bool durable = false) {
+[[noreturn]] void Stop(const char* what) {
+    std::perror(what);
+    std::exit(1);
+}
+
+// Copies a file once, in large blocks; durable: also written through to the disk.
+void CopyOnce(const std::string& from, const std::string& to, bool durable) {
     int in = open(from.c_str(), O_RDONLY);
     int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0) {
-        std::perror("copy");
-        std::exit(1);
-    }
+    if (in < 0 || out < 0) Stop("copy");
     static char buffer[1 << 16];
     for (ssize_t n; (n = read(in, buffer, sizeof buffer)) > 0;)
-        if (write(out, buffer, size_t(n)) != n) {
-            std::perror("copy");
-            std::exit(1);
-        }
-    if (durable && fsync(out) != 0) {
-        std::perror("fsync");
-        std::exit(1);
-    }
+        if (write(out, buffer, size_t(n)) != n) Stop("copy");
+    if (durable && fsync(out) != 0) Stop("fsync");
     close(in);
     close(out);
 }
@@ -109,21 +121,26 @@ bool Drain(int master, std::string& seen, const std::string& text) {
 }
 
 struct Tree {
-    std::string dir, mareas, mscan, exe;
+    std::string dir, mareas, mscan, zorva, tool;
 };
 
-Tree WriteTree(const std::string& programExe, const std::string& dir, int existing) {
+Tree WriteTree(const std::string& zorvaExe, const std::string& dir, Size size) {
     std::filesystem::remove_all(dir);
-    fixtures::WriteBbs(dir, LargeBbs(existing));
+    fixtures::WriteBbs(dir, LargeBbs(size));
     // Each build keeps its own ZORVA.DAT layout beside itself.
-    const bool os2 = programExe.find("/os2/") != std::string::npos;
+    const bool os2 = zorvaExe.find("/os2/") != std::string::npos;
     fixtures::WriteZorvaDat(dir + "/PROG", os2 ? fixtures::Layout::Os2 : fixtures::Layout::Dos,
                             fixtures::SampleDefaults());
-    std::filesystem::copy_file(programExe, dir + "/PROG/zorva");
-    return {dir, fixtures::DataPath(dir, "MAREAS.DAT"), fixtures::DataPath(dir, "MSCAN.DAT"), dir + "/PROG/zorva"};
+    const std::string toolExe = std::filesystem::path(zorvaExe).parent_path() / "zorva-tool";
+    std::filesystem::copy_file(zorvaExe, dir + "/PROG/zorva");
+    std::filesystem::copy_file(toolExe, dir + "/PROG/zorva-tool");
+    // Nothing of the tree's own writing is left for a timed run to wait for.
+    sync();
+    return {dir, fixtures::DataPath(dir, "MAREAS.DAT"), fixtures::DataPath(dir, "MSCAN.DAT"),
+            dir + "/PROG/zorva", dir + "/PROG/zorva-tool"};
 }
 
-double CopyFloor(const Tree& t, bool durable = false) {
+double CopyBoth(const Tree& t, bool durable) {
     auto start = Clock::now();
     CopyOnce(t.mareas, t.dir + "/MAREAS.COPY", durable);
     CopyOnce(t.mscan, t.dir + "/MSCAN.COPY", durable);
@@ -131,12 +148,41 @@ double CopyFloor(const Tree& t, bool durable = false) {
 }
 
 struct RunTimes {
-    double import = 0;  // key press to the end
-    double whole = 0;   // start to the end, the wait for our key and the fixed pauses left out
-    long long newAreas = 0;
+    double import = 0;  // zorva: key press to the end
+    double whole = 0;   // start to the end (zorva: the wait for our key and the fixed pause left out)
+    long peakKiB = 0;   // the program's peak resident memory
 };
 
-bool RunProgram(const Tree& t, const std::vector<std::string>& wrapper, RunTimes& times) {
+std::vector<std::string> Wrapped(const std::vector<std::string>& wrapper, const std::string& exe,
+                                 const std::string& name) {
+    std::vector<std::string> words;
+    for (std::string w : wrapper) {
+        if (size_t at = w.find("{}"); at != std::string::npos) w.replace(at, 2, name);
+        words.push_back(w);
+    }
+    words.push_back(exe);
+    return words;
+}
+
+[[noreturn]] void Exec(const Tree& t, std::vector<std::string> words) {
+    setenv("ZORVA_DRIVES", fixtures::DrivesValue(t.dir).c_str(), 1);
+    setenv("TERM", "xterm", 1);
+    if (chdir((t.dir + "/PROG").c_str()) != 0) _exit(126);
+    std::vector<char*> args;
+    for (std::string& w : words) args.push_back(w.data());
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+bool WentThrough(const Tree& t, long long before, int status, const char* program) {
+    const long long added = fixtures::FileSize(t.mareas) / 380 - before;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && added == kNewAreas) return true;
+    std::fprintf(stderr, "%s did not go through: exit status %d, %lld areas added\n", program, status, added);
+    return false;
+}
+
+bool RunZorva(const Tree& t, const std::vector<std::string>& wrapper, RunTimes& times) {
     const long long before = fixtures::FileSize(t.mareas) / 380;
     winsize size{};
     size.ws_col = 80;
@@ -144,22 +190,8 @@ bool RunProgram(const Tree& t, const std::vector<std::string>& wrapper, RunTimes
     int master = -1;
     auto start = Clock::now();
     pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-    if (pid < 0) {
-        std::perror("forkpty");
-        return false;
-    }
-    if (pid == 0) {
-        setenv("ZORVA_DRIVES", fixtures::DrivesValue(t.dir).c_str(), 1);
-        setenv("TERM", "xterm", 1);
-        if (chdir((t.dir + "/PROG").c_str()) != 0) _exit(126);
-        std::vector<std::string> words = wrapper;
-        words.push_back(t.exe);
-        std::vector<char*> args;
-        for (std::string& w : words) args.push_back(w.data());
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
+    if (pid < 0) Stop("forkpty");
+    if (pid == 0) Exec(t, Wrapped(wrapper, t.zorva, "zorva"));
 
     std::string seen;
     if (!Drain(master, seen, "import?")) {
@@ -171,70 +203,136 @@ bool RunProgram(const Tree& t, const std::vector<std::string>& wrapper, RunTimes
     if (write(master, "!", 1) != 1) return false;
     Drain(master, seen, "");
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
     times.import = SecondsSince(keyPress);
     times.whole = startUp + times.import - kFixedPauses;
+    times.peakKiB = usage.ru_maxrss;
     close(master);
-    times.newAreas = fixtures::FileSize(t.mareas) / 380 - before;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || times.newAreas != kNewAreas) {
-        std::fprintf(stderr, "the run did not go through: exit status %d, %lld areas added\n", status,
-                     times.newAreas);
-        return false;
+    return WentThrough(t, before, status, "zorva");
+}
+
+bool RunTool(const Tree& t, const std::vector<std::string>& wrapper, RunTimes& times) {
+    const long long before = fixtures::FileSize(t.mareas) / 380;
+    std::vector<std::string> words = Wrapped(wrapper, t.tool, "zorva-tool");
+    for (const char* w : {"import", "A", "--yes"}) words.push_back(w);
+    auto start = Clock::now();
+    pid_t pid = fork();
+    if (pid < 0) Stop("fork");
+    if (pid == 0) {
+        // Its lines go to a log, as from cron; nothing is on a terminal.
+        int log = open((t.dir + "/zorva.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        int none = open("/dev/null", O_RDWR);
+        if (log < 0 || none < 0) _exit(126);
+        dup2(none, 0);
+        dup2(log, 1);
+        dup2(log, 2);
+        Exec(t, words);
     }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    times.whole = SecondsSince(start);
+    times.peakKiB = usage.ru_maxrss;
+    return WentThrough(t, before, status, "zorva-tool");
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+struct Figures {
+    double copy = 0, durable = 0;
+    double tool = 0;                         // zorva-tool's whole run
+    double import = 0, whole = 0;            // zorva's
+    long toolPeakKiB = 0, zorvaPeakKiB = 0;  // the largest of the runs
+};
+
+// Every run writes the tree afresh, copies it plainly and durably, then imports.
+bool Measure(const std::string& zorvaExe, const std::string& dir, Size size, Figures& f) {
+    std::vector<double> copy, durable, tool, import, whole;
+    for (int run = 0; run < kRuns; ++run) {
+        Tree t = WriteTree(zorvaExe, dir, size);
+        copy.push_back(CopyBoth(t, false));
+        durable.push_back(CopyBoth(t, true));
+        RunTimes times;
+        if (!RunTool(t, {}, times)) return false;
+        tool.push_back(times.whole);
+        f.toolPeakKiB = std::max(f.toolPeakKiB, times.peakKiB);
+
+        t = WriteTree(zorvaExe, dir, size);
+        copy.push_back(CopyBoth(t, false));
+        durable.push_back(CopyBoth(t, true));
+        if (!RunZorva(t, {}, times)) return false;
+        import.push_back(times.import);
+        whole.push_back(times.whole);
+        f.zorvaPeakKiB = std::max(f.zorvaPeakKiB, times.peakKiB);
+    }
+    f.copy = Median(copy);
+    f.durable = Median(durable);
+    f.tool = Median(tool);
+    f.import = Median(import);
+    f.whole = Median(whole);
     return true;
 }
 
-struct Best {
-    double floor = 1e9, durableFloor = 1e9, import = 1e9, whole = 1e9;
-};
+void Print(const char* title, const Figures& f) {
+    std::printf("%s\n", title);
+    std::printf("  plain copy of MAREAS.DAT and MSCAN.DAT:     %8.3f s\n", f.copy);
+    std::printf("  the same copy written through to the disk:  %8.3f s\n", f.durable);
+    std::printf("  zorva-tool import A --yes, whole run:       %8.3f s  %5.2f x durable copy  %5.2f x plain copy\n",
+                f.tool, f.tool / f.durable, f.tool / f.copy);
+    std::printf("  zorva, import after the key press:          %8.3f s  %5.2f x plain copy\n", f.import,
+                f.import / f.copy);
+    std::printf("  zorva, whole run, fixed pause left out:     %8.3f s  %5.2f x durable copy\n", f.whole,
+                f.whole / f.durable);
+    std::printf("  peak memory: zorva-tool %.1f MiB, zorva %.1f MiB\n", f.toolPeakKiB / 1024.0,
+                f.zorvaPeakKiB / 1024.0);
+}
 
-bool Measure(const std::string& exe, const std::string& dir, int existing, Best& best) {
-    for (int run = 0; run < kRuns; ++run) {
-        Tree t = WriteTree(exe, dir, existing);
-        best.floor = std::min(best.floor, CopyFloor(t));
-        RunTimes times;
-        if (!RunProgram(t, {}, times)) return false;
-        best.import = std::min(best.import, times.import);
-        best.whole = std::min(best.whole, times.whole);
-        best.floor = std::min(best.floor, CopyFloor(t));
-        best.durableFloor = std::min(best.durableFloor, CopyFloor(t, true));
-    }
-    return true;
+int EnvNumber(const char* name, int fallback) {
+    const char* text = std::getenv(name);
+    return text != nullptr && *text != '\0' ? std::atoi(text) : fallback;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string exe = argc > 1 ? argv[1] : ZORVA_BENCH_EXE;
-    const std::string dir = argc > 2 ? argv[2] : "/tmp/zorva-bench";
+    const std::string exe = std::filesystem::absolute(argc > 1 ? argv[1] : ZORVA_BENCH_EXE);
+    const std::string dir = std::filesystem::absolute(argc > 2 ? argv[2] : "/tmp/zorva-bench");
 
     if (const char* text = std::getenv("ZORVA_BENCH_WRAPPER")) {
         std::vector<std::string> wrapper;
         std::istringstream words(text);
         for (std::string w; words >> w;) wrapper.push_back(w);
+        const Size size{EnvNumber("ZORVA_BENCH_EXISTING", 20000), EnvNumber("ZORVA_BENCH_USERS", 5000)};
         RunTimes times;
-        bool done = RunProgram(WriteTree(exe, dir, 20000), wrapper, times);
-        std::printf("one run under \"%s\": %s\n", text, done ? "went through" : "FAILED");
-        return done ? 0 : 1;
+        bool tool = RunTool(WriteTree(exe, dir, size), wrapper, times);
+        bool zorva = RunZorva(WriteTree(exe, dir, size), wrapper, times);
+        std::printf("one run of each under \"%s\", %d existing areas, %d users: zorva-tool %s, zorva %s\n", text,
+                    size.existing, size.users, tool ? "went through" : "FAILED", zorva ? "went through" : "FAILED");
+        return tool && zorva ? 0 : 1;
     }
 
-    std::printf("%d new areas, 5000 users of 4096-byte scan records, best of %d runs\n", kNewAreas, kRuns);
-    Best large, small;
-    if (!Measure(exe, dir, 20000, large) || !Measure(exe, dir, 5000, small)) return 1;
-    const double perAreaLarge = large.import / kNewAreas, perAreaSmall = small.import / kNewAreas;
-    std::printf("into 20000 existing areas:\n");
-    std::printf("  copy of MAREAS.DAT and MSCAN.DAT (floor): %8.3f s\n", large.floor);
-    std::printf("  import after the key press:               %8.3f s  %6.1f x floor\n", large.import,
-                large.import / large.floor);
-    std::printf("  whole run, fixed pauses left out:         %8.3f s  %6.1f x floor\n", large.whole,
-                large.whole / large.floor);
-    std::printf("  the copy written through to the disk:     %8.3f s  (the backups' own cost)\n",
-                large.durableFloor);
-    std::printf("  whole run against the durable copy:                  %6.1f x\n",
-                large.whole / large.durableFloor);
-    std::printf("per new area, import after the key press:\n");
-    std::printf("  into  5000 existing areas:                %8.2f us\n", perAreaSmall * 1e6);
-    std::printf("  into 20000 existing areas:                %8.2f us  %6.2f x\n", perAreaLarge * 1e6,
-                perAreaLarge / perAreaSmall);
+    std::printf("%d new areas, scan records of 4096 bytes, median of %d runs\n", kNewAreas, kRuns);
+    Figures large, fewAreas, areas32k, manyUsers;
+    if (!Measure(exe, dir, {20000, 5000}, large) || !Measure(exe, dir, {5000, 5000}, fewAreas) ||
+        !Measure(exe, dir, {22000, 5000}, areas32k) || !Measure(exe, dir, {20000, 50000}, manyUsers))
+        return 1;
+    Print("into 20000 existing areas, 5000 users:", large);
+    Print("into 22000 existing areas (32000 after), 5000 users:", areas32k);
+    Print("into 20000 existing areas, 50000 users:", manyUsers);
+
+    const double perAreaFew = fewAreas.import / kNewAreas, perAreaLarge = large.import / kNewAreas;
+    std::printf("per new area, zorva's import after the key press:\n");
+    std::printf("  into  5000 existing areas:                  %8.2f us\n", perAreaFew * 1e6);
+    std::printf("  into 20000 existing areas:                  %8.2f us  %5.2f x\n", perAreaLarge * 1e6,
+                perAreaLarge / perAreaFew);
+    const double perUserFew = large.tool / 5000, perUserMany = manyUsers.tool / 50000;
+    std::printf("per user, zorva-tool's whole run:\n");
+    std::printf("  5000 users:                                 %8.2f us\n", perUserFew * 1e6);
+    std::printf("  50000 users:                                %8.2f us  %5.2f x\n", perUserMany * 1e6,
+                perUserMany / perUserFew);
     return 0;
 }
