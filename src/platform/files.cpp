@@ -578,6 +578,37 @@ uint32_t FileSize(DosFile& f, Site site) {
     return Records(status.size, f);
 }
 
+uint32_t CopyBlock(DosFile& from, DosFile& to, uint32_t count, Site site) {
+    Begin("read", from.dosPath, from.hostPath, site, from.regular && to.regular ? Screen::kLeave : Screen::kFlush);
+    RequireOpen(from, site);
+    RequireOpen(to, site);
+    uint32_t copied = 0;
+    if (from.regular && to.regular) {
+        int64_t got = SysCopyRange(from.fd, from.position, to.fd, to.position, count);
+        if (got > 0) {
+            copied = uint32_t(got);
+            from.position += copied;
+            if (from.position > from.size) from.size = from.position;
+            // The read-ahead block of the copy no longer knows these bytes.
+            if (to.position < to.aheadStart + to.aheadLength && to.position + copied > to.aheadStart)
+                to.aheadLength = 0;
+            to.position += copied;
+            if (to.position > to.size) to.size = to.position;
+        }
+        // All of it, or the source's end: done. Anything less is left to the plain way,
+        // whose read or write meets the failure, if there is one, as it would alone.
+        if (copied == count || (got >= 0 && from.position >= from.size)) return copied;
+    }
+    static std::vector<uint8_t> buffer;
+    buffer.resize(count - copied);
+    int64_t got = ReadHere(from, buffer.data(), count - copied);
+    Transferred(got, count - copied, HostAccess::kReading, site);
+    if (got == 0) return copied;
+    NoteFileOperation("write", to.dosPath, to.hostPath);
+    Transferred(WriteHere(to, buffer.data(), uint64_t(got)), uint64_t(got), HostAccess::kWriting, site);
+    return copied + uint32_t(got);
+}
+
 void FlushFile(DosFile& f, Site site) {
     Begin("write through to the disk", f.dosPath, f.hostPath, site, Screen::kFlush);
     RequireOpen(f, site);
@@ -586,6 +617,17 @@ void FlushFile(DosFile& f, Site site) {
     int r = SysSync(f.fd);
     if (r != 0 && r != -EINVAL) Fail(r, HostAccess::kWriting, site);
     if (!f.hostPath.empty()) SyncDirectoryOf(f.hostPath, site);
+}
+
+void FlushData(DosFile& f, Site site) {
+    Begin("write through to the disk", f.dosPath, f.hostPath, site, Screen::kFlush);
+    RequireOpen(f, site);
+    int r = SysSync(f.fd);
+    if (r != 0 && r != -EINVAL) Fail(r, HostAccess::kWriting, site);
+}
+
+void StartFlush(DosFile& f) {
+    if (f.fd >= 0 && f.regular) SysStartWriteBack(f.fd, 0, f.size);
 }
 
 void CloseFile(DosFile& f, Site site) {

@@ -99,8 +99,20 @@ void Seek(DosFile& f, uint32_t record, Site site = Site::current());
 uint32_t FilePos(DosFile& f, Site site = Site::current());
 // File size in whole records (the remainder dropped).
 uint32_t FileSize(DosFile& f, Site site = Site::current());
+// Copies up to count bytes from from's position to to's position, both byte-addressed
+// files, and moves both positions on: the bytes copied, 0 at the end of from. The host
+// copies inside itself where it can (no trip through the program); otherwise, or when
+// that fails, through a buffer, so that a failure is the read's or the write's, as
+// ReadBlock and WriteBlock tell it. One guarded operation.
+uint32_t CopyBlock(DosFile& from, DosFile& to, uint32_t count, Site site = Site::current());
 // Writes the file's data, and its name in its directory, through to the disk.
 void FlushFile(DosFile& f, Site site = Site::current());
+// Writes the file's data through to the disk, not its name: for a replacement, whose
+// name InstallReplacement puts on the disk.
+void FlushData(DosFile& f, Site site = Site::current());
+// Starts writing the file's data to the disk and returns at once, so that the disk works
+// while the program goes on; FlushFile or FlushData still wait for it and tell a failure.
+void StartFlush(DosFile& f);
 // Closes the file; closing a file that is not open is error 103.
 void CloseFile(DosFile& f, Site site = Site::current());
 

@@ -152,6 +152,24 @@ int64_t SysSeek(int fd, int64_t offset, int whence) {
     return at < 0 ? -errno : int64_t(at);
 }
 
+int64_t SysCopyRange(int fromFd, uint64_t fromOffset, int toFd, uint64_t toOffset, size_t count) {
+    size_t done = 0;
+    while (done < count) {
+        loff_t in = loff_t(fromOffset + done), out = loff_t(toOffset + done);
+        ssize_t n = copy_file_range(fromFd, &in, toFd, &out, count - done, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && done == 0) return -errno;
+        if (n <= 0) break;  // the end of the source, or a failure the next call meets
+        done += size_t(n);
+    }
+    return int64_t(done);
+}
+
+void SysStartWriteBack(int fd, uint64_t offset, uint64_t count) {
+    // Only a hint: a failure shows again in the sync that follows.
+    sync_file_range(fd, off64_t(offset), off64_t(count), SYNC_FILE_RANGE_WRITE);
+}
+
 int SysSync(int fd) {
     TraceFd("sync", fd);
     for (;;) {

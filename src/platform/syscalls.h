@@ -31,7 +31,14 @@ int64_t SysWrite(int fd, const void* buffer, size_t count);
 int64_t SysReadAt(int fd, void* buffer, size_t count, uint64_t offset);
 int64_t SysWriteAt(int fd, const void* buffer, size_t count, uint64_t offset);
 int64_t SysSeek(int fd, int64_t offset, int whence);  // the new offset or -errno
+// Copies count bytes from one file to another, each at its offset, inside the host
+// (copy_file_range): the bytes copied (fewer at the end of the source), or -errno.
+// -EXDEV, -EINVAL, -EOPNOTSUPP or -ENOSYS: the host cannot copy between these files.
+int64_t SysCopyRange(int fromFd, uint64_t fromOffset, int toFd, uint64_t toOffset, size_t count);
 int SysSync(int fd);
+// Starts writing a file's changed data in [offset, offset + count) to the disk and
+// returns without waiting; SysSync still waits for it and tells how it went.
+void SysStartWriteBack(int fd, uint64_t offset, uint64_t count);
 int SysStatus(int fd, HostStatus& status);
 // Clears O_NONBLOCK, with which a file is opened so that a FIFO cannot hold the open.
 int SysSetBlocking(int fd);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 #include "common/version.h"
 #include "console/console.h"
@@ -60,18 +61,22 @@ void Done() {
 // Opens ZORVA.DAT (or creates it on a first start), goes to the editor for "/C", and
 // otherwise runs the start-up phases of the import run. Each "..." is written before
 // its work, so a report or a refusal lands right after it.
-void CopyPhase(const char* source, const char* backup) {
+// The last phase puts every copy made so far in place of its backup; so does a source
+// not found, after which the backups made before it stay made.
+void CopyPhase(const char* source, const char* backup, std::vector<BackupCopy>& copies, bool last) {
     WriteText("   Copying");
     WriteWhite(std::string(" ") + source);
     WriteText(" to ");
     WriteWhite(backup);
     WriteText("...");
-    if (!CopyToBackup(source, backup)) {
+    if (!CopyToBackup(source, backup, copies)) {
+        InstallBackups(copies);
         WriteWhite(std::string(" ") + source);
         WriteText(" not found.");
         NewLine();
         EndProgram(0);
     }
+    if (last) InstallBackups(copies);
     Done();
 }
 
@@ -180,8 +185,9 @@ void StartUp(const std::string& argument, ImportRun& run, RunFiles& files) {
     TakeRunLockOrStop();
     StopAfterUnfinishedRun();
     StopAtTwins();
-    CopyPhase("MAREAS.DAT", "MAREAS.BAK");
-    CopyPhase("MSCAN.DAT", "MSCAN.BAK");
+    std::vector<BackupCopy> copies;
+    CopyPhase("MAREAS.DAT", "MAREAS.BAK", copies, false);
+    CopyPhase("MSCAN.DAT", "MSCAN.BAK", copies, true);
 
     NewLine();
 

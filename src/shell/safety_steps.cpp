@@ -6,11 +6,12 @@
 #include "platform/report.h"
 
 namespace {
-constexpr uint32_t kCopyBlock = 65536;
+// Large blocks: few calls, and the disk writes each one while the next is copied.
+constexpr uint32_t kCopyBlock = 4 << 20;
 constexpr size_t kNameLength = 12;
 }  // namespace
 
-bool CopyToBackup(std::string source, std::string backup) {
+bool CopyToBackup(std::string source, std::string backup, std::vector<BackupCopy>& copies) {
     if (source.size() > kNameLength) source.resize(kNameLength);
     if (backup.size() > kNameLength) backup.resize(kNameLength);
 
@@ -22,19 +23,20 @@ bool CopyToBackup(std::string source, std::string backup) {
     if (error != 0) IoErrorReport(error, Site::current());
 
     // Written beside the old backup, which stays until the new one is whole.
-    DosFile to;
-    CreateReplacement(to, DataFileName(backup), from);
-    static uint8_t buffer[kCopyBlock];
-    for (;;) {
-        uint32_t got = ReadBlock(from, buffer, kCopyBlock);
-        if (got == 0) break;
-        WriteBlock(to, buffer, got);
-    }
-    // The backup must be on disk before anything changes the original.
-    FlushFile(to);
+    BackupCopy& made = copies.emplace_back();
+    made.backup = DataFileName(backup);
+    CreateReplacement(made.copy, made.backup, from);
+    while (CopyBlock(from, made.copy, kCopyBlock) != 0) StartFlush(made.copy);
     CloseFile(from);
-    InstallReplacement(to, DataFileName(backup));
     return true;
+}
+
+void InstallBackups(std::vector<BackupCopy>& copies) {
+    // The backups must be on disk before anything changes the originals; the disk has
+    // been writing them since they were copied, so one wait covers all of them.
+    for (BackupCopy& c : copies) FlushData(c.copy);
+    for (BackupCopy& c : copies) InstallReplacement(c.copy, c.backup);
+    copies.clear();
 }
 
 int32_t FirstActiveNode() {

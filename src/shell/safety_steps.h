@@ -4,10 +4,23 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
-// Copies datapath+source to datapath+backup, byte for byte, and makes the copy durable.
-// False when the source does not exist (nothing is written then).
-bool CopyToBackup(std::string source, std::string backup);
+#include "platform/files.h"
+
+// A backup copied under its temporary name, waiting for InstallBackups.
+struct BackupCopy {
+    DosFile copy;
+    std::string backup;  // the name it takes, datapath + backup
+};
+
+// Copies datapath+source, byte for byte, to a new file that is to replace datapath+backup,
+// adds it to copies and starts writing it to the disk. False when the source does not
+// exist (nothing is written then).
+bool CopyToBackup(std::string source, std::string backup, std::vector<BackupCopy>& copies);
+// Puts every copy on the disk, all together, then each in place of its backup: the old
+// backups stay until the new ones are whole. Empties copies.
+void InstallBackups(std::vector<BackupCopy>& copies);
 // The number (from 1) of the first active node of NODES.DAT; 0 when none is.
 int32_t FirstActiveNode();
 // Creates TGLOCK.1 empty in semaphorepath; returns its name.

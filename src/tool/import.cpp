@@ -2,6 +2,8 @@
 // steps in the same order as zorva's, so that the files end as zorva leaves them.
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -112,12 +114,22 @@ int RunImport(const ImportOptions& given) {
     }
     if (earlier.found == EarlierRun::kChangedNothing) EraseRunMarker();
 
-    for (auto [source, backup] : {std::pair{"MAREAS.DAT", "MAREAS.BAK"}, std::pair{"MSCAN.DAT", "MSCAN.BAK"}}) {
-        if (!CopyToBackup(source, backup)) {
-            ToolMessage(std::string(source) + " not found: " + NamedFile(DataFileName(source)));
-            return kExitNoInput;
+    // The copies go to the disk together; a source not found keeps the backups made before it.
+    const std::pair<const char*, const char*> backups[] = {{"MAREAS.DAT", "MAREAS.BAK"}, {"MSCAN.DAT", "MSCAN.BAK"}};
+    std::vector<BackupCopy> copies;
+    const char* missing = nullptr;
+    for (auto [source, backup] : backups) {
+        if (!CopyToBackup(source, backup, copies)) {
+            missing = source;
+            break;
         }
-        Step(std::string("Copied ") + source + " to " + backup);
+    }
+    const size_t made = copies.size();
+    InstallBackups(copies);
+    for (size_t k = 0; k < made; ++k) Step(std::string("Copied ") + backups[k].first + " to " + backups[k].second);
+    if (missing != nullptr) {
+        ToolMessage(std::string(missing) + " not found: " + NamedFile(DataFileName(missing)));
+        return kExitNoInput;
     }
     if (int32_t node = FirstActiveNode()) {
         ToolMessage("node " + std::to_string(node) + " is active; run the import when all nodes are clear");

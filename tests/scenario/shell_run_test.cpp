@@ -243,6 +243,14 @@ TEST(ShellRun, EachStopShowsItsTextAndLeavesTheFilesAsDue) {
              fixtures::SetWritable(t.Data("MAREAS.BAK"), false);
          },
          8, kMAreasRow, 5, false, false, false},
+        // The backups replace the old pair together: a failed MSCAN.BAK keeps MAREAS.BAK's.
+        {"MSCAN.BAK read-only",
+         [](Tree& t) {
+             fixtures::WriteFile(t.Data("MAREAS.BAK"), fixtures::Pattern(50));
+             fixtures::WriteFile(t.Data("MSCAN.BAK"), fixtures::Pattern(60));
+             fixtures::SetWritable(t.Data("MSCAN.BAK"), false);
+         },
+         9, kMScanRow, 5, false, false, false},
         {"MSCAN.DAT missing", [](Tree& t) { std::remove(t.Data("MSCAN.DAT").c_str()); }, 9,
          std::string(kMScanRow) + "{ MSCAN.DAT} not found.", 0, true, false, false},
         {"node 3 active", [](Tree& t) { fixtures::WriteFile(t.Data("NODES.DAT"), fixtures::NodesBytes({0, 1, 2, 7})); },

@@ -385,6 +385,53 @@ TEST_F(DosNamespace, HeldBackScreenGoesOutBeforeOpeningNotBeforeRecords) {
     CloseFile(f);
 }
 
+// A copy goes byte for byte from each file's own position on, inside the host or, from
+// one file system to another (/dev/shm, when the host has it), through a buffer; the
+// copy's read-ahead never serves the bytes it held before they were copied over.
+TEST_F(DosNamespace, CopyBlockFromPositionToPosition) {
+    std::vector<std::string> targets = {"d/FIDO"};
+    char shm[] = "/dev/shm/zorva-copy-XXXXXX";
+    const bool otherFileSystem = fs::is_directory("/dev/shm") && mkdtemp(shm) != nullptr;
+    if (otherFileSystem) {
+        MapDrives("C=" + root + "/c;D=" + root + "/d;E=" + shm);
+        targets.push_back("E");
+    }
+    for (const std::string& target : targets) {
+        for (uint32_t size : {0u, 1u, 6u, 70000u, 300000u}) {
+            SCOPED_TRACE(target + ", " + std::to_string(size) + " bytes");
+            std::string bytes;
+            for (uint32_t k = 0; k < size; ++k) bytes += char('a' + k % 23);
+            Write("c/TG/FROM.DAT", bytes);
+            const std::string to = target == "E" ? "E:\\TO.DAT" : "D:\\FIDO\\TO.DAT";
+            DosFile from, copy;
+            OpenFile(from, "FROM.DAT", 1);
+            CreateFile(copy, to, 1);
+            char head[10];
+            WriteBlock(copy, "0123456789", 10);
+            Seek(copy, 0);
+            ASSERT_EQ(ReadBlock(copy, head, 10), 10u);  // the read-ahead holds them now
+            const uint32_t skip = std::min(size, 5u);
+            Seek(from, skip);
+            Seek(copy, 3);
+            uint64_t copied = 0;
+            while (uint32_t n = CopyBlock(from, copy, 65536)) copied += n;
+            EXPECT_EQ(copied, size - skip);
+            EXPECT_EQ(FilePos(from), size);
+            EXPECT_EQ(FilePos(copy), 3 + size - skip);
+            std::string want = "012" + bytes.substr(skip);
+            if (want.size() < 10) want += std::string("0123456789").substr(want.size());
+            std::vector<char> back(want.size() + 1);
+            Seek(copy, 0);
+            EXPECT_EQ(ReadBlock(copy, back.data(), uint32_t(back.size())), want.size());
+            EXPECT_EQ(std::string(back.data(), want.size()), want);
+            EXPECT_EQ(FileSize(copy), want.size());
+            CloseFile(from);
+            CloseFile(copy);
+        }
+    }
+    if (otherFileSystem) fs::remove_all(shm);
+}
+
 TEST_F(DosNamespace, RenameReplacesTheTarget) {
     Write("c/TG/ZORVA.NEW", "new");
     Write("c/TG/zorva.dat", "old");
