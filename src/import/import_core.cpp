@@ -93,16 +93,28 @@ std::vector<uint8_t> NewAreaMask(const ImportRun& run) {
     return mask;
 }
 
+ScanBytes NewAreaBytes(const ImportRun& run, const std::vector<uint8_t>& mask) {
+    ScanBytes bytes;
+    bytes.first = size_t(run.firstNewArea < 0 ? 0 : run.firstNewArea) / 8;
+    bytes.end = std::min(mask.size(), size_t(std::max(run.lastNewArea, int32_t(-1)) + 8) / 8);
+    if (bytes.end < bytes.first) bytes.end = bytes.first;
+    return bytes;
+}
+
 bool MergeNewAreaBits(uint8_t* user, const ImportRun& run, const std::vector<uint8_t>& mask) {
+    const ScanBytes bytes = NewAreaBytes(run, mask);
+    return MergeNewAreaSpan(user + bytes.first, run, mask, bytes);
+}
+
+bool MergeNewAreaSpan(uint8_t* span, const ImportRun& run, const std::vector<uint8_t>& mask, ScanBytes bytes) {
     // One pass over the bytes the new areas occupy, not one bit operation per area.
-    const size_t firstByte = size_t(run.firstNewArea < 0 ? 0 : run.firstNewArea) / 8;
-    const size_t endByte = std::min(mask.size(), size_t(std::max(run.lastNewArea, int32_t(-1)) + 8) / 8);
     const uint8_t* bits = run.scanTemplate.data();
     uint8_t differs = 0;
-    for (size_t b = firstByte; b < endByte; ++b) {
-        uint8_t merged = uint8_t((user[b] & ~mask[b]) | (bits[b] & mask[b]));
-        differs |= uint8_t(merged ^ user[b]);
-        user[b] = merged;
+    for (size_t b = bytes.first; b < bytes.end; ++b) {
+        uint8_t& byte = span[b - bytes.first];
+        uint8_t merged = uint8_t((byte & ~mask[b]) | (bits[b] & mask[b]));
+        differs |= uint8_t(merged ^ byte);
+        byte = merged;
     }
     return differs != 0;
 }

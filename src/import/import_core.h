@@ -100,6 +100,14 @@ AreaDecision DecideArea(ImportRun& run, const FastEchoArea& area, const AkaTable
 // The bits of the areas firstNewArea..lastNewArea that a scan record holds (at most
 // kMaxAreas), as a mask of mscanRecordSize bytes.
 std::vector<uint8_t> NewAreaMask(const ImportRun& run);
+// The bytes of a scan record that hold the bits of those areas: [first, end), empty
+// when no area was appended.
+struct ScanBytes {
+    size_t first = 0, end = 0;
+};
+ScanBytes NewAreaBytes(const ImportRun& run, const std::vector<uint8_t>& mask);
 // Merges the template's bits under the mask into one user's scan record of
 // mscanRecordSize bytes; no other bit is touched. True when the record changed.
 bool MergeNewAreaBits(uint8_t* user, const ImportRun& run, const std::vector<uint8_t>& mask);
+// The same for only the bytes of a record that hold them: span holds its bytes.first on.
+bool MergeNewAreaSpan(uint8_t* span, const ImportRun& run, const std::vector<uint8_t>& mask, ScanBytes bytes);

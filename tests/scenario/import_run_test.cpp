@@ -327,6 +327,50 @@ TEST(ImportRun, ScanBitsOfTheNewAreas) {
     }
 }
 
+// 2,500 users of 1,000-byte records (the file read in several blocks), the new areas'
+// bits in the middle of a byte, the first 1,200 users holding them already: every whole
+// record ends with exactly the new bits set. A partial record at the end then stops the
+// run with error 100 once every whole record is done, and is left as it was.
+TEST(ImportRun, ScanBitsOfManyUsers) {
+    constexpr size_t kRecord = 1000;
+    constexpr int kUsers = 2500, kExisting = 4003, kNew = 11;
+    for (size_t tail : {size_t(0), size_t(300)}) {
+        SCOPED_TRACE(tail == 0 ? "whole records" : "a partial record at the end");
+        ImportSetup run;
+        run.bbs.config.mscanrecsize = kRecord;
+        run.bbs.users = kUsers;
+        run.bbs.mareas.clear();
+        for (int i = 0; i < kExisting; ++i) run.bbs.mareas.push_back(ImportSetup::Existing("Area", "A" + std::to_string(i), i));
+        run.bbs.fastecho.areas.clear();
+        for (int i = 0; i < kNew; ++i) run.bbs.fastecho.areas.push_back(Area("NEW." + std::to_string(i), 1, 0, 3, "C:\\M\\N" + std::to_string(i)));
+        run.Write();
+        Bytes mscan = fixtures::ReadFile(run.Data("MSCAN.DAT"));
+        auto setNewBits = [&](Bytes& b, size_t at) {
+            for (int k = kExisting; k < kExisting + kNew; ++k) b[at + size_t(k / 8)] |= uint8_t(0x80 >> (k % 8));
+        };
+        for (int u = 0; u < 1200; ++u) setNewBits(mscan, size_t(u) * kRecord);
+        Bytes want = mscan;
+        for (int u = 0; u < kUsers; ++u) setNewBits(want, size_t(u) * kRecord);
+        const Bytes partial = fixtures::Pattern(tail, 9);
+        mscan.insert(mscan.end(), partial.begin(), partial.end());
+        want.insert(want.end(), partial.begin(), partial.end());
+        fixtures::WriteFile(run.Data("MSCAN.DAT"), mscan);
+        run.Launch();
+
+        harness::ExitStatus status = run.Choose("B");
+        EXPECT_TRUE(status.exited);
+        EXPECT_EQ(status.code, tail == 0 ? 0 : 100);
+        EXPECT_EQ(run.session->RawOutput().find("Runtime error 100") != std::string::npos, tail != 0);
+        EXPECT_EQ(run.Areas().size(), size_t(kExisting + kNew));
+        Bytes now = fixtures::ReadFile(run.Data("MSCAN.DAT"));
+        ASSERT_EQ(now.size(), want.size());
+        for (size_t at = 0; at < now.size(); at += kRecord) {
+            const size_t n = std::min(kRecord, now.size() - at);
+            ASSERT_EQ(fixtures::Slice(now, at, n), fixtures::Slice(want, at, n)) << "user " << at / kRecord;
+        }
+    }
+}
+
 // "Import All" takes every group, named or not, and matches each area's zone whatever
 // ZORVA.DAT says; a group import matches zones when the sysop chose "AKA Matching" (21).
 TEST(ImportRun, AkaMatching) {
