@@ -27,3 +27,20 @@ void WriteMArea(DosFile& f, int32_t index, const marearec& record) {
     Seek(f, uint32_t(index));
     WriteRecord(f, &record);
 }
+
+void GatherMArea(DosFile& f, MAreaBlock& block, int32_t index, const marearec& record) {
+    const bool follows = int64_t(block.firstIndex) + int64_t(block.records.size()) == int64_t(index);
+    if (!block.records.empty() && (!follows || block.records.size() >= kMAreaBlockRecords)) WriteGathered(f, block);
+    if (block.records.empty()) {
+        block.firstIndex = index;
+        block.records.reserve(kMAreaBlockRecords);
+    }
+    block.records.push_back(record);
+}
+
+void WriteGathered(DosFile& f, MAreaBlock& block) {
+    if (block.records.empty()) return;
+    Seek(f, uint32_t(block.firstIndex));
+    WriteBlock(f, block.records.data(), uint32_t(block.records.size()));
+    block.records.clear();
+}

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "common/field_table.h"
 #include "common/fields.h"
@@ -111,3 +112,17 @@ void OpenMAreas(DosFile& f);
 void ReadMAreas(ImportRun& run);
 // Writes the record at index (a partial record at the end is written over).
 void WriteMArea(DosFile& f, int32_t index, const marearec& record);
+
+// New records on their way to the file, written many at a time: consecutive records
+// from firstIndex on, held until WriteGathered puts them at their place in one write.
+struct MAreaBlock {
+    int32_t firstIndex = 0;
+    std::vector<marearec> records;
+};
+// Records gathered before they are written: 1 MiB.
+inline constexpr size_t kMAreaBlockRecords = (1 << 20) / sizeof(marearec);
+// Adds the record at index; what the block held is written first when index does not
+// follow it on, or when the block is full.
+void GatherMArea(DosFile& f, MAreaBlock& block, int32_t index, const marearec& record);
+// Writes what the block holds, if anything, and empties it.
+void WriteGathered(DosFile& f, MAreaBlock& block);

@@ -113,4 +113,38 @@ TEST_F(MAreaTest, WriteGoesOverAPartialRecord) {
     EXPECT_EQ(fixtures::Slice(after, 1140, 380), expected);
 }
 
+// Gathered records reach the file only when written, each at its index: a record that
+// does not follow on, or a full block, writes what came before it first.
+TEST_F(MAreaTest, GatheredRecordsAreWrittenAtTheirPlaces) {
+    const Bytes before = fixtures::MAreasBytes(Areas({1, 2}));
+    fixtures::WriteFile(file(), fixtures::Join({before, Bytes(50, 0xEE)}));
+    marearec record{};
+    auto named = [&](int32_t index) {
+        record.name.set("N" + std::to_string(index));
+        return record;
+    };
+    const int32_t last = 2 + int32_t(kMAreaBlockRecords) + 5;  // beyond one full block
+    DosFile f;
+    OpenMAreas(f);
+    MAreaBlock block;
+    GatherMArea(f, block, 2, named(2));
+    GatherMArea(f, block, 3, named(3));
+    EXPECT_EQ(fixtures::FileSize(file()), 2 * 380 + 50) << "written before its time";
+    GatherMArea(f, block, 9, named(9));  // a gap: records 2 and 3 go first
+    EXPECT_EQ(fixtures::FileSize(file()), 4 * 380);
+    for (int32_t k = 10; k <= last; ++k) GatherMArea(f, block, k, named(k));
+    EXPECT_EQ(fixtures::FileSize(file()), int64_t(9 + kMAreaBlockRecords) * 380) << "a full block waits";
+    WriteGathered(f, block);
+    WriteGathered(f, block);  // nothing left: nothing written
+    CloseFile(f);
+
+    const Bytes after = fixtures::ReadFile(file());
+    ASSERT_EQ(after.size(), size_t(last + 1) * 380);
+    EXPECT_EQ(fixtures::Slice(after, 0, 760), before);
+    for (int32_t k : {2, 3, 9, 10, 9 + int32_t(kMAreaBlockRecords) - 1, 9 + int32_t(kMAreaBlockRecords), last}) {
+        EXPECT_EQ(fixtures::GetCounted(after, size_t(k) * 380, 40), "N" + std::to_string(k));
+    }
+    EXPECT_EQ(fixtures::Slice(after, 4 * 380, 5 * 380), Bytes(5 * 380, 0)) << "the gap";
+}
+
 }  // namespace
