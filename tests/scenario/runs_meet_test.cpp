@@ -251,49 +251,60 @@ TEST(RunsMeet, ARunKilledWhileItChangesTheFilesStopsTheNextOne) {
         const char* what;
         const char* written;  // the file whose write sets the kill off
         long long mareasGrowth;  // bytes appended before it may strike
-        // Where the kill struck: how far the killed run had come.
-        std::function<void(const faults::Tree&, const std::vector<std::string>&)> reached;
+        // Whether the run, held where the kill struck, was still at that step.
+        std::function<bool(const faults::Tree&, const std::vector<std::string>&)> inStep;
     };
     const KillPoint points[] = {
         {"in the import loop", "MAREAS.DAT", 200 * 380,
          [](const faults::Tree& t, const std::vector<std::string>& files) {
              long long appended = fixtures::FileSize(t.Data("MAREAS.DAT")) - (long long)t.before.at("MAREAS.DAT")->size();
-             EXPECT_GE(appended, 200 * 380);
-             EXPECT_LT(appended, (long long)(files.size() * 380)) << "the import loop had ended";
-             EXPECT_TRUE(t.Now("MSCAN.DAT") == t.before.at("MSCAN.DAT"));
+             return appended >= 200 * 380 && appended < (long long)(files.size() * 380) &&
+                    t.Now("MSCAN.DAT") == t.before.at("MSCAN.DAT");
          }},
         {"in the scan-flag update", "MSCAN.DAT", 0,
          [](const faults::Tree& t, const std::vector<std::string>& files) {
-             EXPECT_EQ(fixtures::FileSize(t.Data("MAREAS.DAT")),
-                       (long long)(t.before.at("MAREAS.DAT")->size() + files.size() * 380));
              MaybeBytes mscan = t.Now("MSCAN.DAT");
-             ASSERT_TRUE(mscan);
              const size_t r = t.bbs.config.mscanrecsize;
-             EXPECT_TRUE(mscan != t.before.at("MSCAN.DAT"));
-             EXPECT_TRUE(std::equal(mscan->end() - long(r), mscan->end(), t.before.at("MSCAN.DAT")->end() - long(r)))
-                 << "the last user's record was rewritten: the update had ended";
+             return fixtures::FileSize(t.Data("MAREAS.DAT")) ==
+                        (long long)(t.before.at("MAREAS.DAT")->size() + files.size() * 380) &&
+                    mscan && mscan != t.before.at("MSCAN.DAT") &&
+                    // the last user's record not yet rewritten: the update had not ended
+                    std::equal(mscan->end() - long(r), mscan->end(), t.before.at("MSCAN.DAT")->end() - long(r));
          }},
     };
     for (const KillPoint& point : points) {
         SCOPED_TRACE(point.what);
-        faults::Tree t(Journey::kImport, LargeBbs(kAreas, 20000));
-        t.Snapshot();
         const std::vector<std::string> files = LargeGroupFiles(kAreas);
-
-        auto killed = faults::Start(t.Options(Journey::kImport));
-        ASSERT_TRUE(faults::Await(*killed, faults::kGroupPrompt));
-        const long long mareasBefore = (long long)t.before.at("MAREAS.DAT")->size();
-        {
-            const std::string mareas = t.Data("MAREAS.DAT");
-            const long long growth = point.mareasGrowth;
-            KillAtWrite kill(faults::PidOf(*killed), t.Data(point.written),
-                             [=] { return fixtures::FileSize(mareas) - mareasBefore >= growth; });
-            ASSERT_TRUE(kill.Watching());
-            killed->Press(kLargeGroup);
+        // The run is stopped at the write, looked at, and killed. A quick run may get past
+        // the step before the stop lands; then it is run again on a fresh tree.
+        std::unique_ptr<faults::Tree> tree;
+        bool struck = false;
+        for (int attempt = 0; attempt < 5 && !struck; ++attempt) {
+            tree = std::make_unique<faults::Tree>(Journey::kImport, LargeBbs(kAreas, 20000));
+            faults::Tree& t = *tree;
+            t.Snapshot();
+            auto killed = faults::Start(t.Options(Journey::kImport));
+            ASSERT_TRUE(faults::Await(*killed, faults::kGroupPrompt));
+            const long long mareasBefore = (long long)t.before.at("MAREAS.DAT")->size();
+            const pid_t pid = faults::PidOf(*killed);
+            {
+                const std::string mareas = t.Data("MAREAS.DAT");
+                const long long growth = point.mareasGrowth;
+                KillAtWrite stop(pid, t.Data(point.written),
+                                 [=] { return fixtures::FileSize(mareas) - mareasBefore >= growth; }, SIGSTOP);
+                ASSERT_TRUE(stop.Watching());
+                killed->Press(kLargeGroup);
+                ASSERT_TRUE(killed->WaitUntil([&] { return stop.Sent(); }, "the write", 60000));
+            }
+            struck = point.inStep(t, files);
+            kill(pid, SIGKILL);
             harness::ExitStatus end = killed->WaitExit(60000);
-            ASSERT_EQ(end.signal, SIGKILL) << "the run was not killed";
+            if (struck) {
+                ASSERT_EQ(end.signal, SIGKILL) << "the run was not killed";
+            }
         }
-        point.reached(t, files);
+        ASSERT_TRUE(struck) << "the run was never stopped inside the step";
+        faults::Tree& t = *tree;
         MaybeBytes marker = faults::ReadIfFile(t.RunMarker());
         ASSERT_TRUE(marker) << "the killed run left no ZORVA.RUN";
         EXPECT_TRUE(faults::IsWholeRunMarker(*marker, t)) << std::string(marker->begin(), marker->end());

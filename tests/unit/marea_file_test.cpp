@@ -123,7 +123,7 @@ TEST_F(MAreaTest, GatheredRecordsAreWrittenAtTheirPlaces) {
         record.name.set("N" + std::to_string(index));
         return record;
     };
-    const int32_t last = 2 + int32_t(kMAreaBlockRecords) + 5;  // beyond one full block
+    const int32_t last = 9 + int32_t(kMAreaBlockRecords) + 5;  // beyond one full block
     DosFile f;
     OpenMAreas(f);
     MAreaBlock block;
