@@ -132,6 +132,12 @@ void NewLine() {
     Show(site);
 }
 
+void HoldScreen(bool hold) { HoldFrames(hold); }
+
+bool ScreenDue() { return FrameDue(); }
+
+void ShowScreen() { ShowNow(Site::current()); }
+
 int ReadKeyPress() {
     static const Site site = Site::current();
     return NextKey(site);

@@ -31,6 +31,12 @@ void WriteWhite(std::string_view text);
 void WriteNumber(int64_t n);
 // Column 1 of the next row, scrolling at the bottom.
 void NewLine();
+// Frames at the caller's pace, for a screen that must not show what is not done yet:
+// while held, text written waits for ShowScreen; ScreenDue tells when 1/30 s has passed
+// since the screen was last sent. Key reads, pauses and the ends still send it.
+void HoldScreen(bool hold);
+bool ScreenDue();
+void ShowScreen();
 // One key, no echo; an extended key gives 0 and its scan code on the next call.
 int ReadKeyPress();
 // The most characters line input takes: DOS keeps room for a carriage return and a

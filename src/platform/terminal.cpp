@@ -52,6 +52,7 @@ struct TerminalState {
     int shownCursorColumn = -1, shownCursorRow = -1;                  // -1 unknown
     std::chrono::steady_clock::time_point lastFlush{};
     bool heldBack = false;  // FlushTerminalSoon has left changes unsent
+    bool framesHeld = false;  // HoldFrames: the caller sends the frames
 
     // Keys decoded but not yet taken (the scan code after a 0), and a byte read too far.
     int pendingKeys[8]{};
@@ -335,6 +336,7 @@ void ResetTerminalShadow() {
     tty.shownCursorColumn = tty.shownCursorRow = -1;
     tty.lastFlush = {};
     tty.heldBack = false;
+    tty.framesHeld = false;
     tty.pendingCount = 0;
     tty.pushedByte = kNoByte;
     tty.active = true;
@@ -417,12 +419,16 @@ bool FlushTerminal() {
 }
 
 bool FlushTerminalSoon() {
-    if (std::chrono::steady_clock::now() - tty.lastFlush < kFlushInterval) {
+    if (tty.framesHeld || !FrameDue()) {
         tty.heldBack = true;
         return true;
     }
     return FlushTerminal();
 }
+
+void HoldFrames(bool hold) { tty.framesHeld = hold; }
+
+bool FrameDue() { return std::chrono::steady_clock::now() - tty.lastFlush >= kFlushInterval; }
 
 bool FlushHeldBack() { return tty.heldBack ? FlushTerminal() : true; }
 

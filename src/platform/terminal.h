@@ -33,6 +33,10 @@ bool FlushTerminal();
 // The same, from writes: sends at most every 1/30 s, otherwise leaves the changes for
 // the next flush. False when the terminal could not be written.
 bool FlushTerminalSoon();
+// While held, FlushTerminalSoon sends nothing: the caller sends each frame itself with
+// FlushTerminal, when FrameDue says that 1/30 s has passed since the last one.
+void HoldFrames(bool hold);
+bool FrameDue();
 // Sends what FlushTerminalSoon held back, if anything: called when the program turns
 // from the screen to other work, so that a long file operation never hides the text
 // written just before it. False when the terminal could not be written.

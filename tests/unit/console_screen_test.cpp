@@ -223,6 +223,26 @@ TEST(ConsoleTerminal, OnlyChangedCellsAndColourParts) {
     }
 }
 
+// A held screen goes out only when shown, however long ago it was last sent; after it,
+// the next frame is due 1/30 s later, and a key read still sends what is written.
+TEST(ConsoleTerminal, HeldScreenGoesOutWhenShown) {
+    T::Start();
+    HoldScreen(true);
+    EXPECT_TRUE(ScreenDue());
+    WriteText("held");
+    NewLine();
+    EXPECT_EQ(T::output, "");
+    ShowScreen();
+    EXPECT_NE(T::output.find("held"), std::string::npos);
+    EXPECT_FALSE(ScreenDue());
+    T::output.clear();
+    WriteText("typed");
+    T::Type("x");
+    ReadKeyPress();
+    EXPECT_NE(T::output.find("typed"), std::string::npos);
+    HoldScreen(false);
+}
+
 TEST(ConsoleTerminal, NoControlCodeReachesTheTerminal) {
     T::Start();
     for (int code = 0; code < 256; ++code) {
