@@ -199,49 +199,60 @@ private:
 TEST(RunsMeet, TwoRunsAtOnceImportEveryAreaOnce) {
     for (bool whileImporting : {false, true}) {
         SCOPED_TRACE(whileImporting ? "the second started while the first appends" : "both started at once");
-        faults::Tree t(Journey::kImport, LargeBbs(5000, 300));
-        t.Snapshot();
-        SecondProgram other;
-        const long long mareasBefore = fixtures::FileSize(t.Data("MAREAS.DAT"));
+        // The first is held at its first append until the second has met its lock: on a
+        // busy machine it could otherwise finish before a slow start got that far. A quick
+        // import may still have ended before the hold lands; it is then run again.
+        bool met = false;
+        for (int attempt = 0; attempt < 5 && !met; ++attempt) {
+            faults::Tree t(Journey::kImport, LargeBbs(5000, whileImporting ? 20000 : 300));
+            t.Snapshot();
+            SecondProgram other;
+            const long long mareasBefore = fixtures::FileSize(t.Data("MAREAS.DAT"));
 
-        auto first = faults::Start(t.Options(Journey::kImport));
-        std::unique_ptr<harness::Session> second;
-        harness::ExitStatus ends[2];
-        if (whileImporting) {
-            ASSERT_TRUE(faults::Await(*first, faults::kGroupPrompt));
-            // The first is held at its first append until the second has met its lock: on a
-            // busy machine it could otherwise finish before a slow start got that far.
-            const std::string mareas = t.Data("MAREAS.DAT");
-            KillAtWrite hold(faults::PidOf(*first), mareas,
-                             [=] { return fixtures::FileSize(mareas) > mareasBefore; }, SIGSTOP);
-            ASSERT_TRUE(hold.Watching());
-            first->Press(kLargeGroup);
-            ASSERT_TRUE(first->WaitUntil([&] { return hold.Signalled(); }, "the first appended area", 20000));
-            second = faults::Start(other.Options(t));
-            ends[1] = faults::Drive(*second, Journey::kImport, kLargeGroup);
-            first->Signal(SIGCONT);
-            ends[0] = first->WaitExit(60000);
-        } else {
-            // Whichever takes the lock waits at its group screen until the other has been
-            // refused: a key pressed sooner could let the winner finish before a slow start
-            // of the other had even looked at the lock.
-            second = faults::Start(other.Options(t));
-            ASSERT_TRUE(first->WaitUntil([&] { return !first->Running() || !second->Running(); },
-                                         "one of the two runs refused", 20000));
-            const bool firstWaits = first->Running();
-            ends[firstWaits ? 1 : 0] = (firstWaits ? second : first)->WaitExit(20000);
-            ends[firstWaits ? 0 : 1] = faults::Drive(firstWaits ? *first : *second, Journey::kImport, kLargeGroup);
+            auto first = faults::Start(t.Options(Journey::kImport));
+            std::unique_ptr<harness::Session> second;
+            harness::ExitStatus ends[2];
+            if (whileImporting) {
+                ASSERT_TRUE(faults::Await(*first, faults::kGroupPrompt));
+                const pid_t held = faults::PidOf(*first);
+                const std::string mareas = t.Data("MAREAS.DAT");
+                KillAtWrite hold(held, mareas, [=] { return fixtures::FileSize(mareas) > mareasBefore; }, SIGSTOP);
+                ASSERT_TRUE(hold.Watching());
+                first->Press(kLargeGroup);
+                ASSERT_TRUE(first->WaitUntil([&] { return hold.Signalled(); }, "the first appended area", 20000));
+                if (faults::PidOf(*first) != held) {  // it had ended: no run left to meet
+                    first->WaitExit(60000);
+                    continue;
+                }
+                second = faults::Start(other.Options(t));
+                ends[1] = faults::Drive(*second, Journey::kImport, kLargeGroup);
+                first->Signal(SIGCONT);
+                ends[0] = first->WaitExit(60000);
+            } else {
+                // Whichever takes the lock waits at its group screen until the other has
+                // been refused: a key pressed sooner could let the winner finish before a
+                // slow start of the other had even looked at the lock.
+                second = faults::Start(other.Options(t));
+                ASSERT_TRUE(first->WaitUntil([&] { return !first->Running() || !second->Running(); },
+                                             "one of the two runs refused", 20000));
+                const bool firstWaits = first->Running();
+                ends[firstWaits ? 1 : 0] = (firstWaits ? second : first)->WaitExit(20000);
+                ends[firstWaits ? 0 : 1] =
+                    faults::Drive(firstWaits ? *first : *second, Journey::kImport, kLargeGroup);
+            }
+
+            ASSERT_TRUE(ends[0].exited && ends[1].exited);
+            EXPECT_EQ(std::multiset<int>({ends[0].code, ends[1].code}), std::multiset<int>({0, kOtherRunCode}));
+            harness::Session& refused = ends[0].code == kOtherRunCode ? *first : *second;
+            ExpectRefusal(refused, kOtherRunLines, std::size(kOtherRunLines));
+            ExpectImported(t, LargeGroupFiles(5000));
+            EXPECT_TRUE(fixtures::ReadFile(t.Data("MAREAS.BAK")) == *t.before.at("MAREAS.DAT"));
+            EXPECT_TRUE(fixtures::ReadFile(t.Data("MSCAN.BAK")) == *t.before.at("MSCAN.DAT"));
+            EXPECT_FALSE(fixtures::Exists(t.Lock()));
+            EXPECT_FALSE(fixtures::Exists(t.RunMarker()));
+            met = true;
         }
-
-        ASSERT_TRUE(ends[0].exited && ends[1].exited);
-        EXPECT_EQ(std::multiset<int>({ends[0].code, ends[1].code}), std::multiset<int>({0, kOtherRunCode}));
-        harness::Session& refused = ends[0].code == kOtherRunCode ? *first : *second;
-        ExpectRefusal(refused, kOtherRunLines, std::size(kOtherRunLines));
-        ExpectImported(t, LargeGroupFiles(5000));
-        EXPECT_TRUE(fixtures::ReadFile(t.Data("MAREAS.BAK")) == *t.before.at("MAREAS.DAT"));
-        EXPECT_TRUE(fixtures::ReadFile(t.Data("MSCAN.BAK")) == *t.before.at("MSCAN.DAT"));
-        EXPECT_FALSE(fixtures::Exists(t.Lock()));
-        EXPECT_FALSE(fixtures::Exists(t.RunMarker()));
+        EXPECT_TRUE(met) << "the first run always ended before it could be held";
     }
 }
 
@@ -294,7 +305,7 @@ TEST(RunsMeet, ARunKilledWhileItChangesTheFilesStopsTheNextOne) {
                                  [=] { return fixtures::FileSize(mareas) - mareasBefore >= growth; }, SIGSTOP);
                 ASSERT_TRUE(stop.Watching());
                 killed->Press(kLargeGroup);
-                ASSERT_TRUE(killed->WaitUntil([&] { return stop.Sent(); }, "the write", 60000));
+                ASSERT_TRUE(killed->WaitUntil([&] { return stop.Signalled(); }, "the write", 60000));
             }
             struck = point.inStep(t, files);
             kill(pid, SIGKILL);
