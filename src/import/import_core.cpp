@@ -1,6 +1,7 @@
 #include "import/import_core.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "common/letters.h"
 #include "import/area_construction.h"
@@ -107,10 +108,21 @@ bool MergeNewAreaBits(uint8_t* user, const ImportRun& run, const std::vector<uin
 }
 
 bool MergeNewAreaSpan(uint8_t* span, const ImportRun& run, const std::vector<uint8_t>& mask, ScanBytes bytes) {
-    // One pass over the bytes the new areas occupy, not one bit operation per area.
+    // One pass over the bytes the new areas occupy, eight at a time, not one bit
+    // operation per area: every user's record of a large MSCAN.DAT goes through here.
     const uint8_t* bits = run.scanTemplate.data();
-    uint8_t differs = 0;
-    for (size_t b = bytes.first; b < bytes.end; ++b) {
+    uint64_t differs = 0;
+    size_t b = bytes.first;
+    for (; b + 8 <= bytes.end; b += 8) {
+        uint64_t now, under, wanted;
+        std::memcpy(&now, span + (b - bytes.first), 8);
+        std::memcpy(&under, mask.data() + b, 8);
+        std::memcpy(&wanted, bits + b, 8);
+        const uint64_t merged = (now & ~under) | (wanted & under);
+        differs |= merged ^ now;
+        std::memcpy(span + (b - bytes.first), &merged, 8);
+    }
+    for (; b < bytes.end; ++b) {
         uint8_t& byte = span[b - bytes.first];
         uint8_t merged = uint8_t((byte & ~mask[b]) | (bits[b] & mask[b]));
         differs |= uint8_t(merged ^ byte);

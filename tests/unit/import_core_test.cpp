@@ -8,6 +8,7 @@
 #include <string>
 
 #include "import/import_core.h"
+#include "import/scan_flags.h"
 
 namespace {
 
@@ -167,6 +168,26 @@ TEST(ImportCore, ScanBitsMergeOnlyTheNewAreas) {
     run.lastNewArea = 100;
     mask = NewAreaMask(run);
     EXPECT_EQ(mask.size(), 4u);
+
+    // Many bytes at once, from the middle of one byte to the middle of another: bit by
+    // bit as SetScanBit would make them, and a change in any one of them is seen.
+    run.mscanRecordSize = 40;
+    run.scanTemplate.assign(40, 0);
+    for (int k = 0; k < 320; ++k) SetScanBit(run.scanTemplate.data(), k, k % 3 == 0);
+    for (auto [first, last] : {std::pair{13, 290}, std::pair{0, 319}, std::pair{64, 127}}) {
+        run.firstNewArea = first;
+        run.lastNewArea = last;
+        mask = NewAreaMask(run);
+        std::vector<uint8_t> record(40), want(40);
+        for (size_t b = 0; b < 40; ++b) record[b] = uint8_t(b * 73 + 5);
+        want = record;
+        for (int k = first; k <= last; ++k) SetScanBit(want.data(), k, TestScanBit(run.scanTemplate.data(), k));
+        EXPECT_EQ(MergeNewAreaBits(record.data(), run, mask), record != want);
+        EXPECT_EQ(record, want) << first << "-" << last;
+        EXPECT_FALSE(MergeNewAreaBits(record.data(), run, mask));
+        SetScanBit(record.data(), last - 1, !TestScanBit(record.data(), last - 1));
+        EXPECT_TRUE(MergeNewAreaBits(record.data(), run, mask));
+    }
 }
 
 }  // namespace
