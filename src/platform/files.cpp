@@ -707,6 +707,38 @@ std::vector<std::string> TwinsOf(const std::string& dosPath) {
     return Resolve(dosPath, hostPath) == kAccessDenied ? lastTwins : std::vector<std::string>();
 }
 
+std::string NotFoundDetail(const std::string& dosPath) {
+    const std::vector<DriveMapping>& drives = Drives();
+    const char* map = std::getenv("ZORVA_DRIVES");
+    const std::string setIt = "; set it as your DOS emulator mounts its drives: eval \"$(zorva-tool drives --export)\"";
+    const Place place = PlaceOf(ParseDosPath(dosPath), drives);
+    if (place.drive == 0)
+        return "the current directory " + SysCurrentDirectory() + " lies under no drive of ZORVA_DRIVES" +
+               (map == nullptr ? std::string(" (unset: drive C is the host's /)") : " (" + std::string(map) + ")") +
+               setIt;
+    const DriveMapping* drive = DriveNamed(drives, place.drive);
+    if (drive == nullptr) {
+        if (map == nullptr)
+            return std::string("drive ") + place.drive + ": does not exist: ZORVA_DRIVES is unset, so only drive C " +
+                   "is mapped, on the host's /" + setIt;
+        return std::string("drive ") + place.drive + ": is not mapped by ZORVA_DRIVES (" + map + ")" + setIt;
+    }
+    // The host path as far as its names are found, the rest as written.
+    std::string dir = HostForm(drive->hostNames, false);
+    size_t k = 0;
+    for (; k < place.names.size(); ++k) {
+        std::string found;
+        if (FindNames(dir, {place.names[k]}, Names::kDosView, found) != 0) break;
+        HostStatus status;
+        if (SysPathStatus(found, status) != 0) break;
+        dir = found;
+    }
+    for (; k < place.names.size(); ++k) dir = Below(dir, place.names[k]);
+    std::string detail = "host path " + dir;
+    if (map == nullptr) detail += " (ZORVA_DRIVES is unset, so drive C is the host's /" + setIt + ")";
+    return detail;
+}
+
 std::string DriveMapProblem() {
     const char* text = std::getenv("ZORVA_DRIVES");
     if (text == nullptr) return std::string();

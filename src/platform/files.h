@@ -157,6 +157,14 @@ std::string HostPathOf(const std::string& dosPath);
 // name finds at most one. A run asks this of its files before it changes any.
 std::vector<std::string> TwinsOf(const std::string& dosPath);
 
+// For a DOS path that finds no file, what a sysop needs to put it right, in one text:
+// the host path tried (as far as its names were found), or that its drive is not
+// mapped, that ZORVA_DRIVES is unset (drive C is then the host's "/"), or that the
+// current directory lies under no drive; with the way to set the map when the map is
+// the cause. "host path /srv/bbs/c/TG/DATA/MAREAS.DAT", "drive D: is not mapped by
+// ZORVA_DRIVES (C=/srv/bbs/c); ...".
+std::string NotFoundDetail(const std::string& dosPath);
+
 // What is wrong with ZORVA_DRIVES, as one line naming the entry and the fault: an
 // empty value, an entry that maps nothing, a letter mapped twice, a directory that is
 // missing or is no directory. Empty when the map is usable (or unset).

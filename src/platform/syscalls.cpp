@@ -178,6 +178,30 @@ int SysSync(int fd) {
     }
 }
 
+int64_t SysWritePlace(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_APPEND)) return int64_t(st.st_size);
+    const off_t at = lseek(fd, 0, SEEK_CUR);
+    return at < 0 ? -1 : int64_t(at);
+}
+
+int SysTruncate(int fd, uint64_t size) {
+    for (;;) {
+        if (ftruncate(fd, off_t(size)) == 0) return 0;
+        if (errno != EINTR) return -errno;
+    }
+}
+
+int64_t SysReadSome(int fd, void* buffer, size_t count, const volatile int* stop) {
+    for (;;) {
+        const ssize_t n = read(fd, buffer, count);
+        if (n >= 0) return int64_t(n);
+        if (errno != EINTR || (stop != nullptr && *stop != 0)) return -errno;
+    }
+}
+
 int SysStatus(int fd, HostStatus& status) {
     struct stat st;
     if (fstat(fd, &st) != 0) return -errno;

@@ -35,6 +35,13 @@ int64_t SysSeek(int fd, int64_t offset, int whence);  // the new offset or -errn
 // (copy_file_range): the bytes copied (fewer at the end of the source), or -errno.
 // -EXDEV, -EINVAL, -EOPNOTSUPP or -ENOSYS: the host cannot copy between these files.
 int64_t SysCopyRange(int fromFd, uint64_t fromOffset, int toFd, uint64_t toOffset, size_t count);
+// Where the next write to fd lands when it is a regular file (its end when it was opened
+// for appending); -1 for anything else.
+int64_t SysWritePlace(int fd);
+int SysTruncate(int fd, uint64_t size);
+// One read of what is there (a terminal gives a line): the bytes read, 0 at the end, or
+// -errno. A signal that interrupts it is retried unless it set *stop, then -EINTR.
+int64_t SysReadSome(int fd, void* buffer, size_t count, const volatile int* stop);
 int SysSync(int fd);
 // Starts writing a file's changed data in [offset, offset + count) to the disk and
 // returns without waiting; SysSync still waits for it and tells how it went.

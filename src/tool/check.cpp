@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 
 #include "common/letters.h"
 #include "foreign/network.h"
@@ -22,6 +21,11 @@
 #include "tool/bbs.h"
 #include "tool/plan.h"
 #include "tool/tool.h"
+#include "tool/commands.h"
+
+#include <memory>
+
+#include <CLI/CLI.hpp>
 
 namespace {
 
@@ -332,14 +336,13 @@ int Report(const Check& c, bool json) {
     int counts[3] = {0, 0, 0};
     for (const Finding& f : c.findings) counts[int(f.severity)] += 1;
     if (json) {
-        nlohmann::json list = nlohmann::json::array();
+        Json list = Json::array();
         for (const Finding& f : c.findings)
             list.push_back({{"severity", SeverityName(f.severity)},
                             {"file", Utf8OfCp437(f.file)},
                             {"finding", f.text},
-                            {"action", f.action.empty() ? nlohmann::json(nullptr) : nlohmann::json(f.action)}});
-        nlohmann::json out = {{"findings", list}, {"errors", counts[0]}, {"warnings", counts[1]}, {"notes", counts[2]}};
-        std::printf("%s\n", out.dump(2).c_str());
+                            {"action", f.action.empty() ? Json(nullptr) : Json(f.action)}});
+        PrintJson({{"findings", list}, {"errors", counts[0]}, {"warnings", counts[1]}, {"notes", counts[2]}});
     } else {
         for (const Finding& f : c.findings) {
             std::printf("%-7s %s: %s\n", SeverityName(f.severity), Utf8OfCp437(f.file).c_str(), f.text.c_str());
@@ -362,7 +365,7 @@ bool runningJson = false;
     running->Add(Severity::kError, op.dosPath.empty() ? op.hostPath : op.dosPath,
                  Utf8OfCp437(FileFailureText(error)) + "; the check stopped there",
                  "an import stops on this file too: repair or restore it, then check again");
-    SysExitNow(Report(*running, runningJson));
+    ExitWithOutput(Report(*running, runningJson));
 }
 
 }  // namespace
@@ -422,4 +425,15 @@ int RunCheck(bool json) {
     if (nodes) CheckNodes(c);
     CheckRuns(c, R, mareas && mscan && network && nodes);
     return Report(c, json);
+}
+
+void AddCheckCommand(CLI::App& app, CommandRun& run) {
+    auto json = std::make_shared<bool>(false);
+    CLI::App* cmd = app.add_subcommand("check", "Read the whole BBS and list what needs care; changes nothing");
+    AddJsonFlag(*cmd, *json, "print one JSON object instead of lines");
+    cmd->footer("Each finding has a severity (error, warning, note), its file and what to do; a file it\n"
+                "cannot read is a finding too.\n" +
+                ExitCodesHelp({{kExitOk, "no finding is an error"}, {kExitFindings}, {kExitUsage},
+                               {kExitIoError, "standard output or standard error could not be written"}}));
+    cmd->callback([&run, json] { run = [json] { return RunCheck(*json); }; });
 }

@@ -7,6 +7,11 @@
 #include "foreign/emulator_reading.h"
 #include "platform/syscalls.h"
 #include "tool/tool.h"
+#include "tool/commands.h"
+
+#include <memory>
+
+#include <CLI/CLI.hpp>
 
 using namespace emulator_reading;
 
@@ -143,6 +148,19 @@ const char* const kDrivesHelp =
     "%VAR% and ${...}, $_hostfs_drives, directories that do not exist, paths with \";\".\n"
     "Drives given on the emulator's command line (dosbox -c, dosemu -d) are not seen.\n"
     "Directories are printed with symbolic links resolved.\n"
-    "  eval \"$(zorva-tool drives --export)\"\n"
-    "Exit codes: 0 a map printed; 64 usage, or the files of several emulators map\n"
-    "drives differently; 65 the files map no drive; 66 no configuration file found.";
+    "  eval \"$(zorva-tool drives --export)\"";
+
+void AddDrivesCommand(CLI::App& app, CommandRun& run) {
+    auto args = std::make_shared<DrivesArguments>();
+    CLI::App* cmd = app.add_subcommand(
+        "drives", "Print the ZORVA_DRIVES value that maps the drives as your DOS emulator's configuration does");
+    cmd->add_option("FILE", args->files, "the emulator's configuration files, in the order it reads them");
+    cmd->add_flag("--export", args->exportForm, "print export ZORVA_DRIVES='...' for eval");
+    cmd->footer(std::string(kDrivesHelp) + "\n" +
+                ExitCodesHelp({{kExitOk, "the map is printed"},
+                               {kExitUsage, "usage, or the files of several emulators map drives differently"},
+                               {kExitDataError, "the files map no drive, or a file is no emulator configuration"},
+                               {kExitNoInput, "no configuration file found"},
+                               {kExitIoError}}));
+    cmd->callback([&run, args] { run = [args] { return RunDrives(*args); }; });
+}

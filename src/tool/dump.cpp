@@ -1,6 +1,7 @@
 // zorva-tool dump: one of the BBS's files as JSON, every record shown from its field
-// table. The file is read whole from its host path and never written.
+// table. The file is read a record at a time and never written.
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -23,11 +24,13 @@
 #include "tool/bbs.h"
 #include "tool/field_json.h"
 #include "tool/tool.h"
+#include "tool/commands.h"
+
+#include <CLI/CLI.hpp>
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
 
 // The --type words and the file names that tell a type, in any letter case.
 const std::vector<std::string> kTypes = {"fastecho", "config", "network", "nodes", "mareas", "mscan", "zorva"};
@@ -41,23 +44,108 @@ constexpr NamedType kTypeOfName[] = {
     {"MSCAN.DAT", "mscan"},       {"MSCAN.BAK", "mscan"},   {"ZORVA.DAT", "zorva"},
 };
 
+// The last name of a host or DOS path.
+std::string LastName(const std::string& path) {
+    const size_t cut = path.find_last_of("/\\:");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
 std::string TypeOfName(const std::string& path) {
-    size_t cut = path.find_last_of('/');
-    std::string name = UpperCaseText(cut == std::string::npos ? path : path.substr(cut + 1));
+    const std::string name = UpperCaseText(LastName(path));
     for (const NamedType& t : kTypeOfName)
         if (name == t.fileName) return t.type;
     return "";
 }
 
+// A DOS path: a drive ("C:...") or a backslash, which no host path a sysop types holds.
+bool IsDosPath(const std::string& path) {
+    const bool drive = path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
+    return drive || path.find('\\') != std::string::npos;
+}
+
+// The file being dumped, open for reading only. It is read at offsets, a record at a
+// time, so that memory stays the same whatever its size.
+struct Source {
+    std::string path;  // as given, for messages
+    int fd = -1;
+    uint64_t size = 0;
+    int readError = 0;  // errno of a failed read; its message is given once
+};
+
 // The record at offset; bytes past the end of the file read as zero.
 template <class Record>
-Record RecordAt(const Bytes& bytes, uint64_t offset, size_t width = sizeof(Record)) {
+Record RecordAt(Source& source, uint64_t offset, size_t width = sizeof(Record)) {
     Record r;
     std::memset(&r, 0, sizeof r);
-    if (offset < bytes.size())
-        std::memcpy(&r, bytes.data() + offset, std::min<uint64_t>({width, sizeof r, bytes.size() - offset}));
+    if (offset < source.size && source.readError == 0) {
+        const size_t count = size_t(std::min<uint64_t>({width, sizeof r, source.size - offset}));
+        const int64_t got = SysReadAt(source.fd, &r, count, offset);
+        if (got < 0) source.readError = int(-got);
+    }
     return r;
 }
+
+// The same from bytes read already.
+template <class Record>
+Record RecordAt(const Bytes& bytes, uint64_t offset) {
+    Record r;
+    std::memset(&r, 0, sizeof r);
+    if (offset < bytes.size()) std::memcpy(&r, bytes.data() + offset, std::min<uint64_t>(sizeof r, bytes.size() - offset));
+    return r;
+}
+
+// Reads bytes at offset into buffer, zeros past the end of the file.
+void BytesAt(Source& source, uint64_t offset, std::vector<uint8_t>& buffer) {
+    std::fill(buffer.begin(), buffer.end(), 0);
+    if (offset >= source.size || source.readError != 0) return;
+    const size_t count = size_t(std::min<uint64_t>(buffer.size(), source.size - offset));
+    const int64_t got = SysReadAt(source.fd, buffer.data(), count, offset);
+    if (got < 0) source.readError = int(-got);
+}
+
+// The document, written member by member, its large arrays element by element: the
+// same text as the whole document would give, with the memory of one element.
+struct Stream {
+    bool pretty = true;
+    bool firstElement = true;
+};
+
+// A value's text at the depth given (1: a member of the document, 2: an array's element).
+std::string ValueText(const Stream& s, const Json& value, int depth) {
+    std::string text = value.dump(s.pretty ? 2 : -1, ' ', false, Json::error_handler_t::replace);
+    if (!s.pretty) return text;
+    const std::string indent(size_t(2 * depth), ' ');
+    std::string shifted;
+    for (char c : text) {
+        shifted += c;
+        if (c == '\n') shifted += indent;
+    }
+    return shifted;
+}
+
+std::string KeyText(const Stream& s, const std::string& key) {
+    return (s.pretty ? ",\n  " : ",") + Json(key).dump() + (s.pretty ? ": " : ":");
+}
+
+void Member(Stream& s, const std::string& key, const Json& value) { Print(KeyText(s, key) + ValueText(s, value, 1)); }
+
+void Members(Stream& s, const Json& object) {
+    for (const auto& [key, value] : object.items()) Member(s, key, value);
+}
+
+void BeginArray(Stream& s, const std::string& key) {
+    Print(KeyText(s, key) + "[");
+    s.firstElement = true;
+}
+
+void Element(Stream& s, const Json& value) {
+    Print(std::string(s.firstElement ? "" : ",") + (s.pretty ? "\n    " : "") + ValueText(s, value, 2));
+    s.firstElement = false;
+}
+
+void EndArray(Stream& s) { Print(s.firstElement || !s.pretty ? "]" : "\n  ]"); }
+
+void EndDocument(Stream& s) { Print(s.pretty ? "\n}\n" : "}\n"); }
 
 // Adds the fields of a record to an object that already holds its own keys first.
 void Merge(Json& into, const Json& fields) {
@@ -95,6 +183,10 @@ std::string BitRanges(const uint8_t* bits, size_t bytes, int& count) {
     count = 0;
     size_t total = bytes * 8;
     for (size_t k = 0; k < total;) {
+        if (k % 8 == 0 && bits[k / 8] == 0) {  // byte k / 8 holds bits k to k + 7: none set
+            k += 8;
+            continue;
+        }
         if (!TestScanBit(bits, int32_t(k))) {
             ++k;
             continue;
@@ -109,31 +201,43 @@ std::string BitRanges(const uint8_t* bits, size_t bytes, int& count) {
     return text;
 }
 
-// Reads the whole host file; 0, or the exit code after its message.
-int ReadHostFile(const std::string& path, Bytes& bytes) {
-    int fd = SysOpen(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        ToolMessage(path + ": " + std::strerror(-fd));
-        return kExitNoInput;
-    }
-    HostStatus status;
-    int failed = SysStatus(fd, status);
-    if (failed == 0 && status.isDirectory) failed = -EISDIR;
-    if (failed == 0) {
-        bytes.resize(size_t(status.size));
-        int64_t got = SysRead(fd, bytes.data(), bytes.size());
-        if (got < 0) {
-            SysClose(fd);
-            ToolMessage("cannot read " + path + ": " + std::strerror(int(-got)));
-            return kExitIoError;
+// Opens FILE for reading only: a host path, or a DOS path found through the drive map.
+// Only a regular file is opened (a FIFO cannot hold the open, nor a device). 0, or the
+// exit code after its message.
+int OpenSource(const std::string& given, Source& source) {
+    source.path = given;
+    std::string host = given;
+    if (IsDosPath(given)) {
+        if (std::string problem = DriveMapProblem(); !problem.empty()) {
+            ToolMessage(problem);
+            return kExitUsage;
         }
-        bytes.resize(size_t(got));
+        host = HostPathOf(given);
+        if (host.empty()) {
+            ToolMessage(given + " not found: " + NotFoundDetail(given));
+            return kExitNoInput;
+        }
     }
-    SysClose(fd);
+    const int fd = SysOpen(host, O_RDONLY | O_NONBLOCK);
+    if (fd < 0) {
+        ToolMessage(given + ": " + std::strerror(-fd));
+        return -fd == ENOENT || -fd == ENOTDIR ? kExitNoInput : kExitIoError;
+    }
+    HostStatus status{};
+    int failed = SysStatus(fd, status);
+    if (failed == 0 && !status.isRegular) {
+        SysClose(fd);
+        ToolMessage(given + ": " + (status.isDirectory ? "a directory" : "not a regular file (a FIFO or a device)") +
+                    ", not a file to dump");
+        return kExitIoError;
+    }
     if (failed != 0) {
-        ToolMessage(path + ": " + std::strerror(-failed));
-        return kExitNoInput;
+        SysClose(fd);
+        ToolMessage(given + ": " + std::strerror(-failed));
+        return kExitIoError;
     }
+    source.fd = fd;
+    source.size = status.size;
     return kExitOk;
 }
 
@@ -155,19 +259,19 @@ std::string NotZorvaDat(uint64_t size) {
     return ByteCount(size) + ", not a ZORVA.DAT of the DOS build (410 bytes) or the OS/2 build (762 bytes)";
 }
 
-int DumpFastEcho(const std::string& path, const Bytes& b, Json& out) {
-    if (b.size() < sizeof(FastEchoConfig))
-        return Refuse(path, ShorterThan(b.size(), "FastEcho header", sizeof(FastEchoConfig)));
-    FastEchoConfig head = RecordAt<FastEchoConfig>(b, 0);
-    out["header"] = FieldsJson(kFastEchoConfigFields, &head);
+int DumpFastEcho(Source& f, Stream& out) {
+    if (f.size < sizeof(FastEchoConfig)) return Refuse(f.path, ShorterThan(f.size, "FastEcho header", sizeof(FastEchoConfig)));
+    FastEchoConfig head = RecordAt<FastEchoConfig>(f, 0);
+    Member(out, "header", FieldsJson(kFastEchoConfigFields, &head));
 
     // The extension area walked as the import walks it: a group-name or address block
     // ends behind its last record, any other block after BlockSize bytes, and the walk
     // stops once both are found, at the area's end or the file's.
     Json blocks = Json::array(), groups = nullptr, addresses = nullptr;
     uint64_t at = sizeof(FastEchoConfig), end = sizeof(FastEchoConfig) + uint64_t(head.ExtensionSize.get());
-    while ((groups.is_null() || addresses.is_null()) && at < end && at + sizeof(ExtensionHeader) <= b.size()) {
-        ExtensionHeader h = RecordAt<ExtensionHeader>(b, at);
+    while ((groups.is_null() || addresses.is_null()) && at < end && at + sizeof(ExtensionHeader) <= f.size &&
+           f.readError == 0) {
+        ExtensionHeader h = RecordAt<ExtensionHeader>(f, at);
         Json block = {{"offset", at}};
         Merge(block, FieldsJson(kExtensionHeaderFields, &h));
         blocks.push_back(block);
@@ -175,8 +279,8 @@ int DumpFastEcho(const std::string& path, const Bytes& b, Json& out) {
         if (h.BlockType.get() == 12) {
             groups = Json::array();
             for (int k = 0; k < head.GroupCount; ++k, at += sizeof(GroupName)) {
-                GroupName g = RecordAt<GroupName>(b, at);
-                Json entry = {{"Group", k}, {"GroupLabel", GroupLabelJson(k)}};
+                GroupName g = RecordAt<GroupName>(f, at);
+                Json entry = {{"group", k}, {"groupLabel", GroupLabelJson(k)}};
                 Merge(entry, FieldsJson(kGroupNameFields, &g));
                 entry["defined"] = g.Name[0] != 0;
                 groups.push_back(entry);
@@ -184,8 +288,8 @@ int DumpFastEcho(const std::string& path, const Bytes& b, Json& out) {
         } else if (h.BlockType.get() == 7) {
             addresses = Json::array();
             for (int k = 0; k < head.AddressCount; ++k, at += sizeof(FastEchoAddress)) {
-                FastEchoAddress a = RecordAt<FastEchoAddress>(b, at);
-                Json entry = {{"AddressIndex", k}};
+                FastEchoAddress a = RecordAt<FastEchoAddress>(f, at);
+                Json entry = {{"addressIndex", k}};
                 Merge(entry, FieldsJson(kFastEchoAddressFields, &a));
                 addresses.push_back(entry);
             }
@@ -193,96 +297,93 @@ int DumpFastEcho(const std::string& path, const Bytes& b, Json& out) {
             at += h.BlockSize.get();
         }
     }
-    out["extensionBlocks"] = blocks;
-    out["groups"] = groups;
-    out["addresses"] = addresses;
+    Member(out, "extensionBlocks", blocks);
+    Member(out, "groups", groups);
+    Member(out, "addresses", addresses);
 
     // 32-bit arithmetic, as the import places the area records.
     uint32_t start = uint32_t(sizeof(FastEchoConfig)) + head.ExtensionSize.get() +
                      uint32_t(head.NodeCount.get()) * head.NodeRecSize.get();
     int count = head.AreaCount.gets() > 0 ? head.AreaCount.gets() : 0;
     uint32_t recSize = head.AreaRecSize.get();
-    out["areaRecordsOffset"] = start;
-    Json areas = Json::array();
+    Member(out, "areaRecordsOffset", start);
+    BeginArray(out, "areas");
     int k = 0;
-    for (; k < count; ++k) {
+    for (; k < count && f.readError == 0; ++k) {
         uint64_t offset = uint64_t(start) + uint64_t(k) * recSize;
-        if (offset + recSize > b.size()) break;
-        FastEchoArea a = RecordAt<FastEchoArea>(b, offset, recSize);
+        if (offset + recSize > f.size) break;
+        FastEchoArea a = RecordAt<FastEchoArea>(f, offset, recSize);
         Json entry = FieldsJson(kFastEchoAreaFields, &a);
-        entry["GroupLabel"] = GroupLabelJson(a.Group);
+        entry["groupLabel"] = GroupLabelJson(a.Group);
         entry["AreaType"] = a.TypeAndFormat >> 4;
         entry["MsgBaseFormat"] = a.TypeAndFormat & 0x0F;
-        areas.push_back(entry);
+        Element(out, entry);
     }
-    out["areas"] = areas;
-    if (k < count) {
-        out["areasMissing"] = count - k;
-        Warn(path, "the file ends after " + std::to_string(k) + " of " + std::to_string(count) + " area records");
+    EndArray(out);
+    if (k < count && f.readError == 0) {
+        Member(out, "areasMissing", count - k);
+        Warn(f.path, "the file ends after " + std::to_string(k) + " of " + std::to_string(count) + " area records");
     }
     return kExitOk;
 }
 
-int DumpConfig(const std::string& path, const Bytes& b, Json& out) {
-    if (b.size() < sizeof(configrec))
-        return Refuse(path, ShorterThan(b.size(), "CONFIG.TG record", sizeof(configrec)));
-    configrec c = RecordAt<configrec>(b, 0);
-    out["configrec"] = FieldsJson(kConfigRecFields, &c);
-    out["areaLimit"] = 8 * c.mscanrecsize.get();
+int DumpConfig(Source& f, Stream& out) {
+    if (f.size < sizeof(configrec)) return Refuse(f.path, ShorterThan(f.size, "CONFIG.TG record", sizeof(configrec)));
+    configrec c = RecordAt<configrec>(f, 0);
+    Member(out, "configrec", FieldsJson(kConfigRecFields, &c));
+    Member(out, "areaLimit", 8 * c.mscanrecsize.get());
     return kExitOk;
 }
 
-int DumpNetwork(const std::string& path, const Bytes& b, Json& out) {
-    if (b.size() < sizeof(networkrec))
-        return Refuse(path, ShorterThan(b.size(), "NETWORK.DAT record", sizeof(networkrec)));
-    networkrec n = RecordAt<networkrec>(b, 0);
+int DumpNetwork(Source& f, Stream& out) {
+    if (f.size < sizeof(networkrec))
+        return Refuse(f.path, ShorterThan(f.size, "NETWORK.DAT record", sizeof(networkrec)));
+    networkrec n = RecordAt<networkrec>(f, 0);
     Json rec = FieldsJson(kNetworkRecFields, &n);
     int number = 1;
     for (Json& aka : rec["aka"]) {
         aka["number"] = number++;
         aka["text"] = AddressText(aka);
     }
-    out["networkrec"] = rec;
+    Member(out, "networkrec", rec);
     return kExitOk;
 }
 
-int DumpNodes(const Bytes& b, Json& out) {
-    Json nodes = Json::array();
-    size_t count = b.size() / sizeof(noderec);
-    for (size_t k = 0; k < count; ++k) {
-        noderec n = RecordAt<noderec>(b, k * sizeof(noderec));
+int DumpNodes(Source& f, Stream& out) {
+    const uint64_t count = f.size / sizeof(noderec);
+    BeginArray(out, "nodes");
+    for (uint64_t k = 0; k < count && f.readError == 0; ++k) {
+        noderec n = RecordAt<noderec>(f, k * sizeof(noderec));
         Json entry = {{"node", k + 1}};
         Merge(entry, FieldsJson(kNodeRecFields, &n));
         entry["active"] = n.status > 1;
-        nodes.push_back(entry);
+        Element(out, entry);
     }
-    out["nodes"] = nodes;
-    if (size_t rest = b.size() % sizeof(noderec)) {
-        out["trailingBytes"] = rest;  // not a node: the node check leaves them too
-    }
+    EndArray(out);
+    if (uint64_t rest = f.size % sizeof(noderec)) Member(out, "trailingBytes", rest);  // the node check leaves them too
     return kExitOk;
 }
 
 // A last record cut short: where it starts and how much of it is there.
-void ReportTorn(const std::string& path, Json& out, size_t count, size_t recSize, size_t rest) {
-    out["tornRecord"] = {{"record", count}, {"offset", count * recSize}, {"bytes", rest}};
-    Warn(path, "the last record is torn: " + std::to_string(rest) + " of " + ByteCount(recSize) + " at offset " +
-                   std::to_string(count * recSize));
+void ReportTorn(Source& f, Stream& out, uint64_t count, uint64_t recSize, uint64_t rest) {
+    Member(out, "tornRecord", {{"record", count}, {"offset", count * recSize}, {"bytes", rest}});
+    Warn(f.path, "the last record is torn: " + std::to_string(rest) + " of " + ByteCount(recSize) + " at offset " +
+                     std::to_string(count * recSize));
 }
 
-int DumpMAreas(const std::string& path, const Bytes& b, Json& out) {
-    Json areas = Json::array();
-    size_t count = b.size() / sizeof(marearec);
-    for (size_t k = 0; k < count; ++k) {
-        marearec m = RecordAt<marearec>(b, k * sizeof(marearec));
+int DumpMAreas(Source& f, Stream& out) {
+    const uint64_t count = f.size / sizeof(marearec);
+    Member(out, "records", count);
+    BeginArray(out, "areas");
+    for (uint64_t k = 0; k < count && f.readError == 0; ++k) {
+        marearec m = RecordAt<marearec>(f, k * sizeof(marearec));
         Json entry = {{"record", k}, {"areaNumber", k + 1}};
         Merge(entry, FieldsJson(kMAreaRecFields, &m));
         entry["createdText"] = StampText(m.created.gets());
-        areas.push_back(entry);
+        Element(out, entry);
     }
-    out["records"] = count;
-    out["areas"] = areas;
-    if (size_t rest = b.size() % sizeof(marearec)) ReportTorn(path, out, count, sizeof(marearec), rest);
+    EndArray(out);
+    if (uint64_t rest = f.size % sizeof(marearec)) ReportTorn(f, out, count, sizeof(marearec), rest);
     return kExitOk;
 }
 
@@ -339,37 +440,33 @@ int MScanRecSizeFromConfig(Json& from, int& code) {
     return recSize;
 }
 
-int DumpMScan(const std::string& path, const Bytes& b, Json& out, int recSizeOption) {
-    Json from = {{"recordSizeFrom", "--mscanrecsize"}};
-    int code = kExitOk;
-    size_t recSize = recSizeOption != 0 ? size_t(recSizeOption) : size_t(MScanRecSizeFromConfig(from, code));
-    if (recSize == 0) return code;
-    out["recordSize"] = recSize;
-    Merge(out, from);
-    Json users = Json::array();
-    size_t count = b.size() / recSize;
-    for (size_t u = 0; u < count; ++u) {
+int DumpMScan(Source& f, Stream& out, size_t recSize) {
+    const uint64_t count = f.size / recSize;
+    Member(out, "records", count);
+    BeginArray(out, "users");
+    std::vector<uint8_t> record(recSize);
+    for (uint64_t u = 0; u < count && f.readError == 0; ++u) {
+        BytesAt(f, u * recSize, record);
         int set = 0;
-        std::string ranges = BitRanges(b.data() + u * recSize, recSize, set);
-        users.push_back({{"record", u}, {"scanBits", ranges}, {"bitsSet", set}});
+        std::string ranges = BitRanges(record.data(), recSize, set);
+        Element(out, {{"record", u}, {"scanBits", ranges}, {"bitsSet", set}});
     }
-    out["records"] = count;
-    out["users"] = users;
-    if (size_t rest = b.size() % recSize) ReportTorn(path, out, count, recSize, rest);
+    EndArray(out);
+    if (uint64_t rest = f.size % recSize) ReportTorn(f, out, count, recSize, rest);
     return kExitOk;
 }
 
-int DumpZorva(const std::string& path, const Bytes& b, Json& out) {
-    if (b.size() == sizeof(DosImportDefaults)) {
-        DosImportDefaults d = RecordAt<DosImportDefaults>(b, 0);
-        out["layout"] = "DOS";
-        out["ImportDefaults"] = FieldsJson(kImportDefaultsFields<79>, &d);
-    } else if (b.size() == sizeof(Os2ImportDefaults)) {
-        Os2ImportDefaults d = RecordAt<Os2ImportDefaults>(b, 0);
-        out["layout"] = "OS/2";
-        out["ImportDefaults"] = FieldsJson(kImportDefaultsFields<255>, &d);
+int DumpZorva(Source& f, Stream& out) {
+    if (f.size == sizeof(DosImportDefaults)) {
+        DosImportDefaults d = RecordAt<DosImportDefaults>(f, 0);
+        Member(out, "layout", "DOS");
+        Member(out, "importDefaults", FieldsJson(kImportDefaultsFields<79>, &d));
+    } else if (f.size == sizeof(Os2ImportDefaults)) {
+        Os2ImportDefaults d = RecordAt<Os2ImportDefaults>(f, 0);
+        Member(out, "layout", "OS/2");
+        Member(out, "importDefaults", FieldsJson(kImportDefaultsFields<255>, &d));
     } else {
-        return Refuse(path, NotZorvaDat(b.size()));
+        return Refuse(f.path, NotZorvaDat(f.size));
     }
     return kExitOk;
 }
@@ -387,21 +484,69 @@ int RunDump(const DumpOptions& options) {
         ToolMessage("--mscanrecsize applies to MSCAN.DAT only");
         return kExitUsage;
     }
-    Bytes bytes;
-    if (int code = ReadHostFile(options.file, bytes)) return code;
+    Source f;
+    if (int code = OpenSource(options.file, f)) return code;
 
-    Json out = {{"file", options.file}, {"type", type}, {"size", bytes.size()}};
-    int code = type == "fastecho" ? DumpFastEcho(options.file, bytes, out)
-             : type == "config"   ? DumpConfig(options.file, bytes, out)
-             : type == "network"  ? DumpNetwork(options.file, bytes, out)
-             : type == "nodes"    ? DumpNodes(bytes, out)
-             : type == "mareas"   ? DumpMAreas(options.file, bytes, out)
-             : type == "mscan"    ? DumpMScan(options.file, bytes, out, options.mscanRecSize)
-                                  : DumpZorva(options.file, bytes, out);
-    if (code == kExitOk) SysWriteStandardOutput(JsonText(out));
-    return code;
+    // What can refuse the file is known before the document begins.
+    Json from = {{"recordSizeFrom", "--mscanrecsize"}};
+    size_t recSize = size_t(options.mscanRecSize);
+    if (type == "mscan" && recSize == 0) {
+        int code = kExitOk;
+        recSize = size_t(MScanRecSizeFromConfig(from, code));
+        if (recSize == 0) return code;
+    }
+    const uint64_t minimum = type == "fastecho" ? sizeof(FastEchoConfig)
+                           : type == "config"   ? sizeof(configrec)
+                           : type == "network"  ? sizeof(networkrec)
+                                                : 0;
+    Stream out{ChosenJsonLayout() == JsonLayout::kPretty, true};
+    int code = kExitOk;
+    if (f.size >= minimum && (type != "zorva" || f.size == sizeof(DosImportDefaults) ||
+                              f.size == sizeof(Os2ImportDefaults))) {
+        BeginStreamedJson();
+        Members(out, {{"file", options.file}, {"type", type}, {"size", f.size}});
+    }
+    if (type == "mscan") {
+        Members(out, {{"recordSize", recSize}});
+        Members(out, from);
+    }
+    code = type == "fastecho" ? DumpFastEcho(f, out)
+         : type == "config"   ? DumpConfig(f, out)
+         : type == "network"  ? DumpNetwork(f, out)
+         : type == "nodes"    ? DumpNodes(f, out)
+         : type == "mareas"   ? DumpMAreas(f, out)
+         : type == "mscan"    ? DumpMScan(f, out, recSize)
+                              : DumpZorva(f, out);
+    if (code == kExitOk && f.readError != 0) {
+        ToolMessage("cannot read " + f.path + ": " + std::strerror(f.readError));
+        code = kExitIoError;
+    }
+    SysClose(f.fd);
+    if (code != kExitOk) return code;
+    EndDocument(out);
+    EndStreamedJson();
+    return kExitOk;
 }
 
-const std::vector<std::string>& DumpTypes() {
-    return kTypes;
+void AddDumpCommand(CLI::App& app, CommandRun& run) {
+    auto options = std::make_shared<DumpOptions>();
+    CLI::App* cmd = app.add_subcommand("dump", "Show a BBS file as JSON, every record field by field; reads only");
+    cmd->add_option("FILE", options->file,
+                    "FASTECHO.CFG, CONFIG.TG, NETWORK.DAT, NODES.DAT, MAREAS.DAT or .BAK, MSCAN.DAT or .BAK,\n"
+                    "or ZORVA.DAT, as a path on this system or a DOS path (C:\\TG\\DATA\\MAREAS.DAT) through\n"
+                    "ZORVA_DRIVES; the name tells its kind, in any letter case")
+        ->required();
+    cmd->add_option("--type", options->type, "the kind of file, when its name does not tell")
+        ->check(CLI::IsMember(kTypes));
+    cmd->add_option("--mscanrecsize", options->mscanRecSize,
+                    "bytes per MSCAN.DAT record (default: mscanrecsize of the CONFIG.TG that ZORVA.DAT names)")
+        ->check(CLI::Range(1, 65535))
+        ->type_name("N");
+    bool json = true;  // dump writes JSON only: the flag chooses its layout
+    cmd->add_flag("--json", json, "--json=compact or --json=pretty chooses the layout (pretty on a terminal, "
+                                  "compact otherwise)");
+    cmd->footer(ExitCodesHelp({{kExitOk, "the file is shown"}, {kExitUsage, "a wrong option, or a kind that cannot be told"},
+                               {kExitDataError, "the file is too short for its kind"}, {kExitNoInput},
+                               {kExitIoError}}));
+    cmd->callback([&run, options] { run = [options] { return RunDump(*options); }; });
 }

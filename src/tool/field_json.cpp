@@ -64,7 +64,3 @@ Json FieldsJson(std::span<const Field> table, const void* record) {
     }
     return out;
 }
-
-std::string JsonText(const Json& json) {
-    return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
-}

@@ -22,6 +22,3 @@ Json FieldsJson(std::span<const Field> table, const void* record);
 
 // The names of the members set in a 16-bit mareaflags value, in bit order.
 Json FlagMembers(uint16_t bits);
-
-// Pretty JSON with a final line end; bytes that are not UTF-8 become U+FFFD.
-std::string JsonText(const Json& json);

@@ -21,6 +21,11 @@
 #include "shell/safety_steps.h"
 #include "tool/plan.h"
 #include "tool/tool.h"
+#include "tool/commands.h"
+
+#include <memory>
+
+#include <CLI/CLI.hpp>
 
 namespace {
 
@@ -79,7 +84,7 @@ int RunImport(const ImportOptions& given) {
     options = given;
     ToolBbs bbs;
     ImportRun run;
-    if (!options.yes && !(isatty(0) && isatty(1))) {
+    if (!options.yes && !CanAsk()) {
         ToolMessage("not on a terminal: give --yes to import without being asked");
         return kExitUsage;
     }
@@ -181,6 +186,21 @@ int RunImport(const ImportOptions& given) {
     Step("Imported " + std::to_string(done.imported) + " areas in " + FixedTwo(elapsed) +
          " seconds; MAREAS.DAT now holds " + std::to_string(run.lastNewArea + 1) + " areas.");
     if (done.imported > 0) Step("Remember to run INDEX BUILD AREAS!");
-    if (options.json) std::fputs(JsonText(PlanJson(done)).c_str(), stdout);
+    if (options.json) PrintJson(PlanJson(done));
     return limit ? kExitAreaLimit : kExitOk;
+}
+
+void AddImportCommand(CLI::App& app, CommandRun& run) {
+    auto options = std::make_shared<ImportOptions>();
+    CLI::App* cmd = app.add_subcommand("import", "Import the areas of GROUP, as zorva does, without the screen");
+    cmd->add_option("GROUP", options->group, kGroupHelp)->required();
+    AddYesFlag(*cmd, options->yes, "import without asking (needed without a terminal, e.g. from cron)");
+    AddJsonFlag(*cmd, options->json, "print what was done as one JSON object (steps go to standard error)");
+    cmd->footer("Makes MAREAS.BAK and MSCAN.BAK, refuses while a node is active, holds TGLOCK.1, appends the new\n"
+                "areas to MAREAS.DAT and gives every user's scan record their bits. Run again, it imports nothing.\n"
+                "Without --yes it shows the plan and asks first, on the terminal.\n" +
+                ExitCodesHelp({{kExitOk, "done, or nothing to import, or the question answered no"},
+                               {kExitAreaLimit}, {kExitUsage}, {kExitDataError}, {kExitNoInput}, {kExitIoError},
+                               {kExitTempFail}, {kExitInterrupted}}));
+    cmd->callback([&run, options] { run = [options] { return RunImport(*options); }; });
 }

@@ -11,6 +11,11 @@
 #include "shell/safety_steps.h"
 #include "platform/terminal.h"
 #include "tool/tool.h"
+#include "tool/commands.h"
+
+#include <memory>
+
+#include <CLI/CLI.hpp>
 
 namespace {
 
@@ -169,9 +174,21 @@ int RunPlan(const PlanOptions& options) {
     Plan plan = PlanAreas(bbs, importRun);
     PlanChanges(plan, importRun);
     if (options.json) {
-        std::fputs(JsonText(PlanJson(plan)).c_str(), stdout);
+        PrintJson(PlanJson(plan));
     } else {
         PrintPlan(plan);
     }
     return kExitOk;
+}
+
+void AddPlanCommand(CLI::App& app, CommandRun& run) {
+    auto options = std::make_shared<PlanOptions>();
+    CLI::App* cmd = app.add_subcommand("plan", "Show what an import of GROUP would do; writes nothing");
+    cmd->add_option("GROUP", options->group, kGroupHelp)->required();
+    AddJsonFlag(*cmd, options->json, "print one JSON object instead of lines");
+    cmd->footer("Reads ZORVA.DAT, CONFIG.TG, FASTECHO.CFG, NETWORK.DAT, NODES.DAT, MAREAS.DAT and MSCAN.DAT;\n"
+                "makes no backup, takes no lock and changes no file.\n" +
+                ExitCodesHelp({{kExitOk, "the plan is shown"}, {kExitUsage}, {kExitDataError}, {kExitNoInput},
+                               {kExitIoError}}));
+    cmd->callback([&run, options] { run = [options] { return RunPlan(*options); }; });
 }

@@ -1,43 +1,159 @@
-// zorva-tool's entry: the command line, and the message that ends a failed file operation.
+// zorva-tool's entry: the table of commands, the command line, and the message that ends
+// a failed file operation.
 #include "tool/tool.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <functional>
+#include <sstream>
 
 #include <CLI/CLI.hpp>
 
-#include "common/letters.h"
 #include "common/version.h"
 #include "platform/build_profile.h"
 #include "platform/files.h"
 #include "platform/report.h"
 #include "platform/syscalls.h"
 #include "platform/system.h"
+#include "tool/commands.h"
 
 ToolOptions toolOptions;
 
 namespace {
 
-constexpr const char* kExitCodes =
-    "Exit codes:\n"
-    "  0   done (also: nothing to import)\n"
-    "  1   check found an error\n"
-    "  3   the area limit stopped the import (what fitted is imported)\n"
-    "  64  usage: the command line (or ZORVA_DRIVES) is wrong\n"
-    "  65  a file's content refused (too-short area records, a damaged file,\n"
-    "      backups that do not match, an earlier run cut off)\n"
-    "  66  an input file missing\n"
-    "  74  a file operation failed\n"
-    "  75  refused for now: a node is active, or another run works on the files";
+void AddHelpCommand(CLI::App& app, CommandRun& run);
+
+constexpr ToolCommand kCommands[] = {
+    {"plan", AddPlanCommand},   {"import", AddImportCommand}, {"undo", AddUndoCommand},
+    {"check", AddCheckCommand}, {"dump", AddDumpCommand},     {"drives", AddDrivesCommand},
+    {"help", AddHelpCommand},
+};
+
+// Every exit code and what it means for every command.
+struct ExitCodeMeaning {
+    int code;
+    const char* meaning;
+};
+constexpr ExitCodeMeaning kExitCodes[] = {
+    {kExitOk, "done (also: nothing to import, nothing to undo)"},
+    {kExitFindings, "check found an error"},
+    {kExitAreaLimit, "the area limit stopped the import (what fitted is imported)"},
+    {kExitUsage, "usage: the command line or ZORVA_DRIVES is wrong, or a question\n"
+                 "      cannot be asked (no terminal: give --yes)"},
+    {kExitDataError, "a file's content refused (too-short area records, a damaged file,\n"
+                     "      backups that do not match, an earlier run cut off)"},
+    {kExitNoInput, "an input file missing"},
+    {kExitIoError, "a file operation failed, or standard output or standard error\n"
+                   "      could not be written"},
+    {kExitTempFail, "refused for now: a node is active, or another run works on the files"},
+    {kExitInterrupted, "Ctrl-C at a question: nothing changed"},
+};
+
+const char* GeneralMeaning(int code) {
+    for (const ExitCodeMeaning& e : kExitCodes)
+        if (e.code == code) return e.meaning;
+    return "";
+}
+
+std::string CodeLine(int code, const char* meaning) {
+    char head[16];
+    std::snprintf(head, sizeof head, "  %-4d", code);
+    return head + std::string(meaning) + "\n";
+}
 
 // A failed guarded operation: its message, then exit code 74.
 [[noreturn]] void ToolFailure(int error, const Site&) {
-    std::string text = "zorva-tool: " + FileFailureText(error) + "\n";
-    std::fflush(stdout);
-    std::fputs(text.c_str(), stderr);
-    std::fflush(stderr);
-    SysExitNow(kExitIoError);
+    ToolMessage(FileFailureText(error));
+    ExitWithOutput(kExitIoError);
+}
+
+// Edits (insertions, deletions, changes, swaps of neighbours) from one word to another.
+size_t EditDistance(const std::string& a, const std::string& b) {
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (size_t i = 1; i <= a.size(); ++i)
+        for (size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
+bool IsCommand(const std::string& word) {
+    return std::any_of(std::begin(kCommands), std::end(kCommands),
+                       [&](const ToolCommand& c) { return word == c.name; });
+}
+
+std::string CommandList() {
+    std::string list;
+    for (const ToolCommand& c : kCommands) list += (list.empty() ? "" : ", ") + std::string(c.name);
+    return list;
+}
+
+// "improt": no command; the nearest one, when one is near.
+int UnknownCommand(const std::string& word) {
+    const ToolCommand* best = nullptr;
+    size_t distance = 3;
+    for (const ToolCommand& c : kCommands) {
+        const size_t d = EditDistance(word, c.name);
+        if (d < distance) distance = d, best = &c;
+    }
+    std::string text = "\"" + word + "\" is not a command";
+    if (best != nullptr) text += "; did you mean \"" + std::string(best->name) + "\"?";
+    else text += "; the commands are " + CommandList();
+    ToolMessage(text + " (zorva-tool help lists them)");
+    return kExitUsage;
+}
+
+// What the command line names before CLI11 reads it: the command (the first word that
+// is neither an option nor --defaults' value) and whether --json is asked for.
+struct FirstLook {
+    std::string command;
+    bool json = false;
+    JsonLayout layout = JsonLayout::kAuto;
+    std::string badLayout;  // --json=<word> that is no layout
+};
+
+FirstLook LookAt(std::vector<std::string>& args) {
+    FirstLook look;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string& a = args[i];
+        if (a == "--json") {
+            look.json = true;
+        } else if (a.rfind("--json=", 0) == 0) {
+            // CLI11 takes --json as a flag only: the layout is read here.
+            look.json = true;
+            const std::string word = a.substr(7);
+            if (word == "compact") look.layout = JsonLayout::kCompact;
+            else if (word == "pretty") look.layout = JsonLayout::kPretty;
+            else look.badLayout = word;
+            a = "--json";
+        } else if (look.command.empty() && a == "--defaults") {
+            ++i;
+        } else if (look.command.empty() && !a.empty() && a[0] != '-') {
+            look.command = a;
+        }
+    }
+    return look;
+}
+
+void AddHelpCommand(CLI::App& app, CommandRun& run) {
+    auto topic = std::make_shared<std::string>();
+    CLI::App* cmd = app.add_subcommand("help", "Show the help of zorva-tool, or of one command");
+    cmd->add_option("COMMAND", *topic, "the command to tell about");
+    cmd->callback([&app, &run, topic] {
+        run = [&app, topic] {
+            if (topic->empty()) {
+                Print(app.help());
+                return kExitOk;
+            }
+            if (!IsCommand(*topic)) return UnknownCommand(*topic);
+            Print(app.get_subcommand(*topic)->help("zorva-tool"));
+            return kExitOk;
+        };
+    });
 }
 
 }  // namespace
@@ -63,6 +179,32 @@ std::string FileFailureText(int error) {
     return text;
 }
 
+std::span<const ToolCommand> ToolCommands() { return kCommands; }
+
+std::string ExitCodesHelp(std::initializer_list<ExitCodeUse> codes) {
+    std::string text = "Exit codes:\n";
+    for (const ExitCodeUse& use : codes)
+        text += CodeLine(use.code, use.meaning != nullptr ? use.meaning : GeneralMeaning(use.code));
+    text.pop_back();
+    return text;
+}
+
+std::string AllExitCodesHelp() {
+    std::string text = "Exit codes:\n";
+    for (const ExitCodeMeaning& e : kExitCodes) text += CodeLine(e.code, e.meaning);
+    text.pop_back();
+    return text;
+}
+
+void AddJsonFlag(CLI::App& command, bool& json, const char* what) {
+    command.add_flag("--json", json,
+                     std::string(what) +
+                         "; --json=compact or --json=pretty chooses the layout (pretty on a terminal, compact "
+                         "otherwise)");
+}
+
+void AddYesFlag(CLI::App& command, bool& yes, const char* what) { command.add_flag("-y,--yes", yes, what); }
+
 std::string DosErrorText(int error) {
     std::string text = "DOS error " + std::to_string(error);
     switch (error) {
@@ -79,106 +221,57 @@ std::string DosErrorText(int error) {
     }
 }
 
-bool Confirmed(const std::string& question) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s [y/N] ", question.c_str());
-    std::fflush(stderr);
-    char line[64];
-    if (std::fgets(line, sizeof line, stdin) == nullptr) return false;
-    std::string answer(line);
-    while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r' || answer.back() == ' '))
-        answer.pop_back();
-    return UpperCaseText(answer) == "Y" || UpperCaseText(answer) == "YES";
-}
-
-void ToolMessage(const std::string& text) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "zorva-tool: %s\n", text.c_str());
-}
-
 int RunZorvaTool(int argc, char** argv) {
     SysOpenClosedStandardStreams();
+    StartOutput();
     SetProgramArguments(argc, argv);
     SetFailureHandler(ToolFailure);
+
+    std::vector<std::string> args(argv + 1, argv + argc);
+    FirstLook look = LookAt(args);
+    if (look.json) SetJsonOutput(look.command, look.layout);
+    if (look.command == "dump") SetJsonOutput(look.command, look.layout);  // dump writes JSON only
 
     CLI::App app{"Imports FastEcho areas into a Telegard BBS without the screen: plans an import, runs it\n"
                  "unattended, undoes it from the backups, checks the BBS, dumps its files as JSON and\n"
                  "reads the drive map from a DOS emulator's configuration.",
                  "zorva-tool"};
-    app.set_version_flag("--version",
-                         std::string("zorva-tool ") + kZorvaVersion + " (" + (kOs2Build ? "OS/2" : "DOS") + " build)");
-    app.add_option("--defaults", toolOptions.defaultsFile,
-                   "ZORVA.DAT to read instead of the one beside the program")
-        ->type_name("FILE");
-    app.require_subcommand(1);
-    app.footer(kExitCodes);
+    app.set_version_flag("-V,--version", std::string("zorva-tool ") + kZorvaVersion + " (" +
+                                             (kOs2Build ? "OS/2" : "DOS") + " build)");
+    app.add_option("--defaults", toolOptions.defaultsFile, "ZORVA.DAT to read instead of the one beside the program")
+        ->type_name("FILE")
+        ->check([](const std::string& file) {
+            return file.empty() ? std::string("--defaults needs a file name, not an empty one") : std::string();
+        });
+    app.require_subcommand(0, 1);
+    app.footer("Commands: zorva-tool help COMMAND (or COMMAND --help) tells each.\n" + AllExitCodesHelp());
 
-    // Each command's words, and what it runs once they are read.
-    std::function<int()> run;
-    const char* const kGroupHelp = "a group letter A-Z or digit 1-6 (either case), or \"all\"";
+    CommandRun run;
+    for (const ToolCommand& c : kCommands) c.add(app, run);
 
-    static PlanOptions plan;
-    CLI::App* cmd = app.add_subcommand("plan", "Show what an import of GROUP would do; writes nothing");
-    cmd->add_option("GROUP", plan.group, kGroupHelp)->required();
-    cmd->add_flag("--json", plan.json, "print one JSON object instead of lines");
-    cmd->footer("Reads ZORVA.DAT, CONFIG.TG, FASTECHO.CFG, NETWORK.DAT, NODES.DAT, MAREAS.DAT and MSCAN.DAT;\n"
-                "makes no backup, takes no lock and changes no file.");
-    cmd->callback([&run] { run = [] { return RunPlan(plan); }; });
-
-    static ImportOptions import;
-    cmd = app.add_subcommand("import", "Import the areas of GROUP, as zorva does, without the screen");
-    cmd->add_option("GROUP", import.group, kGroupHelp)->required();
-    cmd->add_flag("--yes", import.yes, "import without asking (needed when not on a terminal, e.g. from cron)");
-    cmd->add_flag("--json", import.json, "print what was done as one JSON object (steps go to standard error)");
-    cmd->footer("Makes MAREAS.BAK and MSCAN.BAK, refuses while a node is active, holds TGLOCK.1, appends the new\n"
-                "areas to MAREAS.DAT and gives every user's scan record their bits. Run again, it imports nothing.");
-    cmd->callback([&run] { run = [] { return RunImport(import); }; });
-
-    static UndoOptions undo;
-    cmd = app.add_subcommand("undo", "Put MAREAS.DAT and MSCAN.DAT back as they were before the last import");
-    cmd->add_flag("--yes", undo.yes, "do not ask (needed without a terminal)");
-    cmd->add_flag("--json", undo.json, "print one JSON object of what was (or would be) removed");
-    cmd->footer("Restores from MAREAS.BAK and MSCAN.BAK only when they prove that this removes the areas\n"
-                "the import appended and their scan bits, and nothing else; otherwise says why and\n"
-                "exits 65. Refused while a node is active or another run works (75). Holds the run\n"
-                "lock and TGLOCK.1 while it works; a cut-off undo leaves ZORVA.UND, and the next undo\n"
-                "finishes it.");
-    cmd->callback([&run] { run = [] { return RunUndo(undo); }; });
-
-    static bool checkJson = false;
-    cmd = app.add_subcommand("check", "Read the whole BBS and list what needs care; changes nothing");
-    cmd->add_flag("--json", checkJson, "print one JSON object instead of lines");
-    cmd->footer("Each finding has a severity (error, warning, note), its file and what to do. Exit code 0\n"
-                "when no finding is an error, 1 when one is.");
-    cmd->callback([&run] { run = [] { return RunCheck(checkJson); }; });
-
-    static DumpOptions dump;
-    cmd = app.add_subcommand("dump", "Show a BBS file as JSON, every record field by field; reads only");
-    cmd->add_option("FILE", dump.file,
-                    "FASTECHO.CFG, CONFIG.TG, NETWORK.DAT, NODES.DAT, MAREAS.DAT or .BAK, MSCAN.DAT or .BAK,\n"
-                    "or ZORVA.DAT, as a path on this system; the name tells its kind, in any letter case")
-        ->required();
-    cmd->add_option("--type", dump.type, "the kind of file, when its name does not tell")
-        ->check(CLI::IsMember(DumpTypes()));
-    cmd->add_option("--mscanrecsize", dump.mscanRecSize,
-                    "bytes per MSCAN.DAT record (default: mscanrecsize of the CONFIG.TG that ZORVA.DAT names)")
-        ->check(CLI::Range(1, 65535))
-        ->type_name("N");
-    cmd->callback([&run] { run = [] { return RunDump(dump); }; });
-
-    static DrivesArguments drives;
-    cmd = app.add_subcommand(
-        "drives", "Print the ZORVA_DRIVES value that maps the drives as your DOS emulator's configuration does");
-    cmd->add_option("FILE", drives.files, "the emulator's configuration files, in the order it reads them");
-    cmd->add_flag("--export", drives.exportForm, "print export ZORVA_DRIVES='...' for eval");
-    cmd->footer(kDrivesHelp);
-    cmd->callback([&run] { run = [] { return RunDrives(drives); }; });
-
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        int code = app.exit(e);
-        return code == 0 ? kExitOk : kExitUsage;
+    if (!look.badLayout.empty()) {
+        ToolMessage("--json=" + look.badLayout + ": the layout is compact or pretty");
+        return EndOutput(kExitUsage);
     }
-    return run ? run() : kExitUsage;
+    if (!look.command.empty() && !IsCommand(look.command)) return EndOutput(UnknownCommand(look.command));
+
+    std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them last first
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0) {  // --help, --version
+            std::ostringstream text, errors;
+            app.exit(e, text, errors);
+            Print(text.str());
+            return EndOutput(kExitOk);
+        }
+        ToolMessage(std::string(e.what()) + " (zorva-tool " + (look.command.empty() ? "" : look.command + " ") +
+                    "--help tells more)");
+        return EndOutput(kExitUsage);
+    }
+    if (!run) {
+        ToolMessage("a command is needed: " + CommandList() + " (zorva-tool help tells more)");
+        return EndOutput(kExitUsage);
+    }
+    return EndOutput(run());
 }

@@ -1,10 +1,12 @@
-// zorva-tool: the import core without the screen, as a Linux command. The command line
-// is read in tool.cpp, in one place; each command lives in a file of its own and is
-// run with what the command line gave it.
+// zorva-tool: the import core without the screen, as a Linux command. Each command lives
+// in a file of its own, adds its options to the command line (commands.h) and is run
+// with what the command line gave it.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "tool/output.h"
 
 // Exit codes, in the manner of sysexits.h.
 inline constexpr int kExitOk = 0;          // done; also: nothing to do
@@ -15,6 +17,7 @@ inline constexpr int kExitDataError = 65;  // a file's content refused
 inline constexpr int kExitNoInput = 66;    // an input file missing
 inline constexpr int kExitIoError = 74;    // a file operation failed
 inline constexpr int kExitTempFail = 75;   // refused for now: a node active, another run working
+inline constexpr int kExitInterrupted = 130;  // Ctrl-C at a question: nothing changed
 
 // Options every command may use.
 struct ToolOptions {
@@ -51,8 +54,6 @@ struct DumpOptions {
     int mscanRecSize = 0;  // 0: from the CONFIG.TG that ZORVA.DAT names
 };
 int RunDump(const DumpOptions& options);
-// The words --type takes.
-const std::vector<std::string>& DumpTypes();
 
 struct DrivesArguments {
     std::vector<std::string> files;
@@ -62,8 +63,12 @@ int RunDrives(const DrivesArguments& args);
 // The help text of the drives command.
 extern const char* const kDrivesHelp;
 
-// Asks on standard error ("<question> [y/N] ") and reads a line: true for "y" or "yes" in
-// any case; anything else, or the end of input, is no.
+// True when a question can be asked: standard input is a terminal, or the process has a
+// controlling terminal (/dev/tty), whatever standard output is.
+bool CanAsk();
+// Asks on the terminal ("<question> [y/N] ") and reads a line: true for "y" or "yes" in
+// any case; anything else, or the end of input, is no. Ctrl-C ends the program with
+// exit code 130.
 bool Confirmed(const std::string& question);
 
 // "DOS error 5 (access denied)": the number with its meaning.
@@ -74,8 +79,5 @@ std::string DosErrorText(int error);
 // Permission denied": the operation, the DOS and the host path, the DOS error, why the
 // file services refused it and the system's own words, as far as each is known.
 std::string FileFailureText(int error);
-
-// "zorva-tool: <text>" and a line end on standard error.
-void ToolMessage(const std::string& text);
 
 int RunZorvaTool(int argc, char** argv);

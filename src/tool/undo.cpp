@@ -21,7 +21,6 @@
 #include <cstdio>
 #include <string>
 
-#include <nlohmann/json.hpp>
 
 #include "foreign/telegard_config.h"
 #include "import/run_marker.h"
@@ -32,21 +31,26 @@
 #include "tool/backups.h"
 #include "tool/bbs.h"
 #include "tool/tool.h"
+#include "tool/commands.h"
+
+#include <memory>
+
+#include <CLI/CLI.hpp>
 
 namespace {
 
 const char* VerdictName(BackupVerdict verdict) {
     switch (verdict) {
-        case BackupVerdict::kNoBackup: return "no-backup";
+        case BackupVerdict::kNoBackup: return "noBackup";
         case BackupVerdict::kRefused: return "refused";
-        case BackupVerdict::kNothingToUndo: return "nothing-to-undo";
+        case BackupVerdict::kNothingToUndo: return "nothingToUndo";
         case BackupVerdict::kUndoable: break;
     }
     return "undoable";
 }
 
-nlohmann::json UndoJson(const BackupProof& proof, bool resumed, bool undone) {
-    nlohmann::json removed = nlohmann::json::array();
+Json UndoJson(const BackupProof& proof, bool resumed, bool undone) {
+    Json removed = Json::array();
     for (size_t i = 0; i < proof.appended.size(); ++i) {
         const marearec& r = proof.appended[i];
         removed.push_back({{"areaNumber", proof.backupAreas + int32_t(i) + 1},
@@ -57,7 +61,7 @@ nlohmann::json UndoJson(const BackupProof& proof, bool resumed, bool undone) {
     }
     const bool refused = proof.verdict == BackupVerdict::kRefused || proof.verdict == BackupVerdict::kNoBackup;
     return {{"verdict", VerdictName(proof.verdict)},
-            {"reason", refused ? nlohmann::json(proof.reason) : nlohmann::json(nullptr)},
+            {"reason", refused ? Json(proof.reason) : Json(nullptr)},
             {"resumed", resumed},
             {"undone", undone},
             {"backupAreas", proof.backupAreas},
@@ -154,7 +158,7 @@ int RunUndo(const UndoOptions& options) {
         std::printf("An earlier undo did not finish (%s); this one finishes it.\n", kUndoJournal);
     BackupProof proof = ProveBackups(config.mscanrecsize.get());
     auto finish = [&](bool undone, int code) {
-        if (options.json) std::printf("%s\n", UndoJson(proof, resumed, undone).dump(2).c_str());
+        if (options.json) PrintJson(UndoJson(proof, resumed, undone));
         return code;
     };
 
@@ -175,7 +179,7 @@ int RunUndo(const UndoOptions& options) {
         case BackupVerdict::kUndoable: break;
     }
 
-    if (!options.yes && !isatty(STDIN_FILENO)) {
+    if (!options.yes && !CanAsk()) {
         ToolMessage("undo asks before it changes anything: run it on a terminal, or give --yes");
         return kExitUsage;
     }
@@ -190,4 +194,19 @@ int RunUndo(const UndoOptions& options) {
     if (!options.json)
         std::printf("Undone: MAREAS.DAT and MSCAN.DAT are as they were before the import.\n");
     return finish(true, kExitOk);
+}
+
+void AddUndoCommand(CLI::App& app, CommandRun& run) {
+    auto options = std::make_shared<UndoOptions>();
+    CLI::App* cmd = app.add_subcommand("undo", "Put MAREAS.DAT and MSCAN.DAT back as they were before the last import");
+    AddYesFlag(*cmd, options->yes, "do not ask (needed without a terminal)");
+    AddJsonFlag(*cmd, options->json, "print one JSON object of what was (or would be) removed");
+    cmd->footer("Restores from MAREAS.BAK and MSCAN.BAK only when they prove that this removes the areas\n"
+                "the import appended and their scan bits, and nothing else; otherwise says why. Holds the\n"
+                "run lock and TGLOCK.1 while it works; a cut-off undo leaves ZORVA.UND, and the next undo\n"
+                "finishes it.\n" +
+                ExitCodesHelp({{kExitOk, "undone, or nothing to undo, or the question answered no"},
+                               {kExitUsage}, {kExitDataError, "the backups do not prove the undo, or there is none"},
+                               {kExitNoInput}, {kExitIoError}, {kExitTempFail}, {kExitInterrupted}}));
+    cmd->callback([&run, options] { run = [options] { return RunUndo(*options); }; });
 }

@@ -197,7 +197,7 @@ TEST(ToolDump, EveryFileOfTheSampleBbsAgreesWithItsWriter) {
     EXPECT_EQ(fastecho.out["areaRecordsOffset"], FeAreaRecordsOffset(f));
     ASSERT_EQ(fastecho.out["groups"].size(), f.groupNames.size());
     for (size_t k = 0; k < f.groupNames.size(); ++k)
-        ExpectFields(fastecho.out["groups"][k], {{"Group", k}, {"GroupLabel", std::string(1, char('A' + k))},
+        ExpectFields(fastecho.out["groups"][k], {{"group", k}, {"groupLabel", std::string(1, char('A' + k))},
                                                  {"Name", f.groupNames[k]}, {"defined", true}},
                      "group " + std::to_string(k));
     ASSERT_EQ(fastecho.out["addresses"].size(), f.addresses.size());
@@ -207,7 +207,7 @@ TEST(ToolDump, EveryFileOfTheSampleBbsAgreesWithItsWriter) {
     for (size_t k = 0; k < f.areas.size(); ++k) {
         const FeArea& a = f.areas[k];
         ExpectFields(fastecho.out["areas"][k],
-                     {{"AreaTag", a.tag}, {"Group", a.group}, {"GroupLabel", std::string(1, char('A' + a.group))},
+                     {{"AreaTag", a.tag}, {"Group", a.group}, {"groupLabel", std::string(1, char('A' + a.group))},
                       {"AreaType", a.areaType}, {"MsgBaseFormat", a.format}, {"AddressIndex", a.addressIndex},
                       {"Path", a.path}, {"Description", a.description}},
                      "area " + a.tag);
@@ -222,8 +222,8 @@ TEST(ToolDump, EveryFileOfTheSampleBbsAgreesWithItsWriter) {
         Dumped zorva = RunDump({"dump", other / "ZORVA.DAT"}, dir / "prog", dir.path());
         ASSERT_EQ(zorva.code, 0) << zorva.errors;
         EXPECT_EQ(zorva.out["layout"], l == Layout::Dos ? "DOS" : "OS/2");
-        ExpectFields(zorva.out["ImportDefaults"], DefaultsJson(d), "ZORVA.DAT");
-        EXPECT_EQ(zorva.out["ImportDefaults"]["echoFlagsMembers"], json::array({"mbaddtear"}));
+        ExpectFields(zorva.out["importDefaults"], DefaultsJson(d), "ZORVA.DAT");
+        EXPECT_EQ(zorva.out["importDefaults"]["echoFlagsMembers"], json::array({"mbaddtear"}));
     }
 }
 
@@ -252,7 +252,7 @@ TEST(ToolDump, KindFromTheNameOrTheOption) {
         if (c.type) {
             EXPECT_EQ(d.out["type"], c.type) << c.name;
         } else {
-            EXPECT_EQ(d.text, "") << c.name;
+            EXPECT_EQ(d.out["error"]["exitCode"], c.code) << c.name << d.text;
         }
     }
 }
@@ -281,7 +281,7 @@ TEST(ToolDump, ATornLastRecordIsReportedWithTheWholeOnes) {
 }
 
 // What a sysop sees when the file will not do: one line on standard error that names the
-// file and the cause, nothing on standard output.
+// file and the cause, and the error object on standard output.
 TEST(ToolDump, FilesThatWillNotDoGiveAMessageAndAnExitCode) {
     TempDir dir;
     WriteFile(dir / "bbs/CONFIG.TG", Bytes(8611, 0));
@@ -303,7 +303,7 @@ TEST(ToolDump, FilesThatWillNotDoGiveAMessageAndAnExitCode) {
         std::string message;
     } cases[] = {
         {{"dump", bbs + "/MAREAS.DAT"}, dir / "prog", 66, bbs + "/MAREAS.DAT: No such file or directory"},
-        {{"dump", bbs + "/NODES.DAT"}, dir / "prog", 66, bbs + "/NODES.DAT: Is a directory"},
+        {{"dump", bbs + "/NODES.DAT"}, dir / "prog", 74, bbs + "/NODES.DAT: a directory, not a file to dump"},
         {{"dump", bbs + "/CONFIG.TG"}, dir / "prog", 65,
          bbs + "/CONFIG.TG: 8611 bytes, shorter than the CONFIG.TG record of 8612 bytes"},
         {{"dump", bbs + "/NETWORK.DAT"}, dir / "prog", 65,
@@ -326,7 +326,7 @@ TEST(ToolDump, FilesThatWillNotDoGiveAMessageAndAnExitCode) {
             EXPECT_EQ(d.errors.rfind("zorva-tool: ", 0), 0u) << d.errors;
         }
         EXPECT_NE(d.errors.find(c.message), std::string::npos) << d.errors;
-        EXPECT_EQ(d.text, "") << c.args[1];
+        EXPECT_EQ(d.out["error"]["exitCode"], c.code) << c.args[1] << d.text;
     }
 }
 

@@ -247,7 +247,7 @@ TEST(ToolUndo, JsonTellsWhatWasRemoved) {
     EXPECT_EQ(j["removed"][0]["areaNumber"], 6);
     EXPECT_GT(j["usersChanged"].get<int>(), 0);
     nlohmann::json again = nlohmann::json::parse(t.Tool({"undo", "--json"}).out);
-    EXPECT_EQ(again["verdict"], "nothing-to-undo");
+    EXPECT_EQ(again["verdict"], "nothingToUndo");
     EXPECT_EQ(again["removed"].size(), 0u);
 }
 

@@ -1,0 +1,246 @@
+#include "tool/output.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
+
+#include "platform/syscalls.h"
+#include "tool/tool.h"
+
+namespace {
+
+struct OutputState {
+    std::string command;
+    bool json = false;
+    JsonLayout layout = JsonLayout::kAuto;
+    bool held = false;          // a failed write waits for the command's end
+    int outError = 0;           // errno of the first failed write to standard output; -1 unknown
+    bool errFailed = false;     // standard error could not be written
+    bool documentBegun = false;
+    bool documentWhole = false;
+    int64_t documentPlace = -1;  // where the document starts in a regular file
+    bool streaming = false;
+    std::string pending;         // a streamed document's parts not yet written
+    std::string lastMessage;
+};
+OutputState out;
+
+constexpr size_t kStreamBuffer = 4u << 20;  // a streamed document goes out in parts past this
+
+bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
+// Writes all of text to fd; false when the host stored less.
+bool WriteAll(int fd, const std::string& text, int& error) {
+    if (text.empty()) return true;
+    const int64_t n = SysWrite(fd, text.data(), text.size());
+    if (n == int64_t(text.size())) return true;
+    error = n < 0 ? int(-n) : ENOSPC;
+    return false;
+}
+
+// A document cut by a failed write is taken back out of a regular file.
+void TakeBackDocument() {
+    if (!out.documentBegun || out.documentWhole || out.documentPlace < 0) return;
+    SysTruncate(STDOUT_FILENO, uint64_t(out.documentPlace));
+}
+
+void WriteErrorLine(const std::string& text) {
+    int error = 0;
+    if (!WriteAll(STDERR_FILENO, "zorva-tool: " + ShownText(text) + "\n", error)) out.errFailed = true;
+}
+
+std::string OutputFailureText() {
+    std::string text = "cannot write to standard output";
+    if (out.outError > 0) text += std::string(": ") + std::strerror(out.outError);
+    return text;
+}
+
+// A write to standard output has failed: at once, unless the command is changing files.
+void OutputFailure(int error) {
+    if (out.outError == 0) out.outError = error != 0 ? error : -1;
+    out.pending.clear();
+    if (!out.held) ExitWithOutput(kExitIoError);
+}
+
+// What the C library holds for standard output, written before anything of ours.
+void FlushStandardIo() {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        const int error = errno;
+        std::clearerr(stdout);
+        if (out.outError == 0) OutputFailure(error);
+    }
+}
+
+void WriteOut(const std::string& text) {
+    if (out.outError != 0) return;  // held: the rest is dropped
+    FlushStandardIo();
+    if (out.outError != 0) return;
+    int error = 0;
+    if (!WriteAll(STDOUT_FILENO, text, error)) OutputFailure(error);
+}
+
+void BeginDocument() {
+    out.documentBegun = true;
+    out.documentWhole = false;
+    FlushStandardIo();
+    out.documentPlace = SysWritePlace(STDOUT_FILENO);
+}
+
+std::string HeadMembers() {
+    Json head = Json::object();
+    head["formatVersion"] = 1;
+    head["command"] = out.command;
+    return JsonDocumentText(head);
+}
+
+}  // namespace
+
+void StartOutput() {
+    // A reader that goes away is an error of the write (EPIPE), never the end of the process.
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+void SetJsonOutput(const std::string& command, JsonLayout layout) {
+    out.command = command;
+    out.json = true;
+    out.layout = layout;
+}
+
+bool IsJsonOutput() { return out.json; }
+
+JsonLayout ChosenJsonLayout() {
+    if (out.layout != JsonLayout::kAuto) return out.layout;
+    return StandardOutputIsTerminal() ? JsonLayout::kPretty : JsonLayout::kCompact;
+}
+
+void Print(const std::string& text) {
+    if (out.streaming) {
+        out.pending += text;
+        if (out.pending.size() >= kStreamBuffer) {
+            WriteOut(out.pending);
+            out.pending.clear();
+        }
+        return;
+    }
+    WriteOut(text);
+}
+
+std::string JsonDocumentText(const Json& document) {
+    const bool pretty = ChosenJsonLayout() == JsonLayout::kPretty;
+    return document.dump(pretty ? 2 : -1, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+void PrintJson(const Json& body) {
+    Json document = Json::object();
+    document["formatVersion"] = 1;
+    document["command"] = out.command;
+    for (const auto& [key, value] : body.items()) document[key] = value;
+    BeginDocument();
+    WriteOut(JsonDocumentText(document));
+    out.documentWhole = out.outError == 0;
+}
+
+void BeginStreamedJson() {
+    BeginDocument();
+    out.streaming = true;
+    // The head without its closing brace: the parts that follow add members.
+    std::string head = HeadMembers();
+    while (!head.empty() && (head.back() == '\n' || head.back() == '}')) head.pop_back();
+    while (!head.empty() && head.back() == ' ') head.pop_back();
+    out.pending = head;
+}
+
+void EndStreamedJson() {
+    out.streaming = false;
+    WriteOut(out.pending);
+    out.pending.clear();
+    out.documentWhole = out.outError == 0;
+}
+
+void ToolMessage(const std::string& text) {
+    FlushStandardIo();
+    out.lastMessage = text;
+    WriteErrorLine(text);
+}
+
+void HoldOutputFailures(bool hold) {
+    out.held = hold;
+    if (!hold && out.outError != 0) ExitWithOutput(kExitIoError);
+}
+
+bool OutputFailed() { return out.outError != 0 || out.errFailed; }
+
+int EndOutput(int code) {
+    if (out.streaming && out.outError == 0 && code != kExitOk) {
+        // A streamed document the command could not finish is no document.
+        out.streaming = false;
+        out.pending.clear();
+        TakeBackDocument();
+        out.documentBegun = false;
+    }
+    if (out.outError == 0) FlushStandardIo();
+    if (std::fflush(stderr) != 0 || std::ferror(stderr)) out.errFailed = true;
+    if (out.outError != 0) {
+        TakeBackDocument();
+        WriteErrorLine(OutputFailureText());
+        return kExitIoError;
+    }
+    if (out.json && code != kExitOk && !out.documentBegun) {
+        Json error = Json::object();
+        error["exitCode"] = code;
+        error["message"] = out.lastMessage.empty() ? Json(nullptr) : Json(ShownText(out.lastMessage));
+        out.held = true;  // one try: a failure now is the exit code below
+        PrintJson({{"error", error}});
+        if (out.outError != 0) {
+            TakeBackDocument();
+            WriteErrorLine(OutputFailureText());
+            return kExitIoError;
+        }
+    }
+    if (out.errFailed) return kExitIoError;
+    return code;
+}
+
+void ExitWithOutput(int code) {
+    out.held = true;  // no second way out from inside the first
+    SysExitNow(EndOutput(code));
+}
+
+std::string ShownText(const std::string& text) {
+    std::string shown;
+    auto escaped = [&shown](unsigned char c) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", c);
+        shown += hex;
+    };
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) {
+            escaped(c);
+            ++i;
+            continue;
+        }
+        if (c < 0x80) {
+            shown += char(c);
+            ++i;
+            continue;
+        }
+        // A whole UTF-8 sequence passes, unless it is a C1 control (U+0080 to U+009F).
+        size_t length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c <= 0xDF ? 2 : 0;
+        if (c > 0xF4) length = 0;
+        bool whole = length != 0 && i + length <= text.size();
+        for (size_t k = 1; whole && k < length; ++k)
+            whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        if (whole && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) whole = false;
+        if (!whole) {
+            escaped(c);
+            ++i;
+            continue;
+        }
+        shown.append(text, i, length);
+        i += length;
+    }
+    return shown;
+}
