@@ -297,6 +297,8 @@ void SysLocalTime(std::tm& local, int& hundredths) {
     hundredths = int(now.tv_nsec / 10000000);
 }
 
+bool SysIsOpen(int fd) { return fcntl(fd, F_GETFD) >= 0 || errno != EBADF; }
+
 void SysOpenClosedStandardStreams() {
     for (int fd = 0; fd <= 2; ++fd) {
         if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;

@@ -69,6 +69,8 @@ std::string SysReadLink(const std::string& path);
 std::string SysRealPath(const std::string& path);
 // The local time now: calendar fields and the hundredths of the second.
 void SysLocalTime(std::tm& local, int& hundredths);
+// True when descriptor fd is open.
+bool SysIsOpen(int fd);
 // Opens each of descriptors 0 to 2 that is closed on /dev/null, so that no file opened
 // later takes its number and receives what is meant for standard input or output.
 void SysOpenClosedStandardStreams();

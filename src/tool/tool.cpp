@@ -146,7 +146,8 @@ void AddHelpCommand(CLI::App& app, CommandRun& run) {
     cmd->callback([&app, &run, topic] {
         run = [&app, topic] {
             if (topic->empty()) {
-                Print(app.help());
+                // The program's own help: app.help() would tell this command's, as it is the one chosen.
+                Print(app.get_formatter()->make_help(&app, "zorva-tool", CLI::AppFormatMode::Normal));
                 return kExitOk;
             }
             if (!IsCommand(*topic)) return UnknownCommand(*topic);
@@ -222,7 +223,6 @@ std::string DosErrorText(int error) {
 }
 
 int RunZorvaTool(int argc, char** argv) {
-    SysOpenClosedStandardStreams();
     StartOutput();
     SetProgramArguments(argc, argv);
     SetFailureHandler(ToolFailure);

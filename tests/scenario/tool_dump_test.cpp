@@ -331,3 +331,76 @@ TEST(ToolDump, FilesThatWillNotDoGiveAMessageAndAnExitCode) {
 }
 
 }  // namespace
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+struct Measured {
+    int code = -1;
+    long peakKib = 0;  // the most memory the process held, as the kernel counts it
+};
+
+// Runs `shell` (with $TOOL this build's zorva-tool) under /bin/sh and measures its peak
+// memory; the shell itself is small beside what is measured.
+Measured RunMeasured(const std::string& shell) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("TOOL", ZORVA_TOOL_EXE, 1);
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 2);
+        execl("/bin/sh", "sh", "-c", shell.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kPeakLimitKib = 256 * 1024;  // the sanitizer's own shadow memory counts too
+#else
+constexpr long kPeakLimitKib = 64 * 1024;
+#endif
+
+// A 2 GiB file (sparse: it costs no disk) is dumped with the memory of a few records, not
+// of the file: an MSCAN.DAT of 32,768 users of 64 KiB each to its end, a FASTECHO.CFG at
+// the head of a 2 GiB file, and a MAREAS.DAT of 5.6 million records into a reader that
+// stops after a megabyte.
+TEST(ToolDump, A2GiBFileIsDumpedInBoundedMemory) {
+    TempDir dir;
+    const long long size = 2LL << 30;
+    WriteFile(dir / "MSCAN.DAT", {});
+    Truncate(dir / "MSCAN.DAT", 65535LL * 32768);
+    Bbs bbs = SampleBbs();
+    WriteBbs(dir.path(), bbs);
+    Truncate(FastEchoPath(dir.path()), size);
+    WriteFile(dir / "MAREAS.DAT", {});
+    Truncate(dir / "MAREAS.DAT", size);
+
+    struct Case {
+        std::string shell;
+        int code;
+    } cases[] = {
+        {"\"$TOOL\" dump " + (dir / "MSCAN.DAT") + " --mscanrecsize 65535 >/dev/null", 0},
+        {"\"$TOOL\" dump " + FastEchoPath(dir.path()) + " >/dev/null", 0},
+        {"{ \"$TOOL\" dump " + (dir / "MAREAS.DAT") + "; echo $? >" + (dir / "code") +
+             "; } | head -c 1000000 >/dev/null; exit $(cat " + (dir / "code") + ")",
+         74},
+        {"\"$TOOL\" dump " + (dir / "MAREAS.DAT") + " >/dev/full", 74},
+    };
+    for (const Case& c : cases) {
+        Measured m = RunMeasured(c.shell);
+        EXPECT_EQ(m.code, c.code) << c.shell;
+        EXPECT_LT(m.peakKib, kPeakLimitKib) << c.shell;
+        RecordProperty("peakKib", std::to_string(m.peakKib));
+        std::printf("peak %ld KiB: %s\n", m.peakKib, c.shell.c_str());
+    }
+}
+
+}  // namespace

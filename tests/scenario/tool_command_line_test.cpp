@@ -1,0 +1,117 @@
+// The command lines of both programs as a new user types them: help, versions, mistyped
+// commands, hostile arguments, and dump's FILE as a FIFO or a DOS path.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+
+#include "scenario/tool_tree.h"
+
+namespace {
+
+using tooltree::Tree;
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(ToolCommandLine, HelpVersionsAndMistakes) {
+    Tree t;
+    t.Write();
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::vector<std::string> out, err;  // parts each stream holds
+        std::vector<std::string> notOut = {};
+    } cases[] = {
+        {{"help"}, 0, {"Commands:", "plan", "drives", "130 ", "74 "}, {}},
+        {{"--help"}, 0, {"Exit codes:", "130 "}, {}},
+        {{"help", "dump"}, 0, {"zorva-tool dump", "--mscanrecsize", "Exit codes:"}, {}, {"75 ", "--yes"}},
+        {{"dump", "--help"}, 0, {"zorva-tool dump", "66  an input file missing"}, {}, {"75 ", "130 "}},
+        {{"import", "-h"}, 0, {"-y,--yes", "130 ", "75 "}, {}, {"  1   check"}},
+        {{"-V"}, 0, {"zorva-tool 1.02 ("}, {}},
+        {{"--version"}, 0, {"zorva-tool 1.02 ("}, {}},
+        {{}, 64, {}, {"a command is needed: plan, import, undo, check, dump, drives, help"}},
+        {{"improt", "A"}, 64, {}, {"\"improt\" is not a command; did you mean \"import\"?"}},
+        {{"help", "chek"}, 64, {}, {"did you mean \"check\"?"}},
+        {{"frobnicate"}, 64, {}, {"the commands are plan, import"}},
+        {{"--defaults", "", "plan", "A"}, 64, {}, {"--defaults needs a file name"}},
+        {{"plan", "A", "--json=wide"}, 64, {"\"exitCode\":64"}, {"--json=wide: the layout is compact or pretty"}},
+        // Control characters of an argument come back escaped, never raw to the terminal.
+        {{"plan", "\x1b]2;owned\x07"}, 64, {}, {"\\x1B]2;owned\\x07"}, {}},
+        {{"plan", "A", "--bogus\x1b[2J"}, 64, {}, {"--bogus\\x1B[2J"}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--defaults", t.dir / "PROG/ZORVA.DAT"};
+        if (!c.args.empty() && c.args[0] == "--defaults") args.clear();
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        tooltree::ToolResult r = t.Tool(args);
+        const std::string what = c.args.empty() ? "(none)" : c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
+        EXPECT_EQ(r.code, c.code) << what << "\n" << r.out << r.err;
+        for (const std::string& part : c.out) EXPECT_TRUE(Has(r.out, part)) << what << ": no " << part << "\n" << r.out;
+        for (const std::string& part : c.notOut) EXPECT_FALSE(Has(r.out, part)) << what << ": " << part << "\n" << r.out;
+        for (const std::string& part : c.err) EXPECT_TRUE(Has(r.err, part)) << what << ": no " << part << "\n" << r.err;
+        EXPECT_FALSE(Has(r.err, "\x1b")) << what << ": a raw escape on standard error";
+        if (c.code == 0) {
+            EXPECT_EQ(r.err, "") << what;
+        }
+    }
+}
+
+// zorva --help, -h and --version answer and end without looking for ZORVA.DAT or a
+// terminal; other first arguments keep their meaning.
+TEST(ToolCommandLine, ZorvaAnswersHelpAndVersionWithoutTouchingAFile) {
+    fixtures::TempDir dir;
+    for (const char* argument : {"--help", "-h", "--version"}) {
+        harness::RunOptions o;
+        o.programDir = dir.path();
+        o.args = {argument};
+        o.noTerminal = true;
+        harness::Session s(o);
+        harness::ExitStatus end = s.WaitExit();
+        EXPECT_EQ(end.code, 0) << argument << s.Stderr();
+        EXPECT_TRUE(Has(s.Stdout(), std::string(argument) == "--version" ? "zorva 1.02 (" : "Usage: zorva [/C | /V]"))
+            << argument << s.Stdout();
+        EXPECT_FALSE(fixtures::Exists(dir / "ZORVA.DAT")) << argument;
+    }
+    // Not a help word: the import run, which without a terminal cannot start.
+    harness::RunOptions o;
+    o.programDir = dir.path();
+    o.args = {"--helpme"};
+    o.noTerminal = true;
+    harness::Session s(o);
+    EXPECT_EQ(s.WaitExit().code, 1);
+}
+
+// dump opens only regular files (a FIFO would hold it for ever) and takes DOS paths as
+// every command does; a DOS path that finds nothing names what was tried.
+TEST(ToolCommandLine, DumpTakesRegularFilesByHostOrDosPath) {
+    Tree t;
+    t.Write();
+    ASSERT_EQ(mkfifo((t.dir / "MAREAS.DAT").c_str(), 0644), 0);
+    tooltree::ToolResult fifo = t.Tool({"dump", t.dir / "MAREAS.DAT"});
+    EXPECT_EQ(fifo.code, 74) << fifo.err;
+    EXPECT_TRUE(Has(fifo.err, "not a regular file")) << fifo.err;
+
+    tooltree::ToolResult dos = t.Tool({"dump", "C:\\TG\\DATA\\mareas.dat"});
+    EXPECT_EQ(dos.code, 0) << dos.err;
+    nlohmann::json j = nlohmann::json::parse(dos.out, nullptr, false);
+    EXPECT_EQ(j["type"], "mareas");
+    EXPECT_EQ(j["records"], t.bbs.mareas.size());
+
+    struct Case {
+        std::string file;
+        std::vector<std::string> parts;
+    } missing[] = {
+        {"C:\\TG\\DATA\\GONE\\MAREAS.DAT", {"not found", "host path " + t.dir / "TG/DATA/GONE/MAREAS.DAT"}},
+        {"D:\\FE\\FASTECHO.CFG", {"drive D: is not mapped by ZORVA_DRIVES", "zorva-tool drives --export"}},
+    };
+    for (const Case& c : missing) {
+        tooltree::ToolResult r = t.Tool({"dump", c.file});
+        EXPECT_EQ(r.code, 66) << c.file << r.err;
+        for (const std::string& part : c.parts) EXPECT_TRUE(Has(r.err, part)) << c.file << "\n" << r.err;
+    }
+}
+
+}  // namespace
