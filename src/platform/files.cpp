@@ -714,7 +714,7 @@ std::string NotFoundDetail(const std::string& dosPath) {
     const Place place = PlaceOf(ParseDosPath(dosPath), drives);
     if (place.drive == 0)
         return "the current directory " + SysCurrentDirectory() + " lies under no drive of ZORVA_DRIVES" +
-               (map == nullptr ? std::string(" (unset: drive C is the host's /)") : " (" + std::string(map) + ")") +
+               (map == nullptr ? std::string(" (unset: drive C: is the host's /)") : " (" + std::string(map) + ")") +
                setIt;
     const DriveMapping* drive = DriveNamed(drives, place.drive);
     if (drive == nullptr) {
@@ -735,7 +735,7 @@ std::string NotFoundDetail(const std::string& dosPath) {
     }
     for (; k < place.names.size(); ++k) dir = Below(dir, place.names[k]);
     std::string detail = "host path " + dir;
-    if (map == nullptr) detail += " (ZORVA_DRIVES is unset, so drive C is the host's /" + setIt + ")";
+    if (map == nullptr) detail += "; ZORVA_DRIVES is unset, so drive C: is the host's /" + setIt;
     return detail;
 }
 

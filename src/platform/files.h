@@ -160,9 +160,9 @@ std::vector<std::string> TwinsOf(const std::string& dosPath);
 // For a DOS path that finds no file, what a sysop needs to put it right, in one text:
 // the host path tried (as far as its names were found), or that its drive is not
 // mapped, that ZORVA_DRIVES is unset (drive C is then the host's "/"), or that the
-// current directory lies under no drive; with the way to set the map when the map is
-// the cause. "host path /srv/bbs/c/TG/DATA/MAREAS.DAT", "drive D: is not mapped by
-// ZORVA_DRIVES (C=/srv/bbs/c); ...".
+// current directory lies under no drive; with the way to set the map when the map may
+// be the cause. "host path /srv/bbs/c/TG/DATA/MAREAS.DAT", "drive D: is not mapped by
+// ZORVA_DRIVES (C=/srv/bbs/c); set it as ...".
 std::string NotFoundDetail(const std::string& dosPath);
 
 // What is wrong with ZORVA_DRIVES, as one line naming the entry and the fault: an

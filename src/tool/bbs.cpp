@@ -18,7 +18,7 @@ bool RequireFile(const std::string& what, const std::string& dosPath) {
     if (error == 0) return true;
     // There but not usable (a directory, no permission): a failed file operation.
     if (error != kFileNotFound && error != kPathNotFound) IoErrorReport(error, Site::current());
-    ToolMessage(what + " not found: " + NamedFile(dosPath));
+    ToolMessage(what + " not found: " + dosPath + ", " + NotFoundDetail(dosPath));
     return false;
 }
 

@@ -6,10 +6,8 @@
 #include "foreign/emulator_drives.h"
 #include "foreign/emulator_reading.h"
 #include "platform/syscalls.h"
-#include "tool/tool.h"
 #include "tool/commands.h"
-
-#include <memory>
+#include "tool/tool.h"
 
 #include <CLI/CLI.hpp>
 
@@ -63,6 +61,28 @@ int KindOfFiles(const std::vector<std::string>& files, Emulator& kind) {
     return kExitOk;
 }
 
+struct Found {
+    Emulator emulator;
+    DriveMap map;
+    std::string value;
+};
+
+// The map as JSON: the value, each drive with where it was mounted, the notes and the
+// files read.
+Json DrivesJson(const Found& chosen, const std::vector<Found>& found) {
+    Json drives = Json::array(), notes = Json::array(), files = Json::array();
+    for (const MappedDrive& d : chosen.map.drives)
+        drives.push_back({{"letter", std::string(1, d.letter)}, {"hostDirectory", d.hostDirectory},
+                          {"file", d.file}, {"line", d.line}});
+    for (const Found& f : found) {
+        for (const DriveNote& n : f.map.notes)
+            notes.push_back({{"file", n.file.empty() ? Json(nullptr) : Json(n.file)},
+                             {"line", n.line > 0 ? Json(n.line) : Json(nullptr)}, {"text", n.text}});
+        for (const std::string& file : f.map.filesRead) files.push_back(file);
+    }
+    return {{"zorvaDrives", chosen.value}, {"drives", drives}, {"notes", notes}, {"filesRead", files}};
+}
+
 }  // namespace
 
 int RunDrives(const DrivesArguments& args) {
@@ -83,11 +103,6 @@ int RunDrives(const DrivesArguments& args) {
         }
     }
 
-    struct Found {
-        Emulator emulator;
-        DriveMap map;
-        std::string value;
-    };
     std::vector<Found> found;
     for (const ConfigurationSet& set : sets) {
         Found f{set.emulator, ReadDriveMap(set.emulator, set.files, host), ""};
@@ -122,7 +137,11 @@ int RunDrives(const DrivesArguments& args) {
         for (const DriveNote& note : f->map.notes) PrintNote(note);
     }
     const std::string& value = mapping.front()->value;
-    SysWriteStandardOutput((args.exportForm ? ExportLine(value) : value) + "\n");
+    if (args.json) {
+        PrintJson(DrivesJson(*mapping.front(), found));
+        return kExitOk;
+    }
+    Print((args.exportForm ? ExportLine(value) : value) + "\n");
     return kExitOk;
 }
 
@@ -156,6 +175,7 @@ void AddDrivesCommand(CLI::App& app, CommandRun& run) {
         "drives", "Print the ZORVA_DRIVES value that maps the drives as your DOS emulator's configuration does");
     cmd->add_option("FILE", args->files, "the emulator's configuration files, in the order it reads them");
     cmd->add_flag("--export", args->exportForm, "print export ZORVA_DRIVES='...' for eval");
+    AddJsonFlag(*cmd, args->json, "print the map, each drive's source and the notes as one JSON object");
     cmd->footer(std::string(kDrivesHelp) + "\n" +
                 ExitCodesHelp({{kExitOk, "the map is printed"},
                                {kExitUsage, "usage, or the files of several emulators map drives differently"},

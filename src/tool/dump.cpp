@@ -23,8 +23,8 @@
 #include "platform/terminal.h"
 #include "tool/bbs.h"
 #include "tool/field_json.h"
-#include "tool/tool.h"
 #include "tool/commands.h"
+#include "tool/tool.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,6 +1,7 @@
 // zorva-tool import GROUP [--yes] [--json]: the import run without the screen, the same
 // steps in the same order as zorva's, so that the files end as zorva leaves them.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,10 +21,8 @@
 #include "platform/terminal.h"
 #include "shell/safety_steps.h"
 #include "tool/plan.h"
-#include "tool/tool.h"
 #include "tool/commands.h"
-
-#include <memory>
+#include "tool/tool.h"
 
 #include <CLI/CLI.hpp>
 
@@ -133,7 +132,7 @@ int RunImport(const ImportOptions& given) {
     InstallBackups(copies);
     for (size_t k = 0; k < made; ++k) Step(std::string("Copied ") + backups[k].first + " to " + backups[k].second);
     if (missing != nullptr) {
-        ToolMessage(std::string(missing) + " not found: " + NamedFile(DataFileName(missing)));
+        RequireFile(missing, DataFileName(missing));  // says what was tried
         return kExitNoInput;
     }
     if (int32_t node = FirstActiveNode()) {

@@ -10,10 +10,8 @@
 #include "platform/run_lock.h"
 #include "shell/safety_steps.h"
 #include "platform/terminal.h"
-#include "tool/tool.h"
 #include "tool/commands.h"
-
-#include <memory>
+#include "tool/tool.h"
 
 #include <CLI/CLI.hpp>
 
@@ -23,11 +21,11 @@ const char* OutcomeName(AreaOutcome outcome) {
     switch (outcome) {
         case AreaOutcome::kImport: return "import";
         case AreaOutcome::kDuplicate: return "duplicate";
-        case AreaOutcome::kPathTooLong: return "path-too-long";
+        case AreaOutcome::kPathTooLong: return "pathTooLong";
         case AreaOutcome::kLimit: return "limit";
         case AreaOutcome::kNotTaken: break;
     }
-    return "not-taken";
+    return "notTaken";
 }
 
 std::string Reason(const AreaDecision& d) {

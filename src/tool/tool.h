@@ -58,6 +58,7 @@ int RunDump(const DumpOptions& options);
 struct DrivesArguments {
     std::vector<std::string> files;
     bool exportForm = false;
+    bool json = false;
 };
 int RunDrives(const DrivesArguments& args);
 // The help text of the drives command.

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 
@@ -30,10 +31,8 @@
 #include "shell/safety_steps.h"
 #include "tool/backups.h"
 #include "tool/bbs.h"
-#include "tool/tool.h"
 #include "tool/commands.h"
-
-#include <memory>
+#include "tool/tool.h"
 
 #include <CLI/CLI.hpp>
 
@@ -165,8 +164,8 @@ int RunUndo(const UndoOptions& options) {
     switch (proof.verdict) {
         case BackupVerdict::kNoBackup:
         case BackupVerdict::kRefused:
-            ToolMessage("cannot undo: " + proof.reason);
-            return finish(false, kExitDataError);
+            ToolMessage("cannot undo: " + proof.reason);  // with --json, the error document says it too
+            return kExitDataError;
         case BackupVerdict::kNothingToUndo:
             if (resumed) {
                 Restore(proof);
