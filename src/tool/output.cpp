@@ -4,8 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include <stdio_ext.h>
-
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/syscalls.h"
@@ -26,7 +25,6 @@ struct OutputState {
     bool streaming = false;
     std::string pending;         // a streamed document's parts not yet written
     std::string lastMessage;
-    bool closed[3] = {false, false, false};  // started closed: what is written there is lost
 };
 OutputState out;
 
@@ -37,10 +35,6 @@ bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 // Writes all of text to fd; false when the host stored less.
 bool WriteAll(int fd, const std::string& text, int& error) {
     if (text.empty()) return true;
-    if (out.closed[fd]) {
-        error = EBADF;
-        return false;
-    }
     const int64_t n = SysWrite(fd, text.data(), text.size());
     if (n == int64_t(text.size())) return true;
     error = n < 0 ? int(-n) : ENOSPC;
@@ -73,11 +67,6 @@ void OutputFailure(int error) {
 
 // What the C library holds for standard output, written before anything of ours.
 void FlushStandardIo() {
-    if (out.closed[STDOUT_FILENO] && __fpending(stdout) != 0) {
-        std::fflush(stdout);  // into /dev/null: lost
-        if (out.outError == 0) OutputFailure(EBADF);
-        return;
-    }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         const int error = errno;
         std::clearerr(stdout);
@@ -110,10 +99,10 @@ std::string HeadMembers() {
 }  // namespace
 
 void StartOutput() {
-    // A stream the program was started without is opened on /dev/null, so that no file
-    // takes its number; what is meant for it still counts as not written.
-    for (int fd : {STDOUT_FILENO, STDERR_FILENO}) out.closed[fd] = !SysIsOpen(fd);
-    SysOpenClosedStandardStreams();
+    // A stream the program was started without gets /dev/null, so that no file takes its
+    // number: for reading only, so that what is written to it fails as it would have.
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+        if (!SysIsOpen(fd)) SysOpen("/dev/null", fd == STDIN_FILENO ? O_RDWR : O_RDONLY);
     // A reader that goes away is an error of the write (EPIPE), never the end of the process.
     std::signal(SIGPIPE, SIG_IGN);
 }

@@ -16,8 +16,8 @@
 // --json=pretty or --json=compact says which.
 enum class JsonLayout { kAuto, kPretty, kCompact };
 
-// The first thing zorva-tool does: closed standard streams opened on /dev/null (and
-// writes to them counted as failed), SIGPIPE ignored.
+// The first thing zorva-tool does: closed standard streams opened on /dev/null for
+// reading only (so that writes to them fail), SIGPIPE ignored.
 void StartOutput();
 // The command is a --json run: its result, or its error object, is one JSON document.
 void SetJsonOutput(const std::string& command, JsonLayout layout);

@@ -53,7 +53,7 @@ TEST(ToolSchema, EveryCommandsJsonFollowsTheSchema) {
         {{"drives", conf, "--json"}, 0},
         {{"drives", t.dir / "none.conf", "--json"}, 66},
         {{"improt", "--json"}, 64},
-        {{"check", "--json"}, 66, [](Tree& t) { fixtures::RemoveTree(t.dir / "PROG/ZORVA.DAT"); }},
+        {{"check", "--json"}, 1, [](Tree& t) { fixtures::RemoveTree(t.dir / "PROG/ZORVA.DAT"); }},
     };
     nlohmann::ordered_json documents = nlohmann::ordered_json::array();
     for (const JsonRun& r : runs) {
@@ -66,8 +66,11 @@ TEST(ToolSchema, EveryCommandsJsonFollowsTheSchema) {
         ASSERT_FALSE(j.is_discarded()) << what << ": not one JSON document:\n" << got.out;
         EXPECT_EQ(j.begin().key(), "formatVersion") << what;
         EXPECT_EQ(j["formatVersion"], 1) << what;
-        EXPECT_EQ(j.contains("error"), r.code != 0) << what << "\n" << got.out;
-        if (r.code != 0) {
+        // Every failing run gives the error document; check's findings and import's area
+        // limit are documents of their own.
+        const bool failing = r.code != 0 && !(r.args[0] == "check" && r.code == 1);
+        EXPECT_EQ(j.contains("error"), failing) << what << "\n" << got.out;
+        if (failing) {
             EXPECT_EQ(j["error"]["exitCode"], r.code) << what;
         }
         // Off a terminal the layout is compact unless asked: one line.
