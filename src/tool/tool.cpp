@@ -41,7 +41,8 @@ constexpr ExitCodeMeaning kExitCodes[] = {
     {kExitUsage, "usage: the command line or ZORVA_DRIVES is wrong, or a question\n"
                  "      cannot be asked (no terminal: give --yes)"},
     {kExitDataError, "a file's content refused (too-short area records, a damaged file,\n"
-                     "      backups that do not match, an earlier run cut off)"},
+                     "      backups that do not match, an earlier run cut off, two host\n"
+                     "      files for one DOS name)"},
     {kExitNoInput, "an input file missing"},
     {kExitIoError, "a file operation failed, or standard output or standard error\n"
                    "      could not be written"},
