@@ -739,6 +739,13 @@ std::string NotFoundDetail(const std::string& dosPath) {
     return detail;
 }
 
+bool DriveMapLeavesOut(const std::string& dosPath) {
+    if (std::getenv("ZORVA_DRIVES") == nullptr) return true;
+    const std::vector<DriveMapping>& drives = Drives();
+    const Place place = PlaceOf(ParseDosPath(dosPath), drives);
+    return place.drive == 0 || DriveNamed(drives, place.drive) == nullptr;
+}
+
 std::string DriveMapProblem() {
     const char* text = std::getenv("ZORVA_DRIVES");
     if (text == nullptr) return std::string();

@@ -164,6 +164,10 @@ std::vector<std::string> TwinsOf(const std::string& dosPath);
 // be the cause. "host path /srv/bbs/c/TG/DATA/MAREAS.DAT", "drive D: is not mapped by
 // ZORVA_DRIVES (C=/srv/bbs/c); set it as ...".
 std::string NotFoundDetail(const std::string& dosPath);
+// True when the drive map may be why a DOS path finds nothing: ZORVA_DRIVES is unset,
+// the path's drive is not mapped, or it has no drive (the current directory lies under
+// none).
+bool DriveMapLeavesOut(const std::string& dosPath);
 
 // What is wrong with ZORVA_DRIVES, as one line naming the entry and the fault: an
 // empty value, an entry that maps nothing, a letter mapped twice, a directory that is

@@ -1,6 +1,8 @@
 // The I/O error report: the program's one way of ending on a failed operation.
 #include "platform/report.h"
 
+#include "platform/files.h"
+
 #include <cstdio>
 #include <string_view>
 
@@ -58,6 +60,11 @@ void IoErrorReport(int error, const Site& site) {
     if (failureHandler != nullptr) failureHandler(error, site);
     FlushTerminal();
     RestoreTerminal();
+    // A file the drive map leaves out: how to set the map, on a line of its own before
+    // the report, which is all DOS would have said.
+    const std::string& dosPath = lastOperation.dosPath;
+    if ((error == kFileNotFound || error == kPathNotFound) && !dosPath.empty() && DriveMapLeavesOut(dosPath))
+        SysWriteStandardError("\nzorva: " + dosPath + " not found: " + NotFoundDetail(dosPath) + "\n");
     SysWriteStandardOutput(IoErrorText(error, CodeLocation(site)) + "\n");
     SysExitNow(error);
 }

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
+#include "platform/build_profile.h"
 #include "scenario/tool_tree.h"
 
 namespace {
@@ -111,6 +112,46 @@ TEST(ToolCommandLine, DumpTakesRegularFilesByHostOrDosPath) {
         tooltree::ToolResult r = t.Tool({"dump", c.file});
         EXPECT_EQ(r.code, 66) << c.file << r.err;
         for (const std::string& part : c.parts) EXPECT_TRUE(Has(r.err, part)) << c.file << "\n" << r.err;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// zorva on a file the drive map leaves out: before its report, a line that says what was
+// tried and how to set ZORVA_DRIVES; the report and its exit code stay as they are.
+TEST(ToolCommandLine, ZorvaSaysHowToSetTheDriveMapBeforeItsReport) {
+    struct Case {
+        const char* name;
+        const char* configTg;
+        bool unset;
+        int code;
+        const char* hint;
+    } cases[] = {
+        {"map unset", "C:\\TG\\CONFIG.TG", true, 3, "ZORVA_DRIVES is unset, so drive C: is the host's /"},
+        {"drive not mapped", "D:\\TG\\CONFIG.TG", false, 3, "drive D: is not mapped by ZORVA_DRIVES"},
+    };
+    for (const Case& c : cases) {
+        Tree t;
+        t.Write();
+        fixtures::ZorvaDefaults d = fixtures::SampleDefaults();
+        d.configTgFile = c.configTg;
+        fixtures::WriteZorvaDat(t.dir / "PROG", fixtures::ThisBuild(), d);
+        harness::RunOptions o = t.ZorvaOptions();
+        if (c.unset) {
+            o.env.clear();
+            o.unsetEnv = {"ZORVA_DRIVES"};
+        }
+        harness::Session s(o);
+        harness::ExitStatus end = s.WaitExit(20000);
+        EXPECT_EQ(end.code, c.code) << c.name << s.Dump();
+        // The line wraps at column 80, as on DOS.
+        std::string screen = s.ScreenText();
+        std::erase(screen, '\n');
+        EXPECT_TRUE(Has(screen, c.hint)) << c.name << s.Dump();
+        EXPECT_TRUE(Has(screen, "eval \"$(zorva-tool drives --export)\"")) << c.name << s.Dump();
+        EXPECT_TRUE(s.Contains(kOs2Build ? "Runtime error 3 at" : "Runtime error 003 at")) << c.name << s.Dump();
     }
 }
 
