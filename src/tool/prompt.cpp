@@ -58,17 +58,18 @@ bool Confirmed(const std::string& question) {
     const Terminal terminal = FindTerminal();
     if (terminal.in < 0) return false;
     Print("");  // what standard output holds goes out before the question
-    WriteTerminal(terminal.out, question + " [y/N] ");
 
-    // Ctrl-C at the question ends the program before anything changes, with its own code.
+    // Ctrl-C at the question ends the program before anything changes, with its own code;
+    // caught from before the question shows.
     struct sigaction interrupt {}, before {};
     interrupt.sa_handler = NoteInterrupt;
     sigemptyset(&interrupt.sa_mask);
     interrupted = 0;
     sigaction(SIGINT, &interrupt, &before);
+    WriteTerminal(terminal.out, question + " [y/N] ");
     std::string answer;
     char c = 0;
-    for (;;) {
+    while (!interrupted) {
         const int64_t n = SysReadSome(terminal.in, &c, 1, &interrupted);
         if (n <= 0 || c == '\n' || answer.size() > 256) break;
         answer += c;
