@@ -65,7 +65,7 @@ int AskFirst(ToolBbs& bbs, const ImportRun& chosen) {
     if (int code = ReadBbsAreas(bbs, preview)) return code;
     Plan plan = PlanAreas(bbs, preview);
     PlanChanges(plan, preview);
-    PrintPlan(plan);
+    PrintPlan(plan, options.wide);
     if (plan.imported == 0) {
         std::printf("Nothing to import.\n");
         return -1;
@@ -167,7 +167,7 @@ int RunImport(const ImportOptions& given) {
         done.areas.push_back(d);
         if (!options.json) {
             if (bar) EndProgress();
-            std::printf("%s\n", PlanRow(d).c_str());
+            std::printf("%s\n", PlanRow(d, options.wide).c_str());
         }
         if (limit) break;
     }
@@ -195,6 +195,7 @@ void AddImportCommand(CLI::App& app, CommandRun& run) {
     cmd->add_option("GROUP", options->group, kGroupHelp)->required();
     AddYesFlag(*cmd, options->yes, "import without asking (needed without a terminal, e.g. from cron)");
     AddJsonFlag(*cmd, options->json, "print what was done as one JSON object (steps go to standard error)");
+    cmd->add_flag("--wide", options->wide, "rows of any width: tags and names not cut to 80 columns");
     cmd->footer("Makes MAREAS.BAK and MSCAN.BAK, refuses while a node is active, holds TGLOCK.1, appends the new\n"
                 "areas to MAREAS.DAT and gives every user's scan record their bits. Run again, it imports nothing.\n"
                 "Without --yes it shows the plan and asks first, on the terminal.\n" +

@@ -28,6 +28,35 @@ const char* OutcomeName(AreaOutcome outcome) {
     return "notTaken";
 }
 
+// FastEcho's message base format codes, as its configuration names them.
+std::string FormatText(int format) {
+    const char* name = format == 0 ? "Hudson" : format == 1 ? "*.MSG" : format == 2 ? "Squish"
+                     : format == 3 ? "JAM" : format == 7 ? "passthrough" : nullptr;
+    return "format " + std::to_string(format) + (name != nullptr ? std::string(" (") + name + ")" : "");
+}
+
+// The columns of a row: at most kRowWidth, the rest cut with a mark, unless --wide.
+constexpr size_t kRowWidth = 80;
+
+size_t Columns(const std::string& utf8) {
+    size_t n = 0;
+    for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// The text cut to `width` columns, its last one the mark "…" when anything is cut.
+std::string CutTo(const std::string& utf8, size_t width) {
+    if (Columns(utf8) <= width) return utf8;
+    std::string cut;
+    size_t n = 0;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if ((c & 0xC0) != 0x80 && ++n == width) break;
+        cut += char(c);
+    }
+    return cut + "\u2026";
+}
+
 std::string Reason(const AreaDecision& d) {
     switch (d.outcome) {
         case AreaOutcome::kDuplicate:
@@ -37,9 +66,10 @@ std::string Reason(const AreaDecision& d) {
             return "message base path too long (" + std::to_string(d.directoryLength) + " characters)";
         case AreaOutcome::kLimit: return "area limit reached";
         case AreaOutcome::kNotTaken:
-            if (d.notTaken == "format") return "message base format " + std::to_string(d.format);
-            if (d.notTaken == "area type") return "area type " + std::to_string(d.areaType);
-            return "group " + std::string(1, GroupLabel(d.group));
+            if (d.notTaken == "format") return FormatText(d.format) + " is not imported";
+            if (d.notTaken == "area type")
+                return "area type " + std::to_string(d.areaType) + " is not imported";
+            return "group " + std::string(1, GroupLabel(d.group)) + " is not the one chosen";
         case AreaOutcome::kImport: break;
     }
     return "";
@@ -93,32 +123,37 @@ void PlanChanges(Plan& plan, const ImportRun& run) {
     CloseFile(mscan);
 }
 
-std::string PlanRow(const AreaDecision& d) {
-    char head[96];
-    std::snprintf(head, sizeof head, "%-24s %-13s", Utf8OfCp437(d.tag).c_str(), OutcomeName(d.outcome));
-    std::string row = head;
+std::string PlanRow(const AreaDecision& d, bool wide) {
+    // The tag in its column of 24, cut there unless wide; the whole row within 80.
+    std::string tag = Utf8OfCp437(d.tag);
+    if (!wide) tag = CutTo(tag, 24);
+    std::string row = tag + std::string(Columns(tag) < 24 ? 24 - Columns(tag) : 0, ' ');
+    char outcome[32];
+    std::snprintf(outcome, sizeof outcome, " %-11s ", OutcomeName(d.outcome));
+    row += outcome;
     if (d.outcome == AreaOutcome::kImport) {
         const marearec& r = d.record;
-        row += " area " + std::to_string(d.index + 1) + "  qwk " + std::to_string(r.qwkindex.gets()) + "  " +
-               Utf8OfCp437(r.filename.str()) + "  AKA " + std::to_string(r.akanum) + "  \"" +
+        row += "area " + std::to_string(d.index + 1) + " qwk " + std::to_string(r.qwkindex.gets()) + " " +
+               Utf8OfCp437(r.filename.str()) + " AKA " + std::to_string(r.akanum) + " \"" +
                Utf8OfCp437(r.name.str()) + "\"";
     } else {
-        row += " " + Utf8OfCp437(Reason(d));
+        row += Utf8OfCp437(Reason(d));
     }
-    return row;
+    return wide ? row : CutTo(row, kRowWidth);
 }
 
-void PrintPlan(const Plan& plan) {
-    for (const AreaDecision& d : plan.areas) std::printf("%s\n", PlanRow(d).c_str());
-    std::printf("%d area%s to import into %d existing (limit %d); MAREAS.DAT grows by %d bytes; "
-                "%lld user%s' scan records change.\n",
+void PrintPlan(const Plan& plan, bool wide) {
+    for (const AreaDecision& d : plan.areas) std::printf("%s\n", PlanRow(d, wide).c_str());
+    std::printf("%d area%s to import into %d existing (limit %d);\n"
+                "MAREAS.DAT grows by %d bytes; %lld user%s' scan records change.\n",
                 plan.imported, plan.imported == 1 ? "" : "s", plan.existingAreas, plan.areaLimit,
                 plan.imported * int32_t(sizeof(marearec)), (long long)plan.usersChanged,
                 plan.usersChanged == 1 ? "" : "s");
     if (plan.activeNode != 0) std::printf("An import now would be refused: node %d is active.\n", plan.activeNode);
-    if (plan.otherRun) std::printf("An import now would be refused: another run is working on these files.\n");
+    if (plan.otherRun) std::printf("An import now would be refused: another run works on these files.\n");
     if (plan.cutOff)
-        std::printf("An import now would be refused: an earlier run did not finish (zorva-tool check tells more).\n");
+        std::printf("An import now would be refused: an earlier run did not finish\n"
+                    "(zorva-tool check tells more).\n");
 }
 
 Json MAreaJson(const marearec& r) {
@@ -133,7 +168,7 @@ Json PlanJson(const Plan& plan) {
         Json a = {{"tag", Utf8OfCp437(d.tag)},
                             {"group", std::string(1, GroupLabel(d.group))},
                             {"outcome", OutcomeName(d.outcome)},
-                            {"reason", Utf8OfCp437(Reason(d))},
+                            {"reason", d.outcome == AreaOutcome::kImport ? Json(nullptr) : Json(Utf8OfCp437(Reason(d)))},
                             {"areaNumber", nullptr},
                             {"duplicateOf", nullptr},
                             {"record", nullptr}};
@@ -174,7 +209,7 @@ int RunPlan(const PlanOptions& options) {
     if (options.json) {
         PrintJson(PlanJson(plan));
     } else {
-        PrintPlan(plan);
+        PrintPlan(plan, options.wide);
     }
     return kExitOk;
 }
@@ -184,6 +219,7 @@ void AddPlanCommand(CLI::App& app, CommandRun& run) {
     CLI::App* cmd = app.add_subcommand("plan", "Show what an import of GROUP would do; writes nothing");
     cmd->add_option("GROUP", options->group, kGroupHelp)->required();
     AddJsonFlag(*cmd, options->json, "print one JSON object instead of lines");
+    cmd->add_flag("--wide", options->wide, "rows of any width: tags and names not cut to 80 columns");
     cmd->footer("Reads ZORVA.DAT, CONFIG.TG, FASTECHO.CFG, NETWORK.DAT, NODES.DAT, MAREAS.DAT and MSCAN.DAT;\n"
                 "makes no backup, takes no lock and changes no file.\n" +
                 ExitCodesHelp({{kExitOk, "the plan is shown"}, {kExitUsage}, {kExitDataError}, {kExitNoInput},

@@ -35,9 +35,9 @@ Plan PlanAreas(ToolBbs& bbs, ImportRun& run);
 void PlanChanges(Plan& plan, const ImportRun& run);
 
 // One row per area for people: tag, outcome, area number, QWK index, name, file, AKA or
-// the reason of a skip.
-std::string PlanRow(const AreaDecision& d);
-void PrintPlan(const Plan& plan);
+// the reason of a skip; within 80 columns (a long value cut with "…") unless wide.
+std::string PlanRow(const AreaDecision& d, bool wide);
+void PrintPlan(const Plan& plan, bool wide);
 Json PlanJson(const Plan& plan);
 // Every field of a message area record but `created`, named as in marearec.
 Json MAreaJson(const marearec& record);

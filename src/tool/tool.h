@@ -30,6 +30,7 @@ extern ToolOptions toolOptions;
 struct PlanOptions {
     std::string group;
     bool json = false;
+    bool wide = false;  // rows not cut to 80 columns
 };
 int RunPlan(const PlanOptions& options);
 
@@ -37,6 +38,7 @@ struct ImportOptions {
     std::string group;
     bool yes = false;
     bool json = false;
+    bool wide = false;
 };
 int RunImport(const ImportOptions& options);
 

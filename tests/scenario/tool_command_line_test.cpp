@@ -156,3 +156,32 @@ TEST(ToolCommandLine, ZorvaSaysHowToSetTheDriveMapBeforeItsReport) {
 }
 
 }  // namespace
+
+namespace {
+
+size_t Columns(const std::string& utf8) {
+    size_t n = 0;
+    for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// plan's lines fit 80 columns, a long tag cut with "…"; --wide shows it whole; a skip
+// says why in words.
+TEST(ToolCommandLine, PlanRowsFitEightyColumnsAndSayWhyInWords) {
+    Tree t;
+    t.Write();
+    tooltree::ToolResult narrow = t.Tool({"plan", "A"});
+    ASSERT_EQ(narrow.code, 0) << narrow.err;
+    size_t at = 0;
+    for (size_t end; (end = narrow.out.find('\n', at)) != std::string::npos; at = end + 1)
+        EXPECT_LE(Columns(narrow.out.substr(at, end - at)), 80u) << narrow.out.substr(at, end - at);
+    EXPECT_TRUE(Has(narrow.out, "FN_GARDENING_AND_ALLOTM\u2026 import")) << narrow.out;
+    EXPECT_TRUE(Has(narrow.out, "format 0 (Hudson) is not imported")) << narrow.out;
+
+    tooltree::ToolResult wide = t.Tool({"plan", "A", "--wide"});
+    EXPECT_TRUE(Has(wide.out, "FN_GARDENING_AND_ALLOTMENT_GROWERS_WORLDWIDE_NETWORK import")) << wide.out;
+    nlohmann::json j = nlohmann::json::parse(t.Tool({"plan", "A", "--json"}).out);
+    for (const nlohmann::json& a : j["areas"]) EXPECT_EQ(a["reason"].is_null(), a["outcome"] == "import") << a;
+}
+
+}  // namespace
