@@ -1,5 +1,9 @@
-// The one text-to-number rule, shared by the pipe colour code and the typed answers.
+// The one text-to-number rule, shared by the pipe colour code and the typed answers, and
+// the two-decimal form of the summaries.
 #include "common/number_text.h"
+
+#include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -39,4 +43,13 @@ bool TextToNumber(std::string_view text, int32_t& value) {
 int32_t NumberAnswer(std::string_view text) {
     int32_t value = 0;
     return TextToNumber(text, value) ? value : 0;
+}
+
+std::string FixedTwo(double value) {
+    // Halves round away from zero, and a value that rounds to nothing shows no sign.
+    double hundredths = std::round(value * 100);
+    if (hundredths == 0) hundredths = 0;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", hundredths / 100);
+    return text;
 }

@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // True and the value when the whole text reads as a number.
 bool TextToNumber(std::string_view text, int32_t& value);
 // The typed-number answer: the number, or 0 when the text does not read as one.
 int32_t NumberAnswer(std::string_view text);
+// A number in fixed point with exactly two decimals, rounded, "-" when negative.
+std::string FixedTwo(double value);

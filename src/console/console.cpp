@@ -179,12 +179,3 @@ void Pause(int ms) {
     ShowNow(site);
     PauseMilliseconds(ms);
 }
-
-std::string FixedTwo(double value) {
-    // Halves round away from zero, and a value that rounds to nothing shows no sign.
-    double hundredths = std::round(value * 100);
-    if (hundredths == 0) hundredths = 0;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", hundredths / 100);
-    return text;
-}

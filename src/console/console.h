@@ -47,5 +47,3 @@ inline constexpr int kLineInputLimit = 126;
 std::string ReadTextLine(int n);
 void Pause(int ms);
 
-// A number in fixed point with exactly two decimals, rounded, "-" when negative.
-std::string FixedTwo(double value);

@@ -31,13 +31,13 @@ void BeginImport(ImportRun& run) {
     run.remainingAreas = AreaSlotsLeft(run.mscanRecordSize, uint32_t(run.existingAreas));
 }
 
-const char* NotTakenReason(const ImportRun& run, const FastEchoArea& area) {
+NotTaken NotTakenReason(const ImportRun& run, const FastEchoArea& area) {
     // Formats 2 and 3 are the message bases Telegard reads; types 0 and 1 are echomail
     // and netmail.
-    if (!run.importAll && Group(area) != run.chosenGroup) return "group";
-    if (MsgBaseFormat(area) != 3 && MsgBaseFormat(area) != 2) return "format";
-    if (AreaType(area) != 0 && AreaType(area) != 1) return "area type";
-    return nullptr;
+    if (!run.importAll && Group(area) != run.chosenGroup) return NotTaken::kGroup;
+    if (MsgBaseFormat(area) != 3 && MsgBaseFormat(area) != 2) return NotTaken::kFormat;
+    if (AreaType(area) != 0 && AreaType(area) != 1) return NotTaken::kAreaType;
+    return NotTaken::kTaken;
 }
 
 AreaDecision DecideArea(ImportRun& run, const FastEchoArea& area, const AkaTables& akas, int32_t created) {
@@ -46,10 +46,8 @@ AreaDecision DecideArea(ImportRun& run, const FastEchoArea& area, const AkaTable
     d.group = Group(area);
     d.format = MsgBaseFormat(area);
     d.areaType = AreaType(area);
-    if (const char* why = NotTakenReason(run, area)) {
-        d.notTaken = why;
-        return d;
-    }
+    d.notTaken = NotTakenReason(run, area);
+    if (d.notTaken != NotTaken::kTaken) return d;
     if (run.remainingAreas <= 0) {
         d.outcome = AreaOutcome::kLimit;
         return d;

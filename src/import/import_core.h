@@ -63,6 +63,9 @@ void BeginImport(ImportRun& run);
 
 // What becomes of one FastEcho area.
 enum class AreaOutcome { kNotTaken, kImport, kDuplicate, kPathTooLong, kLimit };
+// Why the run does not take an area: another group, a message base format Telegard
+// cannot read, an area that is neither echomail nor netmail.
+enum class NotTaken { kTaken, kGroup, kFormat, kAreaType };
 
 struct AreaDecision {
     AreaOutcome outcome = AreaOutcome::kNotTaken;
@@ -70,8 +73,7 @@ struct AreaDecision {
     int group = 0;
     int format = 0;
     int areaType = 0;
-    // kNotTaken: why ("group", "format", "area type").
-    std::string notTaken;
+    NotTaken notTaken = NotTaken::kTaken;
     // kImport: the record's index and the whole record appended there.
     int32_t index = -1;
     marearec record{};
@@ -87,8 +89,8 @@ struct AkaTables {
     const FastEchoFile& fastEcho;
 };
 
-// Why the run does not take the area ("group", "format", "area type"); nullptr when it does.
-const char* NotTakenReason(const ImportRun& run, const FastEchoArea& area);
+// Why the run does not take the area; kTaken when it does.
+NotTaken NotTakenReason(const ImportRun& run, const FastEchoArea& area);
 
 // Decides one area read from FASTECHO.CFG, in the order the import makes its checks:
 // taken (group, format, type), the area limit, a file name used already (letter case

@@ -8,6 +8,7 @@
 
 #include "common/version.h"
 #include "foreign/telegard_config.h"
+#include "import/safety_steps.h"
 #include "platform/build_profile.h"
 #include "platform/files.h"
 #include "platform/report.h"
@@ -23,15 +24,6 @@ uint32_t SizeOf(const char* name) {
     uint32_t size = FileSize(f);
     CloseFile(f);
     return size;
-}
-
-// Opens an existing file byte-addressed; false when it (or its directory) is missing.
-// Any other failure is the guarded end, as for every file a run must read.
-bool OpenIfThere(DosFile& f, const std::string& dosPath, Site site = Site::current()) {
-    int error = TryOpenFile(f, dosPath, 1);
-    if (error == kFileNotFound || error == kPathNotFound) return false;
-    if (error != 0) IoErrorReport(error, site);
-    return true;
 }
 
 // The words of a text, split at blanks and line ends.
@@ -140,8 +132,8 @@ void EraseRunMarker() { EraseFile(RunMarkerFileName()); }
 
 bool FilesHoldSameBytes(const std::string& dosPathA, const std::string& dosPathB) {
     DosFile a, b;
-    if (!OpenIfThere(a, dosPathA)) return false;
-    if (!OpenIfThere(b, dosPathB)) {
+    if (!OpenIfThere(a, dosPathA, 1)) return false;
+    if (!OpenIfThere(b, dosPathB, 1)) {
         CloseFile(a);
         return false;
     }

@@ -15,7 +15,7 @@
 #include "platform/build_profile.h"
 #include "platform/dos_path.h"
 #include "platform/syscalls.h"
-#include "platform/terminal.h"
+#include "platform/terminal_link.h"
 
 namespace {
 
@@ -334,7 +334,7 @@ void Transferred(int64_t result, uint64_t wanted, HostAccess access, const Site&
 }  // namespace
 
 void FlushScreenBeforeLongWork(Site site) {
-    if (!FlushHeldBack()) IoErrorReport(kDeviceWriteFault, site);
+    if (!terminalLink.flushHeldBack()) IoErrorReport(kDeviceWriteFault, site);
 }
 
 namespace {

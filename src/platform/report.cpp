@@ -8,7 +8,7 @@
 
 #include "platform/build_profile.h"
 #include "platform/syscalls.h"
-#include "platform/terminal.h"
+#include "platform/terminal_link.h"
 
 namespace {
 FailureHandler failureHandler = nullptr;
@@ -58,8 +58,8 @@ std::string IoErrorText(int error, uint32_t location) {
 
 void IoErrorReport(int error, const Site& site) {
     if (failureHandler != nullptr) failureHandler(error, site);
-    FlushTerminal();
-    RestoreTerminal();
+    terminalLink.flush();
+    terminalLink.restore();
     // A file the drive map leaves out: how to set the map, on a line of its own before
     // the report, which is all DOS would have said.
     const std::string& dosPath = lastOperation.dosPath;

@@ -7,7 +7,7 @@
 
 #include "platform/files.h"
 #include "platform/syscalls.h"
-#include "platform/terminal.h"
+#include "platform/terminal_link.h"
 
 namespace {
 std::vector<std::string> arguments;  // argv[0], argv[1], ...
@@ -67,6 +67,6 @@ std::string ProgramPath() {
 }
 
 void EndProgram(int exitCode) {
-    RestoreTerminal();
+    terminalLink.restore();
     std::exit(exitCode);
 }

@@ -20,9 +20,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "common/cp437.h"
 #include "platform/build_profile.h"
 #include "platform/syscalls.h"
 #include "platform/system.h"
+#include "platform/terminal_link.h"
 
 VideoMemory video;
 
@@ -61,28 +63,6 @@ struct TerminalState {
 };
 TerminalState tty;
 
-// ---- Code page 437 ----
-
-constexpr char32_t kLowGlyphs[] = U" ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼";
-constexpr char32_t kHighGlyphs[] =
-    U"ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»"
-    U"░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"
-    U"αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■ ";
-static_assert(sizeof(kLowGlyphs) / sizeof(char32_t) == 33);
-static_assert(sizeof(kHighGlyphs) / sizeof(char32_t) == 129);
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
 
 // ---- The real terminal's primitives ----
 
@@ -310,24 +290,7 @@ int DecodeKey(int b) {
 
 TerminalIo terminalIo = {TtyReadByte, TtyWriteBytes};
 
-char32_t UnicodeOfCp437(uint8_t code) {
-    if (code == 0) return U' ';
-    if (code < 32) return kLowGlyphs[code];
-    if (code == 127) return U'⌂';
-    if (code < 128) return char32_t(code);
-    if (code == 255) return U' ';
-    return kHighGlyphs[code - 128];
-}
 
-int Cp437OfUnicode(char32_t c) {
-    if (c >= 32 && c < 127) return int(c);
-    if (c == 0xA0) return 255;
-    for (int code = 1; code < 255; ++code) {
-        if (code >= 32 && code < 127) continue;
-        if (UnicodeOfCp437(uint8_t(code)) == c) return code;
-    }
-    return -1;
-}
 
 void ResetTerminalShadow() {
     for (auto& row : tty.shown)
@@ -340,6 +303,7 @@ void ResetTerminalShadow() {
     tty.pendingCount = 0;
     tty.pushedByte = kNoByte;
     tty.active = true;
+    terminalLink = {FlushTerminal, FlushHeldBack, RestoreTerminal};
 }
 
 void OpenTerminal() {
@@ -480,8 +444,3 @@ void PauseMilliseconds(int ms) {
     }
 }
 
-std::string Utf8OfCp437(std::string_view text) {
-    std::string out;
-    for (char c : text) AppendUtf8(out, UnicodeOfCp437(uint8_t(c)));
-    return out;
-}

@@ -73,10 +73,3 @@ struct TerminalIo {
 extern TerminalIo terminalIo;
 // Every cell and attribute of the terminal counts as unknown; typed-ahead keys dropped.
 void ResetTerminalShadow();
-
-// Code page 437 as Unicode: codes 1-31 and 127 as their PC glyphs, 0 and 255 as blanks.
-char32_t UnicodeOfCp437(uint8_t code);
-// The code page 437 code of a typed character, or -1 when it has none.
-int Cp437OfUnicode(char32_t c);
-// A code page 437 text as UTF-8, every code as UnicodeOfCp437 shows it.
-std::string Utf8OfCp437(std::string_view text);

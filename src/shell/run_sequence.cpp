@@ -12,35 +12,17 @@
 #include "defaults/first_run.h"
 #include "foreign/fastecho.h"
 #include "foreign/telegard_config.h"
-#include "import/group_choice.h"
-#include "import/import_core.h"
-#include "import/import_loop.h"
-#include "import/marea.h"
-#include "import/run_marker.h"
-#include "import/scan_flags.h"
+#include "import/import_engine.h"
 #include "platform/files.h"
-#include "platform/run_lock.h"
+#include "platform/report.h"
 #include "platform/system.h"
-#include "shell/safety_steps.h"
+#include "shell/import_screen.h"
 #include "shell/summary.h"
 
 namespace {
 
 constexpr int kExitOtherRun = 75;        // another run holds the run lock
 constexpr int kExitUnfinishedRun = 65;   // an earlier run was cut off while it changed files
-
-// The files an import run keeps open to its end, and NETWORK.DAT's record.
-struct RunFiles {
-    DosFile configFile;
-    FastEchoFile fastEcho;
-    DosFile networkFile;
-    networkrec network{};
-};
-
-void Done() {
-    WriteText(" done.");
-    NewLine();
-}
 
 [[noreturn]] void ShowCredits() {
     // The screen is cleared in the attribute the program found, not reset.
@@ -58,62 +40,16 @@ void Done() {
     EndProgram(0);
 }
 
-// Opens ZORVA.DAT (or creates it on a first start), goes to the editor for "/C", and
-// otherwise runs the start-up phases of the import run. Each "..." is written before
-// its work, so a report or a refusal lands right after it.
-// The last phase puts every copy made so far in place of its backup; so does a source
-// not found, after which the backups made before it stay made.
-void CopyPhase(const char* source, const char* backup, std::vector<BackupCopy>& copies, bool last) {
-    WriteText("   Copying");
-    WriteWhite(std::string(" ") + source);
-    WriteText(" to ");
-    WriteWhite(backup);
-    WriteText("...");
-    if (!CopyToBackup(source, backup, copies)) {
-        InstallBackups(copies);
-        WriteWhite(std::string(" ") + source);
-        WriteText(" not found.");
-        NewLine();
-        EndProgram(0);
-    }
-    if (last) InstallBackups(copies);
-    Done();
+[[noreturn]] void RefuseOtherRun() {
+    WriteText("   Another run of ZORVA or zorva-tool is working on these files.");
+    NewLine();
+    WriteText("   Please run ZORVA again when it has finished.");
+    NewLine();
+    NewLine();
+    EndProgram(kExitOtherRun);
 }
 
-// Two runs on the same files would number their areas from the same highest QWK index
-// and overwrite each other's backups; the lock keeps a second one out until this ends.
-void TakeRunLockOrStop() {
-    int taken = TakeRunLock(config.datapath.str());
-    if (taken == kRunLockBusy) {
-        WriteText("   Another run of ZORVA or zorva-tool is working on these files.");
-        NewLine();
-        WriteText("   Please run ZORVA again when it has finished.");
-        NewLine();
-        NewLine();
-        EndProgram(kExitOtherRun);
-    }
-    // A missing data directory is told by the first backup, as it always was.
-    if (taken != 0 && taken != kFileNotFound && taken != kPathNotFound) IoErrorReport(taken, Site::current());
-}
-
-// Two host files that DOS takes for one of the run's files: the emulator shows one of
-// them, perhaps not the one we would change. Refused as a file that may not be opened,
-// before the first backup.
-void StopAtTwins() {
-    for (const std::string& file : RunFileNames()) {
-        if (!TwinsOf(file).empty()) IoErrorReport(kAccessDenied, Site::current());
-    }
-}
-
-// After a run cut off while it changed MAREAS.DAT or MSCAN.DAT, the backups are the
-// only copy of the files as they were: new ones must not be made over them.
-void StopAfterUnfinishedRun() {
-    EarlierRunCheck earlier = CheckEarlierRun();
-    if (earlier.found == EarlierRun::kNone) return;
-    if (earlier.found == EarlierRun::kChangedNothing) {
-        EraseRunMarker();
-        return;
-    }
+[[noreturn]] void RefuseAfterUnfinishedRun() {
     WriteText("   An earlier run did not finish: it was stopped after it began changing");
     NewLine();
     WriteText("   ");
@@ -143,7 +79,10 @@ void StopAfterUnfinishedRun() {
     EndProgram(kExitUnfinishedRun);
 }
 
-void StartUp(const std::string& argument, ImportRun& run, RunFiles& files) {
+// Opens ZORVA.DAT (or creates it on a first start), goes to the editor for "/C", and
+// otherwise reads the settings of the import run. Each "..." is written before its work,
+// so a report or a refusal lands right after it.
+void StartUp(const std::string& argument, BbsSettings& settings) {
     LocateDefaults();
     if (!OpenDefaults()) RunFirstRunSetup();
 
@@ -165,52 +104,22 @@ void StartUp(const std::string& argument, ImportRun& run, RunFiles& files) {
     WriteText("   Gathering information from ");
     WriteWhite("CONFIG.TG");
     WriteText("...");
-    ReadTelegardConfig(files.configFile, defaults.configTgFile.str());
+    ReadTelegardConfig(settings.configFile, defaults.configTgFile.str());
     Done();
 
     WriteText("   Gathering information from ");
     WriteWhite("FASTECHO.CFG");
     WriteText("...");
-    OpenFastEchoConfig(files.fastEcho, defaults.fastEchoCfgFile.str());
-    ReadHeader(files.fastEcho);
-    if (AreaRecordsTooShort(files.fastEcho.header)) {
+    OpenFastEchoConfig(settings.fastEcho, defaults.fastEchoCfgFile.str());
+    ReadHeader(settings.fastEcho);
+    if (AreaRecordsTooShort(settings.fastEcho.header)) {
         // Kept short enough to end on the phase line it completes.
-        WriteText(" area records too short: " + std::to_string(files.fastEcho.header.AreaRecSize.get()) + " bytes");
+        WriteText(" area records too short: " + std::to_string(settings.fastEcho.header.AreaRecSize.get()) + " bytes");
         NewLine();
         EndProgram(1);
     }
-    ReadExtensionTables(files.fastEcho);
+    ReadExtensionTables(settings.fastEcho);
     Done();
-
-    TakeRunLockOrStop();
-    StopAfterUnfinishedRun();
-    StopAtTwins();
-    std::vector<BackupCopy> copies;
-    CopyPhase("MAREAS.DAT", "MAREAS.BAK", copies, false);
-    CopyPhase("MSCAN.DAT", "MSCAN.BAK", copies, true);
-
-    NewLine();
-
-    WriteText("   Checking for active nodes...");
-    if (int32_t node = FirstActiveNode()) {
-        WriteText(" Node ");
-        WriteNumber(node);
-        WriteText(" is active!");
-        NewLine();
-        WriteText("   Please run ZORVA only when all nodes are clear.");
-        NewLine();
-        NewLine();
-        EndProgram(0);
-    }
-    Done();
-
-    run.lockFile = CreateLockFile();
-
-    WriteText("   Determining High QWK Index Number...");
-    ReadMAreas(run);
-    Done();
-
-    Pause(300);
 }
 
 }  // namespace
@@ -235,27 +144,6 @@ std::string CreditsDate(const std::string& stamp) {
     return text;
 }
 
-namespace {
-
-// The area limit: the areas appended so far get their scan bits, the lock goes.
-[[noreturn]] void EndAtAreaLimit(const ImportRun& run) {
-    DrawErrorHeading();
-    WriteText("     You have reached the maximum number of messages bases specified in");
-    NewLine();
-    WriteText("     your system configuration's Message Area limits. Please resize your");
-    NewLine();
-    WriteText("     limits with the INDEX utility (run INDEX LIMITS for the help screen)");
-    NewLine();
-    WriteText("     and then rerun ZORVA.");
-    NewLine();
-    UpdateScanFlags(run);
-    EraseRunMarker();
-    EraseFile(run.lockFile);
-    EndProgram(0);
-}
-
-}  // namespace
-
 void RunZorva(int argc, char** argv) {
     StartProcess("zorva");
     InitConsole();
@@ -263,31 +151,41 @@ void RunZorva(int argc, char** argv) {
     std::string argument = FirstArgument();
     if (argument == "/V" || argument == "/v") ShowCredits();
 
+    BbsSettings settings;
+    StartUp(argument, settings);
+
     ImportRun run;
-    RunFiles files;
-    StartUp(argument, run, files);
-
-    GroupChoice choice = ChooseGroup(files.fastEcho);
-    if (choice.answer == GroupAnswer::kLeave) {
-        ClearScreen();
-        EraseFile(run.lockFile);
-        EndProgram(0);
+    ImportScreen screen(settings.fastEcho);
+    const RunResult result = RunImportEngine(settings, run, screen, EngineMode{});
+    switch (result.end) {
+        case RunEnd::kDone: break;
+        case RunEnd::kOtherRun: RefuseOtherRun();
+        case RunEnd::kLockFailed: IoErrorReport(result.error, Site::current());
+        case RunEnd::kCutOff: RefuseAfterUnfinishedRun();
+        case RunEnd::kSourceMissing:
+            WriteWhite(" " + result.file);
+            WriteText(" not found.");
+            NewLine();
+            EndProgram(0);
+        case RunEnd::kNodeActive:
+            WriteText(" Node ");
+            WriteNumber(result.node);
+            WriteText(" is active!");
+            NewLine();
+            WriteText("   Please run ZORVA only when all nodes are clear.");
+            NewLine();
+            NewLine();
+            EndProgram(0);
+        // The planned ends with nothing more to show: the screen says it all.
+        case RunEnd::kLeft:
+        case RunEnd::kAreaLimit:
+        case RunEnd::kFileMissing:
+        case RunEnd::kTornScanFile: EndProgram(0);
     }
-    run.importAll = choice.answer == GroupAnswer::kImportAll;
-    run.chosenGroup = choice.group;
-    run.defaults = defaults;
-    run.mscanRecordSize = config.mscanrecsize.get();
-    CreateRunMarker(MarkerOfThisRun("zorva", run.mscanRecordSize));
-
-    if (!ImportAreas(run, files.fastEcho, files.networkFile, files.network)) EndAtAreaLimit(run);
-    UpdateScanFlags(run);
-    EraseRunMarker();
-    run.endTime = TimeOfDaySeconds();
-    EraseFile(run.lockFile);
     PrintSummary(run);
     CloseFile(defaultsFile);
-    CloseFile(files.configFile);
-    CloseFile(files.fastEcho.file);
-    CloseFile(files.networkFile);
+    CloseFile(settings.configFile);
+    CloseFile(settings.fastEcho.file);
+    CloseFile(settings.networkFile);
     EndProgram(0);
 }

@@ -1,7 +1,8 @@
 #include "shell/summary.h"
 
-#include "import/import_core.h"
+#include "common/number_text.h"
 #include "console/console.h"
+#include "import/import_core.h"
 #include "platform/system.h"
 
 namespace {

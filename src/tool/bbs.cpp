@@ -3,8 +3,8 @@
 #include "common/letters.h"
 #include "defaults/defaults_record.h"
 #include "foreign/telegard_config.h"
-#include "import/marea.h"
 #include "import/run_marker.h"
+#include "import/safety_steps.h"
 #include "platform/syscalls.h"
 #include "tool/tool.h"
 
@@ -31,7 +31,7 @@ std::string TwinsText(const std::string& dosPath) {
            "; DOS shows only one of them, and Zorva uses neither";
 }
 
-int RefuseTwins(const std::vector<std::string>& dosPaths) {
+ToolExit RefuseTwins(const std::vector<std::string>& dosPaths) {
     for (const std::string& dosPath : dosPaths) {
         std::string text = TwinsText(dosPath);
         if (text.empty()) continue;
@@ -41,7 +41,7 @@ int RefuseTwins(const std::vector<std::string>& dosPaths) {
     return kExitOk;
 }
 
-int ReadTelegardSettings(ToolBbs& bbs) {
+ToolExit ReadTelegardSettings(BbsSettings& bbs) {
     std::string problem = DriveMapProblem();
     if (!problem.empty()) {
         ToolMessage(problem);
@@ -63,16 +63,16 @@ int ReadTelegardSettings(ToolBbs& bbs) {
     ReadDefaults();
     CloseFile(defaultsFile);
 
-    if (int code = RefuseTwins({defaults.configTgFile.str()})) return code;
+    if (ToolExit code = RefuseTwins({defaults.configTgFile.str()})) return code;
     if (!RequireFile("CONFIG.TG", defaults.configTgFile.str())) return kExitNoInput;
     ReadTelegardConfig(bbs.configFile, defaults.configTgFile.str());
     CloseFile(bbs.configFile);
     return kExitOk;
 }
 
-int ReadBbsConfiguration(ToolBbs& bbs) {
-    if (int code = ReadTelegardSettings(bbs)) return code;
-    if (int code = RefuseTwins({defaults.fastEchoCfgFile.str()})) return code;
+ToolExit ReadBbsConfiguration(BbsSettings& bbs) {
+    if (ToolExit code = ReadTelegardSettings(bbs)) return code;
+    if (ToolExit code = RefuseTwins({defaults.fastEchoCfgFile.str()})) return code;
     if (!RequireFile("FASTECHO.CFG", defaults.fastEchoCfgFile.str())) return kExitNoInput;
     OpenFastEchoConfig(bbs.fastEcho, defaults.fastEchoCfgFile.str());
     ReadHeader(bbs.fastEcho);
@@ -82,19 +82,6 @@ int ReadBbsConfiguration(ToolBbs& bbs) {
         return kExitDataError;
     }
     ReadExtensionTables(bbs.fastEcho);
-    return kExitOk;
-}
-
-int ReadBbsAreas(ToolBbs& bbs, ImportRun& run) {
-    if (!RequireFile("NETWORK.DAT", DataFileName("NETWORK.DAT"))) return kExitNoInput;
-    ReadNetworkRecord(bbs.networkFile, bbs.network);
-    CloseFile(bbs.networkFile);
-    if (!RequireFile("MAREAS.DAT", DataFileName("MAREAS.DAT"))) return kExitNoInput;
-    ReadMAreas(run);
-    if (!RequireFile("MSCAN.DAT", DataFileName("MSCAN.DAT"))) return kExitNoInput;
-    if (!RequireFile("NODES.DAT", DataFileName("NODES.DAT"))) return kExitNoInput;
-    run.defaults = defaults;
-    run.mscanRecordSize = config.mscanrecsize.get();
     return kExitOk;
 }
 

@@ -16,8 +16,8 @@
 #include "platform/files.h"
 #include "platform/run_lock.h"
 #include "platform/syscalls.h"
-#include "platform/terminal.h"
-#include "tool/backups.h"
+#include "common/cp437.h"
+#include "import/backups.h"
 #include "tool/bbs.h"
 #include "tool/plan.h"
 #include "tool/tool.h"
@@ -69,7 +69,7 @@ bool IsExistingDirectory(const std::string& dosPath) {
 }
 
 // What plan would import, group by group, over the areas as they are.
-void CheckGroups(Check& c, ToolBbs& bbs, const ImportRun& base) {
+void CheckGroups(Check& c, BbsSettings& bbs, const ImportRun& base) {
     for (int g = 0; g < 32; ++g) {
         if (!IsGroupDefined(bbs.fastEcho, g)) continue;
         ImportRun run = base;
@@ -146,7 +146,7 @@ bool Usable(Check& c, const std::string& dosPath, uint32_t least, uint32_t& size
 // missing message base directories, empty AKAs (with NETWORK.DAT), and then what each
 // FastEcho group would import. At most kMaxAreas records are looked at: Telegard has
 // no use for more, and so the check's memory stays small whatever the file's size.
-void CheckMAreas(Check& c, ToolBbs& bbs, uint32_t bytes, uint32_t R, bool network) {
+void CheckMAreas(Check& c, BbsSettings& bbs, uint32_t bytes, uint32_t R, bool network) {
     const std::string file = DataFileName("MAREAS.DAT");
     const int64_t n = bytes / sizeof(marearec);
     if (uint32_t torn = uint32_t(bytes % sizeof(marearec)))
@@ -376,7 +376,7 @@ int RunCheck(bool json) {
     runningJson = json;
     SetFailureHandler(CheckFailure);
 
-    ToolBbs bbs;
+    BbsSettings bbs;
     const int code = ReadBbsConfiguration(bbs);
     if (code == kExitUsage) return code;
     if (code != kExitOk) {
@@ -409,6 +409,7 @@ int RunCheck(bool json) {
     if (network) {
         ReadNetworkRecord(bbs.networkFile, bbs.network);
         CloseFile(bbs.networkFile);
+        bbs.networkRead = true;
     }
     if (mareas) CheckMAreas(c, bbs, mareasBytes, R, network);
     if (R == 0) {

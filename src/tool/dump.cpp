@@ -20,7 +20,7 @@
 #include "import/scan_flags.h"
 #include "platform/files.h"
 #include "platform/syscalls.h"
-#include "platform/terminal.h"
+#include "common/cp437.h"
 #include "tool/bbs.h"
 #include "tool/field_json.h"
 #include "tool/commands.h"

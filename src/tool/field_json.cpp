@@ -1,7 +1,7 @@
 #include "tool/field_json.h"
 
 #include "common/fields.h"
-#include "platform/terminal.h"
+#include "common/cp437.h"
 
 namespace {
 

@@ -3,14 +3,11 @@
 
 #include <cstdio>
 
-#include "foreign/telegard_config.h"
-#include "import/import_loop.h"
-#include "import/scan_flags.h"
+#include "common/cp437.h"
+#include "import/marea.h"
 #include "import/run_marker.h"
-#include "platform/run_lock.h"
-#include "shell/safety_steps.h"
-#include "platform/terminal.h"
 #include "tool/commands.h"
+#include "tool/import_lines.h"
 #include "tool/tool.h"
 
 #include <CLI/CLI.hpp>
@@ -66,8 +63,8 @@ std::string Reason(const AreaDecision& d) {
             return "message base path too long (" + std::to_string(d.directoryLength) + " characters)";
         case AreaOutcome::kLimit: return "area limit reached";
         case AreaOutcome::kNotTaken:
-            if (d.notTaken == "format") return FormatText(d.format) + " is not imported";
-            if (d.notTaken == "area type")
+            if (d.notTaken == NotTaken::kFormat) return FormatText(d.format) + " is not imported";
+            if (d.notTaken == NotTaken::kAreaType)
                 return "area type " + std::to_string(d.areaType) + " is not imported";
             return "group " + std::string(1, GroupLabel(d.group)) + " is not the one chosen";
         case AreaOutcome::kImport: break;
@@ -77,50 +74,40 @@ std::string Reason(const AreaDecision& d) {
 
 // Areas of other groups are not part of the selection; every other area is shown.
 bool InSelection(const AreaDecision& d) {
-    return d.outcome != AreaOutcome::kNotTaken || d.notTaken != "group";
+    return d.outcome != AreaOutcome::kNotTaken || d.notTaken != NotTaken::kGroup;
 }
 
 }  // namespace
 
-Plan BeginPlan(ImportRun& run) {
-    Plan plan;
+void PlanGathering::AreasBegin(const ImportRun& run) {
     plan.selection = SelectionText(run);
     plan.existingAreas = run.existingAreas;
     plan.areaLimit = AreaSlotsLeft(run.mscanRecordSize, 0);
     plan.highQwkIndex = run.highQwkIndex;
-    BeginImport(run);
-    return plan;
 }
 
-Plan PlanAreas(ToolBbs& bbs, ImportRun& run) {
-    Plan plan = BeginPlan(run);
-    const AkaTables akas{bbs.network, bbs.fastEcho};
-    SeekAreaRecords(bbs.fastEcho);
-    AreaDecision d;
-    // The walk goes on after the limit, so that every area it stops is named.
-    while (DecideNextArea(run, bbs.fastEcho, akas, d)) {
-        if (InSelection(d)) plan.areas.push_back(d);
-        if (d.outcome == AreaOutcome::kImport) plan.imported += 1;
-    }
-    return plan;
+void PlanGathering::AreaDecided(const AreaDecision& d, int, int) {
+    if (InSelection(d)) plan.areas.push_back(d);
+    if (d.outcome == AreaOutcome::kImport) plan.imported += 1;
 }
 
-void PlanChanges(Plan& plan, const ImportRun& run) {
-    plan.activeNode = FirstActiveNode();
-    plan.otherRun = RunLockHeld(config.datapath.str());
-    // A run at work has its own marker; only one with no run behind it was cut off.
-    plan.cutOff = !plan.otherRun && CheckEarlierRun().found == EarlierRun::kCutOff;
-    if (plan.imported == 0 || run.mscanRecordSize == 0) return;
-    DosFile mscan;
-    OpenFile(mscan, DataFileName("MSCAN.DAT"), run.mscanRecordSize);
-    const uint32_t users = FileSize(mscan);
-    const std::vector<uint8_t> mask = NewAreaMask(run);
-    std::vector<uint8_t> user(run.mscanRecordSize);
-    for (uint32_t u = 0; u < users; ++u) {
-        ReadRecord(mscan, user.data());
-        if (MergeNewAreaBits(user.data(), run, mask)) plan.usersChanged += 1;
-    }
-    CloseFile(mscan);
+ToolExit MakePlan(BbsSettings& bbs, ImportRun& run, Plan& plan) {
+    PlanGathering gathering;
+    EngineMode dry;
+    dry.write = false;
+    DryRunFindings findings;
+    const RunResult result = RunImportEngine(bbs, run, gathering, dry, &findings);
+    if (ToolExit code = RefusedRun(result)) return code;
+    plan = gathering.plan;
+    plan.findings = findings;
+    plan.mareasGrowth = int64_t(MAreasSizeAfter(run, findings.mareasBytes)) - int64_t(findings.mareasBytes);
+    return kExitOk;
+}
+
+Plan PlanAreas(BbsSettings& bbs, ImportRun& run) {
+    PlanGathering gathering;
+    WalkAreasDry(bbs, run, gathering);
+    return gathering.plan;
 }
 
 std::string PlanRow(const AreaDecision& d, bool wide) {
@@ -144,15 +131,18 @@ std::string PlanRow(const AreaDecision& d, bool wide) {
 
 void PrintPlan(const Plan& plan, bool wide) {
     for (const AreaDecision& d : plan.areas) std::printf("%s\n", PlanRow(d, wide).c_str());
+    const DryRunFindings& f = plan.findings;
     std::printf("%d area%s to import into %d existing (limit %d);\n"
-                "MAREAS.DAT grows by %d bytes; %lld user%s' scan records change.\n",
+                "MAREAS.DAT grows by %lld bytes; %lld user%s' scan records change.\n",
                 plan.imported, plan.imported == 1 ? "" : "s", plan.existingAreas, plan.areaLimit,
-                plan.imported * int32_t(sizeof(marearec)), (long long)plan.usersChanged,
-                plan.usersChanged == 1 ? "" : "s");
-    if (plan.activeNode != 0) std::printf("An import now would be refused: node %d is active.\n", plan.activeNode);
-    if (plan.otherRun) std::printf("An import now would be refused: another run works on these files.\n");
-    if (plan.cutOff)
+                (long long)plan.mareasGrowth, (long long)f.usersChanged, f.usersChanged == 1 ? "" : "s");
+    if (f.activeNode != 0) std::printf("An import now would be refused: node %d is active.\n", f.activeNode);
+    if (f.otherRun) std::printf("An import now would be refused: another run works on these files.\n");
+    if (f.cutOff)
         std::printf("An import now would be refused: an earlier run did not finish\n"
+                    "(zorva-tool check tells more).\n");
+    if (f.tornScanFile)
+        std::printf("An import now would be refused: MSCAN.DAT is not a whole number of scan records\n"
                     "(zorva-tool check tells more).\n");
 }
 
@@ -188,24 +178,24 @@ Json PlanJson(const Plan& plan) {
             {"existingAreas", plan.existingAreas},
             {"areaLimit", plan.areaLimit},
             {"highQwkIndex", plan.highQwkIndex},
-            {"activeNode", plan.activeNode == 0 ? Json(nullptr) : Json(plan.activeNode)},
-            {"otherRun", plan.otherRun},
-            {"cutOffRun", plan.cutOff},
+            {"activeNode", plan.findings.activeNode == 0 ? Json(nullptr) : Json(plan.findings.activeNode)},
+            {"otherRun", plan.findings.otherRun},
+            {"cutOffRun", plan.findings.cutOff},
+            {"tornScanFile", plan.findings.tornScanFile},
             {"imported", plan.imported},
-            {"mareasGrowth", plan.imported * int32_t(sizeof(marearec))},
-            {"usersChanged", plan.usersChanged},
+            {"mareasGrowth", plan.mareasGrowth},
+            {"usersChanged", plan.findings.usersChanged},
             {"areas", areas}};
 }
 
-int RunPlan(const PlanOptions& options) {
-    ToolBbs bbs;
-    ImportRun importRun;
-    if (int code = ReadBbsConfiguration(bbs)) return code;
-    if (int code = RefuseTwins(RunFileNames())) return code;
-    if (!ChooseGroupArgument(options.group, bbs.fastEcho, importRun)) return kExitUsage;
-    if (int code = ReadBbsAreas(bbs, importRun)) return code;
-    Plan plan = PlanAreas(bbs, importRun);
-    PlanChanges(plan, importRun);
+ToolExit RunPlan(const PlanOptions& options) {
+    BbsSettings bbs;
+    ImportRun run;
+    if (ToolExit code = ReadBbsConfiguration(bbs)) return code;
+    if (ToolExit code = RefuseTwins(RunFileNames())) return code;
+    if (!ChooseGroupArgument(options.group, bbs.fastEcho, run)) return kExitUsage;
+    Plan plan;
+    if (ToolExit code = MakePlan(bbs, run, plan)) return code;
     if (options.json) {
         PrintJson(PlanJson(plan));
     } else {

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-
 #include "import/import_core.h"
-#include "tool/field_json.h"
+#include "import/import_engine.h"
 #include "tool/bbs.h"
+#include "tool/field_json.h"
+#include "tool/tool.h"
 
 struct Plan {
     std::string selection;   // "A" or "all"
@@ -18,21 +19,25 @@ struct Plan {
     int32_t highQwkIndex = 0;
     std::vector<AreaDecision> areas;
     int32_t imported = 0;
-    int64_t usersChanged = 0;
-    int32_t activeNode = 0;  // 0: none
-    bool otherRun = false;   // another run works on the files
-    bool cutOff = false;     // an earlier run was cut off while it changed the files
+    int64_t mareasGrowth = 0;  // bytes MAREAS.DAT grows by
+    DryRunFindings findings;   // what a run now would be refused for; usersChanged
 };
 
-// The plan's head (selection, existing areas, limit, highest QWK index) as the run stands,
-// and the run made ready for the walk (BeginImport).
-Plan BeginPlan(ImportRun& run);
-// The selection's areas as they come, through the import core; run is left as after the
-// import. Reads FASTECHO.CFG's area records and NETWORK.DAT (already in bbs).
-Plan PlanAreas(ToolBbs& bbs, ImportRun& run);
-// Counts the users whose scan records the run's new areas would change (MSCAN.DAT read
-// only), and notes an active node.
-void PlanChanges(Plan& plan, const ImportRun& run);
+// Gathers the plan as the engine runs: its head when the walk begins, then every area
+// of the selection (areas of other groups are not part of it).
+class PlanGathering : public RunObserver {
+public:
+    Plan plan;
+    void AreasBegin(const ImportRun& run) override;
+    void AreaDecided(const AreaDecision& d, int read, int total) override;
+};
+
+// The plan of an import of the run's choice: the engine's dry run. Returns kExitOk, or
+// the exit code after its message (a file missing).
+ToolExit MakePlan(BbsSettings& bbs, ImportRun& run, Plan& plan);
+// The selection's areas as they come, over MAREAS.DAT's areas already noted in run and
+// NETWORK.DAT already read; nothing else is looked at.
+Plan PlanAreas(BbsSettings& bbs, ImportRun& run);
 
 // One row per area for people: tag, outcome, area number, QWK index, name, file, AKA or
 // the reason of a skip; within 80 columns (a long value cut with "…") unless wide.

@@ -9,15 +9,17 @@
 #include "tool/output.h"
 
 // Exit codes, in the manner of sysexits.h.
-inline constexpr int kExitOk = 0;          // done; also: nothing to do
-inline constexpr int kExitFindings = 1;    // check found an error
-inline constexpr int kExitAreaLimit = 3;   // the area limit stopped the import
-inline constexpr int kExitUsage = 64;      // the command line is wrong
-inline constexpr int kExitDataError = 65;  // a file's content refused
-inline constexpr int kExitNoInput = 66;    // an input file missing
-inline constexpr int kExitIoError = 74;    // a file operation failed
-inline constexpr int kExitTempFail = 75;   // refused for now: a node active, another run working
-inline constexpr int kExitInterrupted = 130;  // Ctrl-C at a question: nothing changed
+enum ToolExit : int {
+    kExitOk = 0,          // done; also: nothing to do
+    kExitFindings = 1,    // check found an error
+    kExitAreaLimit = 3,   // the area limit stopped the import
+    kExitUsage = 64,      // the command line is wrong
+    kExitDataError = 65,  // a file's content refused
+    kExitNoInput = 66,    // an input file missing
+    kExitIoError = 74,    // a file operation failed
+    kExitTempFail = 75,   // refused for now: a node active, another run working
+    kExitInterrupted = 130,  // Ctrl-C at a question: nothing changed
+};
 
 // Options every command may use.
 struct ToolOptions {
@@ -32,7 +34,7 @@ struct PlanOptions {
     bool json = false;
     bool wide = false;  // rows not cut to 80 columns
 };
-int RunPlan(const PlanOptions& options);
+ToolExit RunPlan(const PlanOptions& options);
 
 struct ImportOptions {
     std::string group;
@@ -40,7 +42,7 @@ struct ImportOptions {
     bool json = false;
     bool wide = false;
 };
-int RunImport(const ImportOptions& options);
+ToolExit RunImport(const ImportOptions& options);
 
 struct UndoOptions {
     bool yes = false;

@@ -27,9 +27,9 @@
 #include "import/run_marker.h"
 #include "platform/files.h"
 #include "platform/run_lock.h"
-#include "platform/terminal.h"
-#include "shell/safety_steps.h"
-#include "tool/backups.h"
+#include "common/cp437.h"
+#include "import/safety_steps.h"
+#include "import/backups.h"
 #include "tool/bbs.h"
 #include "tool/commands.h"
 #include "tool/tool.h"
@@ -133,7 +133,7 @@ void Restore(const BackupProof& proof) {
 }  // namespace
 
 int RunUndo(const UndoOptions& options) {
-    ToolBbs bbs;
+    BbsSettings bbs;
     if (int code = ReadTelegardSettings(bbs)) return code;
     if (int code = RefuseTwins(RunFileNames())) return code;
     for (const char* name : {"MAREAS.DAT", "MSCAN.DAT", "NODES.DAT"})

@@ -2,6 +2,8 @@
 
 #include <vterm.h>
 
+#include "common/cp437.h"
+#include "common/number_text.h"
 #include "console/console.h"
 #include "console_test_terminal.h"
 

@@ -41,7 +41,7 @@ struct Case {
     int address;
     // what must come of it
     AreaOutcome outcome;
-    const char* notTaken;
+    NotTaken notTaken;
     int32_t index;          // kImport: the record's index; kDuplicate: the owner's
     int32_t qwk;            // kImport
     int aka;                // kImport
@@ -81,7 +81,7 @@ TEST_P(CoreTable, DecidesAndUpdatesTheRun) {
     const AkaTables akas{network, fe};
     AreaDecision d = DecideArea(run, MakeArea("TAG", c.group, c.type, c.format, c.path, c.address), akas, 777);
     EXPECT_EQ(int(d.outcome), int(c.outcome));
-    EXPECT_EQ(d.notTaken, c.notTaken);
+    EXPECT_EQ(int(d.notTaken), int(c.notTaken));
     if (c.outcome == AreaOutcome::kImport) {
         EXPECT_EQ(d.index, c.index);
         EXPECT_EQ(d.record.qwkindex.gets(), c.qwk);
@@ -113,30 +113,30 @@ constexpr auto kImport = AreaOutcome::kImport;
 INSTANTIATE_TEST_SUITE_P(
     Rules, CoreTable,
     ::testing::Values(
-        Case{"Imported", false, 3, 16, 12, 3, 2, 0, 3, "C:\\M\\NEW", 0, kImport, "", 3, 13, 3},
-        Case{"NetmailSquish", false, 3, 16, 12, 3, 2, 1, 2, "C:\\M\\NEW", 0, kImport, "", 3, 13, 3},
-        Case{"OtherGroup", false, 3, 16, 12, 3, 1, 0, 3, "C:\\M\\NEW", 0, AreaOutcome::kNotTaken, "group", 0, 0, 0},
-        Case{"AllTakesEveryGroup", true, 3, 16, 12, 3, 7, 0, 3, "C:\\M\\NEW", 1, kImport, "", 3, 13, 7},
-        Case{"Format", false, 3, 16, 12, 3, 2, 0, 4, "C:\\M\\NEW", 0, AreaOutcome::kNotTaken, "format", 0, 0, 0},
-        Case{"AreaType", false, 3, 16, 12, 3, 2, 2, 3, "C:\\M\\NEW", 0, AreaOutcome::kNotTaken, "area type", 0, 0, 0},
+        Case{"Imported", false, 3, 16, 12, 3, 2, 0, 3, "C:\\M\\NEW", 0, kImport, NotTaken::kTaken, 3, 13, 3},
+        Case{"NetmailSquish", false, 3, 16, 12, 3, 2, 1, 2, "C:\\M\\NEW", 0, kImport, NotTaken::kTaken, 3, 13, 3},
+        Case{"OtherGroup", false, 3, 16, 12, 3, 1, 0, 3, "C:\\M\\NEW", 0, AreaOutcome::kNotTaken, NotTaken::kGroup, 0, 0, 0},
+        Case{"AllTakesEveryGroup", true, 3, 16, 12, 3, 7, 0, 3, "C:\\M\\NEW", 1, kImport, NotTaken::kTaken, 3, 13, 7},
+        Case{"Format", false, 3, 16, 12, 3, 2, 0, 4, "C:\\M\\NEW", 0, AreaOutcome::kNotTaken, NotTaken::kFormat, 0, 0, 0},
+        Case{"AreaType", false, 3, 16, 12, 3, 2, 2, 3, "C:\\M\\NEW", 0, AreaOutcome::kNotTaken, NotTaken::kAreaType, 0, 0, 0},
         Case{"DuplicateInOtherCase", false, 3, 16, 12, 3, 2, 0, 3, "C:\\M\\General.MSG", 0, AreaOutcome::kDuplicate,
-             "", 0, 0, 0},
-        Case{"Directory40Fits", false, 3, 16, 12, 3, 2, 0, 3, kDir40 + "NEW", 0, kImport, "", 3, 13, 3},
-        Case{"Directory41", false, 3, 16, 12, 3, 2, 0, 3, kDir41 + "NEW", 0, AreaOutcome::kPathTooLong, "", 0, 0, 0},
-        Case{"DuplicateBeforePath", false, 3, 16, 12, 3, 2, 0, 3, kDir41 + "GENERAL", 0, AreaOutcome::kDuplicate, "",
+             NotTaken::kTaken, 0, 0, 0},
+        Case{"Directory40Fits", false, 3, 16, 12, 3, 2, 0, 3, kDir40 + "NEW", 0, kImport, NotTaken::kTaken, 3, 13, 3},
+        Case{"Directory41", false, 3, 16, 12, 3, 2, 0, 3, kDir41 + "NEW", 0, AreaOutcome::kPathTooLong, NotTaken::kTaken, 0, 0, 0},
+        Case{"DuplicateBeforePath", false, 3, 16, 12, 3, 2, 0, 3, kDir41 + "GENERAL", 0, AreaOutcome::kDuplicate, NotTaken::kTaken,
              0, 0, 0},
-        Case{"LastSlot", false, 7, 1, 12, 3, 2, 0, 3, "C:\\M\\NEW", 0, kImport, "", 7, 13, 3},
-        Case{"LimitBeforeDuplicate", false, 8, 1, 12, 3, 2, 0, 3, "C:\\M\\GENERAL", 0, AreaOutcome::kLimit, "", 0, 0,
+        Case{"LastSlot", false, 7, 1, 12, 3, 2, 0, 3, "C:\\M\\NEW", 0, kImport, NotTaken::kTaken, 7, 13, 3},
+        Case{"LimitBeforeDuplicate", false, 8, 1, 12, 3, 2, 0, 3, "C:\\M\\GENERAL", 0, AreaOutcome::kLimit, NotTaken::kTaken, 0, 0,
              0},
-        Case{"MoreAreasThanBits", false, 20, 1, 12, 3, 2, 0, 3, "C:\\M\\NEW", 0, AreaOutcome::kLimit, "", 0, 0, 0},
-        Case{"LimitOf32768", false, 32768, 8192, 12, 3, 2, 0, 3, "C:\\M\\NEW", 0, AreaOutcome::kLimit, "", 0, 0, 0},
-        Case{"AkaMatchesZone", false, 3, 16, 12, 21, 2, 0, 3, "C:\\M\\NEW", 0, kImport, "", 3, 13, 2},
-        Case{"AkaOtherZone", false, 3, 16, 12, 21, 2, 0, 3, "C:\\M\\NEW", 1, kImport, "", 3, 13, 7},
-        Case{"AkaNoZoneMatches", false, 3, 16, 12, 21, 2, 0, 3, "C:\\M\\NEW", 2, kImport, "", 3, 13, 1},
-        Case{"AkaNoSuchAddress", false, 3, 16, 12, 21, 2, 0, 3, "C:\\M\\NEW", 3, kImport, "", 3, 13, 1},
-        Case{"AllMatchesZones", true, 3, 16, 12, 5, 2, 0, 3, "C:\\M\\NEW", 1, kImport, "", 3, 13, 7},
-        Case{"QwkWraps", false, 3, 16, INT32_MAX, 3, 2, 0, 3, "C:\\M\\NEW", 0, kImport, "", 3, INT32_MIN, 3},
-        Case{"QwkAllNegative", false, 3, 16, -9, 3, 2, 0, 3, "C:\\M\\NEW", 0, kImport, "", 3, -8, 3}),
+        Case{"MoreAreasThanBits", false, 20, 1, 12, 3, 2, 0, 3, "C:\\M\\NEW", 0, AreaOutcome::kLimit, NotTaken::kTaken, 0, 0, 0},
+        Case{"LimitOf32768", false, 32768, 8192, 12, 3, 2, 0, 3, "C:\\M\\NEW", 0, AreaOutcome::kLimit, NotTaken::kTaken, 0, 0, 0},
+        Case{"AkaMatchesZone", false, 3, 16, 12, 21, 2, 0, 3, "C:\\M\\NEW", 0, kImport, NotTaken::kTaken, 3, 13, 2},
+        Case{"AkaOtherZone", false, 3, 16, 12, 21, 2, 0, 3, "C:\\M\\NEW", 1, kImport, NotTaken::kTaken, 3, 13, 7},
+        Case{"AkaNoZoneMatches", false, 3, 16, 12, 21, 2, 0, 3, "C:\\M\\NEW", 2, kImport, NotTaken::kTaken, 3, 13, 1},
+        Case{"AkaNoSuchAddress", false, 3, 16, 12, 21, 2, 0, 3, "C:\\M\\NEW", 3, kImport, NotTaken::kTaken, 3, 13, 1},
+        Case{"AllMatchesZones", true, 3, 16, 12, 5, 2, 0, 3, "C:\\M\\NEW", 1, kImport, NotTaken::kTaken, 3, 13, 7},
+        Case{"QwkWraps", false, 3, 16, INT32_MAX, 3, 2, 0, 3, "C:\\M\\NEW", 0, kImport, NotTaken::kTaken, 3, INT32_MIN, 3},
+        Case{"QwkAllNegative", false, 3, 16, -9, 3, 2, 0, 3, "C:\\M\\NEW", 0, kImport, NotTaken::kTaken, 3, -8, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ImportCore, ImportAllNeverChangesTheDefaultsItWasGiven) {

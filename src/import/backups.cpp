@@ -1,4 +1,4 @@
-#include "tool/backups.h"
+#include "import/backups.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "shell/safety_steps.h"
+#include "import/safety_steps.h"
 
 #include "foreign/network.h"
 #include "foreign/telegard_config.h"
@@ -10,6 +10,14 @@ namespace {
 constexpr uint32_t kCopyBlock = 4 << 20;
 constexpr size_t kNameLength = 12;
 }  // namespace
+
+bool OpenIfThere(DosFile& f, const std::string& dosPath, uint32_t recordSize, Site site) {
+    int error = TryOpenFile(f, dosPath, recordSize);
+    if (error == kFileNotFound || error == kPathNotFound) return false;
+    // The guarded open fails the same way and names the file and the operation.
+    if (error != 0) OpenFile(f, dosPath, recordSize, site);
+    return true;
+}
 
 bool CopyToBackup(std::string source, std::string backup, std::vector<BackupCopy>& copies) {
     if (source.size() > kNameLength) source.resize(kNameLength);

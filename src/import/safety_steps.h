@@ -1,5 +1,5 @@
-// What the import run does before it changes any Telegard file. Each step reports what
-// it found; the run sequence decides how the run ends.
+// The safety steps of an import run, shared by zorva and zorva-tool: each reports what it
+// found; the engine decides how the run goes on.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,11 @@
 #include <vector>
 
 #include "platform/files.h"
+
+// Opens an existing file the run needs: false when it, or its directory, is missing.
+// Anything else that keeps it from opening (a directory or FIFO in its place, no access,
+// the read-only attribute) is a failed guarded open, reported as every other one.
+bool OpenIfThere(DosFile& f, const std::string& dosPath, uint32_t recordSize, Site site = Site::current());
 
 // A backup copied under its temporary name, waiting for InstallBackups.
 struct BackupCopy {

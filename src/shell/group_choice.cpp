@@ -1,4 +1,4 @@
-#include "import/group_choice.h"
+#include "shell/group_choice.h"
 
 #include <string>
 

@@ -1,0 +1,278 @@
+#include "import/import_engine.h"
+
+#include <vector>
+
+#include "defaults/defaults_record.h"
+#include "foreign/telegard_config.h"
+#include "import/area_construction.h"
+#include "import/marea.h"
+#include "import/run_marker.h"
+#include "import/safety_steps.h"
+#include "import/scan_flags.h"
+#include "platform/report.h"
+#include "platform/run_lock.h"
+#include "platform/system.h"
+
+namespace {
+
+// The walk's source of areas: FASTECHO.CFG's area records in file order. False when all
+// AreaCount records are read, or the file ended inside one (a partly present record is
+// not imported).
+bool ReadNextArea(FastEchoFile& fastEcho, FastEchoArea& area) {
+    return fastEcho.areasRead < fastEcho.header.AreaCount.gets() && ReadArea(fastEcho, area);
+}
+
+// Where a new record goes: its own place in MAREAS.DAT.
+void AppendRecord(DosFile& mareas, const AreaDecision& d) {
+    WriteMArea(mareas, d.index, d.record);
+}
+
+RunResult Ended(RunEnd end, std::string file = std::string()) {
+    RunResult result;
+    result.end = end;
+    result.file = std::move(file);
+    return result;
+}
+
+// The file's size in bytes; false when it (or its directory) is missing.
+bool SizeIfThere(const std::string& dosPath, uint32_t& bytes) {
+    DosFile f;
+    if (!OpenIfThere(f, dosPath, 1)) return false;
+    bytes = FileSize(f);
+    CloseFile(f);
+    return true;
+}
+
+// Every check that needs no change: the files there and regular, MAREAS.DAT with a
+// record, MSCAN.DAT whole scan records, the nodes; in a dry run also another run and a
+// cut-off one. A run that writes stops at the first refusal; a dry run notes it.
+bool Prepare(BbsSettings& settings, const ImportRun& run, const EngineMode& mode, DryRunFindings& findings,
+             RunResult& result) {
+    uint32_t bytes = 0;
+    const std::string network = DataFileName("NETWORK.DAT");
+    if (!SizeIfThere(network, bytes)) {
+        result = Ended(RunEnd::kFileMissing, network);
+        return false;
+    }
+    ReadNetworkRecord(settings.networkFile, settings.network);
+    CloseFile(settings.networkFile);
+    settings.networkRead = true;
+
+    const std::string mareas = DataFileName("MAREAS.DAT");
+    if (!SizeIfThere(mareas, findings.mareasBytes)) {
+        result = Ended(RunEnd::kFileMissing, mareas);
+        return false;
+    }
+    if (findings.mareasBytes < sizeof(marearec)) {
+        // Holding no record, it fails its first read here, before anything has changed.
+        ImportRun scratch;
+        ReadMAreas(scratch);
+    }
+
+    const std::string mscan = DataFileName("MSCAN.DAT");
+    if (!SizeIfThere(mscan, bytes)) {
+        result = Ended(RunEnd::kFileMissing, mscan);
+        return false;
+    }
+    // A partial scan record would stop the scan update after every area is appended.
+    if (run.mscanRecordSize != 0 && bytes % run.mscanRecordSize != 0) {
+        findings.tornScanFile = true;
+        if (mode.write) {
+            result = Ended(RunEnd::kTornScanFile, mscan);
+            return false;
+        }
+    }
+
+    const std::string nodes = DataFileName("NODES.DAT");
+    if (!SizeIfThere(nodes, bytes)) {
+        result = Ended(RunEnd::kFileMissing, nodes);
+        return false;
+    }
+    findings.activeNode = FirstActiveNode();
+    if (findings.activeNode != 0 && mode.write) {
+        result = Ended(RunEnd::kNodeActive);
+        result.node = findings.activeNode;
+        return false;
+    }
+
+    if (!mode.write) {
+        findings.otherRun = RunLockHeld(config.datapath.str());
+        // A run at work has its own marker; only one with no run behind it was cut off.
+        findings.cutOff = !findings.otherRun && CheckEarlierRun().found == EarlierRun::kCutOff;
+    }
+    return true;
+}
+
+// The run lock, then what an earlier run left: the steps before the first backup.
+bool LockAndLookBack(RunResult& result) {
+    // Two runs on the same files would number their areas from the same highest QWK
+    // index and overwrite each other's backups; the lock keeps a second one out.
+    int taken = TakeRunLock(config.datapath.str());
+    if (taken == kRunLockBusy) {
+        result = Ended(RunEnd::kOtherRun);
+        return false;
+    }
+    // A missing data directory is told by the first backup.
+    if (taken != 0 && taken != kFileNotFound && taken != kPathNotFound) {
+        result = Ended(RunEnd::kLockFailed);
+        result.error = taken;
+        return false;
+    }
+    // After a run cut off while it changed MAREAS.DAT or MSCAN.DAT, the backups are the
+    // only copy of the files as they were: new ones must not be made over them.
+    EarlierRunCheck earlier = CheckEarlierRun();
+    if (earlier.found == EarlierRun::kCutOff) {
+        result = Ended(RunEnd::kCutOff);
+        return false;
+    }
+    if (earlier.found == EarlierRun::kChangedNothing) EraseRunMarker();
+    // Two host files that DOS takes for one of the run's files: the emulator shows one of
+    // them, perhaps not the one we would change. Refused as a file that may not be
+    // opened, before the first backup.
+    for (const std::string& file : RunFileNames()) {
+        if (!TwinsOf(file).empty()) IoErrorReport(kAccessDenied, Site::current());
+    }
+    return true;
+}
+
+// The backups, the nodes and TGLOCK.1, each told to the observer around its work.
+bool ProtectedSteps(ImportRun& run, RunObserver& observer, RunResult& result) {
+    struct Copy {
+        RunStep step;
+        const char* source;
+        const char* backup;
+    };
+    const Copy copies[] = {{RunStep::kBackupMAreas, "MAREAS.DAT", "MAREAS.BAK"},
+                           {RunStep::kBackupMScan, "MSCAN.DAT", "MSCAN.BAK"}};
+    // The copies go to the disk together, before the old pair is replaced; a source not
+    // found keeps the backups made before it.
+    std::vector<BackupCopy> made;
+    for (const auto& [step, source, backup] : copies) {
+        observer.StepBegins(step, run);
+        if (!CopyToBackup(source, backup, made)) {
+            InstallBackups(made);
+            result = Ended(RunEnd::kSourceMissing, source);
+            return false;
+        }
+        if (step == RunStep::kBackupMScan) InstallBackups(made);
+        observer.StepDone(step, run);
+    }
+
+    observer.StepBegins(RunStep::kNodeCheck, run);
+    if (int32_t node = FirstActiveNode()) {
+        result = Ended(RunEnd::kNodeActive);
+        result.node = node;
+        return false;
+    }
+    observer.StepDone(RunStep::kNodeCheck, run);
+
+    run.lockFile = CreateLockFile();
+    observer.StepDone(RunStep::kLockFile, run);
+    return true;
+}
+
+// The walk over FastEcho's areas through the import core. Writing, each new record is
+// appended and the walk stops at the area limit; dry, it goes on to name every area the
+// limit stops. True when the limit was met.
+bool WalkAreas(BbsSettings& settings, ImportRun& run, RunObserver& observer, bool write) {
+    observer.AreasBegin(run);
+    run.startTime = TimeOfDaySeconds();
+    BeginImport(run);
+
+    DosFile mareas;
+    if (write) OpenMAreas(mareas);
+    if (!settings.networkRead) {
+        ReadNetworkRecord(settings.networkFile, settings.network);
+        settings.networkRead = true;
+    }
+    const AkaTables akas{settings.network, settings.fastEcho};
+
+    SeekAreaRecords(settings.fastEcho);
+    const int total = settings.fastEcho.header.AreaCount.gets();
+    bool limit = false;
+    FastEchoArea area;
+    while (ReadNextArea(settings.fastEcho, area)) {
+        // The clock is read only for an area that may become a record.
+        const bool taken = NotTakenReason(run, area) == NotTaken::kTaken;
+        AreaDecision d = DecideArea(run, area, akas, taken ? SecondsSince1970(ReadClock()) : 0);
+        observer.AreaDecided(d, settings.fastEcho.areasRead, total);
+        if (d.outcome == AreaOutcome::kLimit) {
+            limit = true;
+            if (write) break;
+        }
+        if (write && d.outcome == AreaOutcome::kImport) AppendRecord(mareas, d);
+    }
+    if (write) CloseFile(mareas);
+    return limit;
+}
+
+// The users whose scan records the run's new areas would change; MSCAN.DAT only read.
+int64_t UsersChanged(const ImportRun& run) {
+    if (run.lastNewArea < run.firstNewArea || run.mscanRecordSize == 0) return 0;
+    DosFile mscan;
+    OpenFile(mscan, DataFileName("MSCAN.DAT"), run.mscanRecordSize);
+    const uint32_t users = FileSize(mscan);
+    const std::vector<uint8_t> mask = NewAreaMask(run);
+    std::vector<uint8_t> user(run.mscanRecordSize);
+    int64_t changed = 0;
+    for (uint32_t u = 0; u < users; ++u) {
+        ReadRecord(mscan, user.data());
+        if (MergeNewAreaBits(user.data(), run, mask)) changed += 1;
+    }
+    CloseFile(mscan);
+    return changed;
+}
+
+}  // namespace
+
+RunResult RunImportEngine(BbsSettings& settings, ImportRun& run, RunObserver& observer, const EngineMode& mode,
+                          DryRunFindings* findings) {
+    DryRunFindings noted;
+    RunResult result;
+    run.defaults = defaults;
+    run.mscanRecordSize = config.mscanrecsize.get();
+
+    if (mode.checkFirst || !mode.write) {
+        if (!Prepare(settings, run, mode, noted, result)) return result;
+    }
+    if (mode.write) {
+        if (!LockAndLookBack(result)) return result;
+        if (!ProtectedSteps(run, observer, result)) return result;
+    }
+
+    observer.StepBegins(RunStep::kHighQwk, run);
+    ReadMAreas(run);
+    observer.StepDone(RunStep::kHighQwk, run);
+
+    if (!observer.ChooseAreas(run)) {
+        if (mode.write) EraseFile(run.lockFile);
+        return Ended(RunEnd::kLeft);
+    }
+    if (mode.write) CreateRunMarker(MarkerOfThisRun(mode.program, run.mscanRecordSize));
+
+    const bool limit = WalkAreas(settings, run, observer, mode.write);
+    if (limit) observer.AreaLimitReached();
+
+    observer.StepBegins(RunStep::kScanUpdate, run);
+    if (mode.write) {
+        UpdateScanFlags(run);
+        EraseRunMarker();
+    } else {
+        noted.usersChanged = UsersChanged(run);
+    }
+    observer.StepDone(RunStep::kScanUpdate, run);
+    run.endTime = TimeOfDaySeconds();
+    if (mode.write) EraseFile(run.lockFile);
+
+    if (findings != nullptr) *findings = noted;
+    return Ended(limit ? RunEnd::kAreaLimit : RunEnd::kDone);
+}
+
+void WalkAreasDry(BbsSettings& settings, ImportRun& run, RunObserver& observer) {
+    WalkAreas(settings, run, observer, false);
+}
+
+uint32_t MAreasSizeAfter(const ImportRun& run, uint32_t sizeBefore) {
+    if (run.lastNewArea < run.firstNewArea) return sizeBefore;
+    return uint32_t(run.lastNewArea + 1) * uint32_t(sizeof(marearec));
+}

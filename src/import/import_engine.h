@@ -1,0 +1,117 @@
+// The import engine: one run of an import, the same for zorva, zorva-tool import and
+// zorva-tool plan. It checks what needs no change, takes the run lock, makes the
+// backups, checks the nodes, creates TGLOCK.1, reads MAREAS.DAT, asks for the choice,
+// leaves the run marker, walks FastEcho's areas through the import core, updates the
+// scan records and ends. It tells an observer what happens and returns how the run
+// ended; each program words that and turns it into its exit code at its own top.
+//
+// Order. zorva's order is the one its screens show: the lock, the earlier run, the two
+// backups, the nodes, TGLOCK.1, MAREAS.DAT, the group choice, NETWORK.DAT when the
+// walk begins. With checkFirst (zorva-tool) the same steps run in the same order, but
+// before any of them every file the run needs is opened and checked (there, a regular
+// file, MSCAN.DAT a whole number of scan records, a node, another run, a cut-off run),
+// so that a run refused for any of these has changed nothing.
+//
+// Dry run (write off, for plan): the checks are made and noted, not acted on; no lock,
+// no backup, no TGLOCK.1, no marker; the walk goes on past the limit so that every area
+// it stops is named, and the scan update only counts the users it would change.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "foreign/fastecho.h"
+#include "foreign/network.h"
+#include "import/import_core.h"
+#include "platform/files.h"
+
+// The settings a run reads once, owned by the program's top: CONFIG.TG's file (the
+// record is `config`), FASTECHO.CFG open with its header and tables, NETWORK.DAT's file
+// and record. zorva keeps the files open to the end of its run.
+struct BbsSettings {
+    DosFile configFile;
+    FastEchoFile fastEcho;
+    DosFile networkFile;
+    networkrec network{};
+    bool networkRead = false;  // network holds NETWORK.DAT's record
+};
+
+// The steps the observer hears of, before their work and once it is done.
+enum class RunStep {
+    kBackupMAreas,  // MAREAS.DAT to MAREAS.BAK
+    kBackupMScan,   // MSCAN.DAT to MSCAN.BAK
+    kNodeCheck,     // NODES.DAT
+    kLockFile,      // TGLOCK.1 created (done only)
+    kHighQwk,       // MAREAS.DAT read: its names and the highest QWK index
+    kScanUpdate,    // the scan records of MSCAN.DAT
+};
+
+// How a run ended.
+enum class RunEnd {
+    kDone,           // every area walked and the scan records updated
+    kAreaLimit,      // the area limit stopped the walk; what fitted is imported
+    kLeft,           // the choice was to import nothing (Enter at the group screen)
+    kOtherRun,       // another run holds the run lock
+    kLockFailed,     // the data directory could not be locked (error)
+    kCutOff,         // an earlier run was cut off while it changed the files
+    kSourceMissing,  // the source of a backup is missing (file)
+    kNodeActive,     // a node is active (node)
+    kFileMissing,    // checkFirst: a file the run needs is missing (file)
+    kTornScanFile,   // checkFirst: MSCAN.DAT is no whole number of scan records (file)
+};
+
+struct RunResult {
+    RunEnd end = RunEnd::kDone;
+    std::string file;  // kSourceMissing: the name; kFileMissing, kTornScanFile: the DOS path
+    int32_t node = 0;  // kNodeActive: the node's number, from 1
+    int error = 0;     // kLockFailed: the DOS error
+};
+
+// What a dry run found that a run now would be refused for, and what it would change.
+struct DryRunFindings {
+    int32_t activeNode = 0;  // 0: none
+    bool otherRun = false;
+    bool cutOff = false;
+    bool tornScanFile = false;
+    int64_t usersChanged = 0;
+    uint32_t mareasBytes = 0;  // MAREAS.DAT's size before
+};
+
+// Hears what the run does. Every call comes before the work it names, or right after
+// it; nothing of the run's files may be touched here.
+class RunObserver {
+public:
+    virtual ~RunObserver() = default;
+    virtual void StepBegins(RunStep, const ImportRun&) {}
+    virtual void StepDone(RunStep, const ImportRun&) {}
+    // After TGLOCK.1 and MAREAS.DAT: sets run.chosenGroup and run.importAll; false to
+    // import nothing. The default keeps the choice given before the run.
+    virtual bool ChooseAreas(ImportRun&) { return true; }
+    // Before the walk, with MAREAS.DAT's areas and the highest QWK index in the run.
+    virtual void AreasBegin(const ImportRun&) {}
+    // Each area record read (read of total), whatever becomes of it.
+    virtual void AreaDecided(const AreaDecision&, int /*read*/, int /*total*/) {}
+    // The area limit stopped the walk; the scan update follows.
+    virtual void AreaLimitReached() {}
+};
+
+struct EngineMode {
+    bool write = true;          // false: a dry run
+    bool checkFirst = false;    // every check before the first change
+    const char* program = "zorva";  // named in the run marker
+};
+
+// Runs an import over the settings read (config, defaults and settings.fastEcho); run
+// holds the choice when the observer does not make it. The findings are filled in a
+// dry run. A failed guarded operation ends the process through the failure handler.
+RunResult RunImportEngine(BbsSettings& settings, ImportRun& run, RunObserver& observer, const EngineMode& mode,
+                          DryRunFindings* findings = nullptr);
+
+// The walk alone, dry, over the run as it stands (MAREAS.DAT's areas noted in it and
+// settings.network read): every area decided and told to the observer, nothing written.
+void WalkAreasDry(BbsSettings& settings, ImportRun& run, RunObserver& observer);
+
+// MAREAS.DAT's size in bytes after a run that imported into run (unchanged when it
+// imported nothing): the new records are written from the first free record on, over
+// a partial record at the end.
+uint32_t MAreasSizeAfter(const ImportRun& run, uint32_t sizeBefore);

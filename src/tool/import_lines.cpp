@@ -1,0 +1,114 @@
+#include "tool/import_lines.h"
+
+#include <cstdio>
+#include <string>
+
+#include <unistd.h>
+
+#include "common/number_text.h"
+#include "defaults/defaults_record.h"
+#include "foreign/telegard_config.h"
+#include "platform/system.h"
+#include "tool/bbs.h"
+
+ImportLines::ImportLines(bool json, bool wide) : json_(json), wide_(wide), bar_(isatty(2) != 0) {}
+
+// Step lines go to standard output, or to standard error when it carries the JSON.
+void ImportLines::Step(const std::string& text) const {
+    std::FILE* out = json_ ? stderr : stdout;
+    std::fprintf(out, "%s\n", text.c_str());
+    std::fflush(out);
+}
+
+void ImportLines::StepBegins(RunStep step, const ImportRun&) {
+    if (step == RunStep::kScanUpdate) Step("Updating the scan records of MSCAN.DAT");
+}
+
+void ImportLines::StepDone(RunStep step, const ImportRun& run) {
+    switch (step) {
+        case RunStep::kBackupMAreas: Step("Copied MAREAS.DAT to MAREAS.BAK"); break;
+        case RunStep::kBackupMScan: Step("Copied MSCAN.DAT to MSCAN.BAK"); break;
+        case RunStep::kNodeCheck: Step("No node is active"); break;
+        case RunStep::kLockFile: Step("Created " + NamedFile(run.lockFile)); break;
+        case RunStep::kHighQwk: Step("Highest QWK index: " + std::to_string(run.highQwkIndex)); break;
+        case RunStep::kScanUpdate: break;
+    }
+}
+
+// The bar on a terminal's standard error while the areas are walked, drawn again only
+// when it has moved (or after a line went out over it).
+void ImportLines::ShowProgress(int done, int total) {
+    constexpr int kWidth = 40;
+    const int percent = total > 0 ? done * 100 / total : 100;
+    if (percent == barShown_) return;
+    barShown_ = percent;
+    int filled = total > 0 ? done * kWidth / total : kWidth;
+    std::fprintf(stderr, "\r[%s%s] %d/%d areas", std::string(size_t(filled), '#').c_str(),
+                 std::string(size_t(kWidth - filled), ' ').c_str(), done, total);
+    std::fflush(stderr);
+}
+
+void ImportLines::EndProgress() {
+    if (barShown_ < 0) return;
+    barShown_ = -1;
+    std::fprintf(stderr, "\r%80s\r", "");
+    std::fflush(stderr);
+}
+
+void ImportLines::AreaDecided(const AreaDecision& d, int read, int total) {
+    if (bar_) ShowProgress(read, total);
+    const size_t before = plan.areas.size();
+    PlanGathering::AreaDecided(d, read, total);
+    if (plan.areas.size() == before || json_) return;
+    EndProgress();
+    std::printf("%s\n", PlanRow(d, wide_).c_str());
+}
+
+ToolExit ImportLines::Finish(const RunResult& result, const ImportRun& run) {
+    EndProgress();
+    const bool limit = result.end == RunEnd::kAreaLimit;
+    if (limit) ToolMessage("the area limit of the scan records is reached; resize it with INDEX LIMITS and run again");
+    const double elapsed = ElapsedSeconds(run.startTime, run.endTime);
+    Step("Imported " + std::to_string(plan.imported) + " areas in " + FixedTwo(elapsed) +
+         " seconds; MAREAS.DAT now holds " + std::to_string(run.lastNewArea + 1) + " areas.");
+    if (plan.imported > 0) Step("Remember to run INDEX BUILD AREAS!");
+    if (json_) PrintJson(PlanJson(plan));
+    return limit ? kExitAreaLimit : kExitOk;
+}
+
+ToolExit RefusedRun(const RunResult& result) {
+    switch (result.end) {
+        case RunEnd::kDone:
+        case RunEnd::kAreaLimit:
+        case RunEnd::kLeft: return kExitOk;
+        case RunEnd::kOtherRun:
+            ToolMessage("another run is working on these files (" + NamedFile(config.datapath.str()) +
+                        "); try again when it has finished");
+            return kExitTempFail;
+        case RunEnd::kLockFailed:
+            ToolMessage("cannot lock the data directory " + NamedFile(config.datapath.str()) + ": " +
+                        DosErrorText(result.error));
+            return kExitIoError;
+        case RunEnd::kCutOff:
+            // The backups of a run that was cut off are the only copy of the files before it.
+            ToolMessage("an earlier run did not finish: it was stopped after it began changing MAREAS.DAT and "
+                        "MSCAN.DAT; MAREAS.BAK and MSCAN.BAK hold them as they were and are kept. Run "
+                        "zorva-tool undo to restore them, or zorva-tool check to look first");
+            return kExitDataError;
+        case RunEnd::kSourceMissing:
+            RequireFile(result.file, DataFileName(result.file));  // says what was tried
+            return kExitNoInput;
+        case RunEnd::kFileMissing:
+            RequireFile(result.file.substr(result.file.find_last_of("\\/:") + 1), result.file);
+            return kExitNoInput;
+        case RunEnd::kNodeActive:
+            ToolMessage("node " + std::to_string(result.node) + " is active; run the import when all nodes are clear");
+            return kExitTempFail;
+        case RunEnd::kTornScanFile:
+            ToolMessage(NamedFile(result.file) + " is not a whole number of scan records of " +
+                        std::to_string(config.mscanrecsize.get()) +
+                        " bytes (CONFIG.TG's mscanrecsize); nothing was changed. zorva-tool check tells more");
+            return kExitDataError;
+    }
+    return kExitOk;
+}
