@@ -255,7 +255,7 @@ RunResult RunImportEngine(BbsSettings& settings, ImportRun& run, RunObserver& ob
 
     observer.StepBegins(RunStep::kScanUpdate, run);
     if (mode.write) {
-        UpdateScanFlags(run);
+        noted.usersChanged = UpdateScanFlags(run);
         EraseRunMarker();
     } else {
         noted.usersChanged = UsersChanged(run);

@@ -67,7 +67,8 @@ struct RunResult {
     int error = 0;     // kLockFailed: the DOS error
 };
 
-// What a dry run found that a run now would be refused for, and what it would change.
+// What a dry run found that a run now would be refused for, and what it would change
+// (a run that writes fills in what it changed).
 struct DryRunFindings {
     int32_t activeNode = 0;  // 0: none
     bool otherRun = false;
@@ -102,8 +103,8 @@ struct EngineMode {
 };
 
 // Runs an import over the settings read (config, defaults and settings.fastEcho); run
-// holds the choice when the observer does not make it. The findings are filled in a
-// dry run. A failed guarded operation ends the process through the failure handler.
+// holds the choice when the observer does not make it. The findings are filled at the
+// end of a run that walked the areas. A failed guarded operation ends the process through the failure handler.
 RunResult RunImportEngine(BbsSettings& settings, ImportRun& run, RunObserver& observer, const EngineMode& mode,
                           DryRunFindings* findings = nullptr);
 

@@ -60,8 +60,10 @@ ToolExit RunImport(const ImportOptions& options) {
     EngineMode mode;
     mode.checkFirst = true;
     mode.program = "zorva-tool";
-    const RunResult result = RunImportEngine(bbs, run, lines, mode);
+    DryRunFindings done;
+    const RunResult result = RunImportEngine(bbs, run, lines, mode, &done);
     if (ToolExit code = RefusedRun(result)) return code;
+    NoteFindings(lines.plan, run, done);
     return lines.Finish(result, run);
 }
 

@@ -99,9 +99,13 @@ ToolExit MakePlan(BbsSettings& bbs, ImportRun& run, Plan& plan) {
     const RunResult result = RunImportEngine(bbs, run, gathering, dry, &findings);
     if (ToolExit code = RefusedRun(result)) return code;
     plan = gathering.plan;
+    NoteFindings(plan, run, findings);
+    return kExitOk;
+}
+
+void NoteFindings(Plan& plan, const ImportRun& run, const DryRunFindings& findings) {
     plan.findings = findings;
     plan.mareasGrowth = int64_t(MAreasSizeAfter(run, findings.mareasBytes)) - int64_t(findings.mareasBytes);
-    return kExitOk;
 }
 
 Plan PlanAreas(BbsSettings& bbs, ImportRun& run) {

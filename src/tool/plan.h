@@ -35,6 +35,8 @@ public:
 // The plan of an import of the run's choice: the engine's dry run. Returns kExitOk, or
 // the exit code after its message (a file missing).
 ToolExit MakePlan(BbsSettings& bbs, ImportRun& run, Plan& plan);
+// The findings of a run over the plan, and MAREAS.DAT's growth from them.
+void NoteFindings(Plan& plan, const ImportRun& run, const DryRunFindings& findings);
 // The selection's areas as they come, over MAREAS.DAT's areas already noted in run and
 // NETWORK.DAT already read; nothing else is looked at.
 Plan PlanAreas(BbsSettings& bbs, ImportRun& run);

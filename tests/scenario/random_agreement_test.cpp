@@ -10,6 +10,8 @@
 // `mkbbs DIR dos|os2 N` writes seed N's BBS to run the programs on by hand.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -189,13 +191,14 @@ void CheckSeed(uint32_t seed, bool withZorva) {
     // import: the plan's areas and records are what it appended.
     Tree byTool(r);
     const Bytes mareasBefore = byTool.Data("MAREAS.DAT"), mscanBefore = byTool.Data("MSCAN.DAT");
+    const Snapshot toolBefore = Snap(byTool.dir.path());
     Tree::End importEnd = byTool.Tool({"import", r.group, "--yes", "--json"});
     ASSERT_TRUE(importEnd.status.exited) << importEnd.err;
     EXPECT_EQ(importEnd.status.code, toolCode) << importEnd.err;
     const Bytes mareasAfter = byTool.Data("MAREAS.DAT"), mscanAfter = byTool.Data("MSCAN.DAT");
     if (refused) {
-        EXPECT_EQ(mareasAfter, mareasBefore);
-        EXPECT_EQ(mscanAfter, mscanBefore);
+        // The import checks everything before its first change: a refusal changes nothing.
+        EXPECT_TRUE(Snap(byTool.dir.path()) == toolBefore) << "the refused import changed the tree";
     } else {
         const json done = json::parse(importEnd.out, nullptr, false);
         ASSERT_FALSE(done.is_discarded()) << importEnd.out << importEnd.err;
@@ -228,6 +231,8 @@ void CheckSeed(uint32_t seed, bool withZorva) {
             changed += differs;
         }
         EXPECT_EQ(plan["usersChanged"], changed);
+        EXPECT_EQ(done["usersChanged"], changed);
+        EXPECT_EQ(plan["mareasGrowth"], int64_t(mareasAfter.size()) - int64_t(mareasBefore.size()));
     }
 
     if (!withZorva) return;
@@ -249,7 +254,14 @@ void CheckSeed(uint32_t seed, bool withZorva) {
     for (const auto& [name, bytes] : z) names.push_back(name);
     for (const auto& [name, bytes] : t)
         if (!z.count(name)) names.push_back(name);
+    // zorva refuses an active node after it has made its backups (and erased the marker
+    // of an earlier run that changed nothing); the import refuses it before any change.
+    auto touchedBeforeNodeCheck = [](std::string name) {
+        for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+        return name.ends_with("/MAREAS.BAK") || name.ends_with("/MSCAN.BAK") || name.ends_with("/ZORVA.RUN");
+    };
     for (const std::string& name : names) {
+        if (node && !cutOff && touchedBeforeNodeCheck(name)) continue;
         if (!z.count(name) || !t.count(name)) {
             ADD_FAILURE() << name << " is left by " << (z.count(name) ? "zorva" : "zorva-tool import") << " only";
             continue;
