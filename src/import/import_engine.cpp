@@ -44,8 +44,8 @@ bool SizeIfThere(const std::string& dosPath, uint32_t& bytes) {
 }
 
 // Every check that needs no change: the files there and regular, MAREAS.DAT with a
-// record, MSCAN.DAT whole scan records, the nodes; in a dry run also another run and a
-// cut-off one. A run that writes stops at the first refusal; a dry run notes it.
+// record, a cut-off run, MSCAN.DAT whole scan records, the nodes; in a dry run also
+// another run. A run that writes stops at the first refusal; a dry run notes it.
 bool Prepare(BbsSettings& settings, const ImportRun& run, const EngineMode& mode, DryRunFindings& findings,
              RunResult& result) {
     uint32_t bytes = 0;
@@ -70,12 +70,26 @@ bool Prepare(BbsSettings& settings, const ImportRun& run, const EngineMode& mode
     }
 
     const std::string mscan = DataFileName("MSCAN.DAT");
-    if (!SizeIfThere(mscan, bytes)) {
+    uint32_t mscanBytes = 0;
+    if (!SizeIfThere(mscan, mscanBytes)) {
         result = Ended(RunEnd::kFileMissing, mscan);
         return false;
     }
+    const std::string nodes = DataFileName("NODES.DAT");
+    if (!SizeIfThere(nodes, bytes)) {
+        result = Ended(RunEnd::kFileMissing, nodes);
+        return false;
+    }
+
+    // A run that writes holds the lock by now: a marker here is no other run's at work.
+    findings.otherRun = !mode.write && RunLockHeld(config.datapath.str());
+    findings.cutOff = !findings.otherRun && CheckEarlierRun().found == EarlierRun::kCutOff;
+    if (findings.cutOff && mode.write) {
+        result = Ended(RunEnd::kCutOff);
+        return false;
+    }
     // A partial scan record would stop the scan update after every area is appended.
-    if (run.mscanRecordSize != 0 && bytes % run.mscanRecordSize != 0) {
+    if (run.mscanRecordSize != 0 && mscanBytes % run.mscanRecordSize != 0) {
         findings.tornScanFile = true;
         if (mode.write) {
             result = Ended(RunEnd::kTornScanFile, mscan);
@@ -83,30 +97,18 @@ bool Prepare(BbsSettings& settings, const ImportRun& run, const EngineMode& mode
         }
     }
 
-    const std::string nodes = DataFileName("NODES.DAT");
-    if (!SizeIfThere(nodes, bytes)) {
-        result = Ended(RunEnd::kFileMissing, nodes);
-        return false;
-    }
     findings.activeNode = FirstActiveNode();
     if (findings.activeNode != 0 && mode.write) {
         result = Ended(RunEnd::kNodeActive);
         result.node = findings.activeNode;
         return false;
     }
-
-    if (!mode.write) {
-        findings.otherRun = RunLockHeld(config.datapath.str());
-        // A run at work has its own marker; only one with no run behind it was cut off.
-        findings.cutOff = !findings.otherRun && CheckEarlierRun().found == EarlierRun::kCutOff;
-    }
     return true;
 }
 
-// The run lock, then what an earlier run left: the steps before the first backup.
-bool LockAndLookBack(RunResult& result) {
-    // Two runs on the same files would number their areas from the same highest QWK
-    // index and overwrite each other's backups; the lock keeps a second one out.
+// The run lock. Two runs on the same files would number their areas from the same
+// highest QWK index and overwrite each other's backups; the lock keeps a second one out.
+bool TakeLock(RunResult& result) {
     int taken = TakeRunLock(config.datapath.str());
     if (taken == kRunLockBusy) {
         result = Ended(RunEnd::kOtherRun);
@@ -118,6 +120,11 @@ bool LockAndLookBack(RunResult& result) {
         result.error = taken;
         return false;
     }
+    return true;
+}
+
+// What an earlier run left, the last step before the first backup.
+bool LookBack(RunResult& result) {
     // After a run cut off while it changed MAREAS.DAT or MSCAN.DAT, the backups are the
     // only copy of the files as they were: new ones must not be made over them.
     EarlierRunCheck earlier = CheckEarlierRun();
@@ -232,11 +239,12 @@ RunResult RunImportEngine(BbsSettings& settings, ImportRun& run, RunObserver& ob
     run.defaults = defaults;
     run.mscanRecordSize = config.mscanrecsize.get();
 
+    if (mode.write && !TakeLock(result)) return result;
     if (mode.checkFirst || !mode.write) {
         if (!Prepare(settings, run, mode, noted, result)) return result;
     }
     if (mode.write) {
-        if (!LockAndLookBack(result)) return result;
+        if (!LookBack(result)) return result;
         if (!ProtectedSteps(run, observer, result)) return result;
     }
 

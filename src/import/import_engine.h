@@ -8,9 +8,9 @@
 // Order. zorva's order is the one its screens show: the lock, the earlier run, the two
 // backups, the nodes, TGLOCK.1, MAREAS.DAT, the group choice, NETWORK.DAT when the
 // walk begins. With checkFirst (zorva-tool) the same steps run in the same order, but
-// before any of them every file the run needs is opened and checked (there, a regular
-// file, MSCAN.DAT a whole number of scan records, a node, another run, a cut-off run),
-// so that a run refused for any of these has changed nothing.
+// once the lock is taken, and before anything changes, every file the run needs is
+// opened and checked (there, a regular file, a cut-off run, MSCAN.DAT a whole number of
+// scan records, a node), so that a run refused for any of these has changed nothing.
 //
 // Dry run (write off, for plan): the checks are made and noted, not acted on; no lock,
 // no backup, no TGLOCK.1, no marker; the walk goes on past the limit so that every area

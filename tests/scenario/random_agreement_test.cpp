@@ -254,11 +254,12 @@ void CheckSeed(uint32_t seed, bool withZorva) {
     for (const auto& [name, bytes] : z) names.push_back(name);
     for (const auto& [name, bytes] : t)
         if (!z.count(name)) names.push_back(name);
-    // zorva refuses an active node after it has made its backups (and erased the marker
-    // of an earlier run that changed nothing); the import refuses it before any change.
+    // zorva refuses an active node after it has made its backups (over any temporary
+    // file a copy left, and after erasing the marker of an earlier run that changed
+    // nothing); the import refuses it before any change.
     auto touchedBeforeNodeCheck = [](std::string name) {
         for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
-        return name.ends_with("/MAREAS.BAK") || name.ends_with("/MSCAN.BAK") || name.ends_with("/ZORVA.RUN");
+        return name.ends_with(".BAK") || name.ends_with(".$$$") || name.ends_with("/ZORVA.RUN");
     };
     for (const std::string& name : names) {
         if (node && !cutOff && touchedBeforeNodeCheck(name)) continue;
