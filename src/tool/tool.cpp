@@ -145,7 +145,7 @@ void AddHelpCommand(CLI::App& app, CommandRun& run) {
     CLI::App* cmd = app.add_subcommand("help", "Show the help of zorva-tool, or of one command");
     cmd->add_option("COMMAND", *topic, "the command to tell about");
     cmd->callback([&app, &run, topic] {
-        run = [&app, topic] {
+        run = [&app, topic]() -> int {
             if (topic->empty()) {
                 // The program's own help: app.help() would tell this command's, as it is the one chosen.
                 Print(app.get_formatter()->make_help(&app, "zorva-tool", CLI::AppFormatMode::Normal));
