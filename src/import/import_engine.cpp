@@ -22,9 +22,15 @@ bool ReadNextArea(FastEchoFile& fastEcho, FastEchoArea& area) {
     return fastEcho.areasRead < fastEcho.header.AreaCount.gets() && ReadArea(fastEcho, area);
 }
 
-// Where a new record goes: its own place in MAREAS.DAT.
-void AppendRecord(DosFile& mareas, const AreaDecision& d) {
-    WriteMArea(mareas, d.index, d.record);
+// Where new records go: gathered, and written at their places in MAREAS.DAT a block at
+// a time, when the block is full and whenever the observer is to show what it was told.
+void AppendRecord(DosFile& mareas, MAreaBlock& block, const AreaDecision& d) {
+    GatherMArea(mareas, block, d.index, d.record);
+}
+
+void WriteAndShow(DosFile& mareas, MAreaBlock& block, RunObserver& observer, bool write) {
+    if (write) WriteGathered(mareas, block);
+    observer.ShowAreas();
 }
 
 RunResult Ended(RunEnd end, std::string file = std::string()) {
@@ -197,6 +203,7 @@ bool WalkAreas(BbsSettings& settings, ImportRun& run, RunObserver& observer, boo
     SeekAreaRecords(settings.fastEcho);
     const int total = settings.fastEcho.header.AreaCount.gets();
     bool limit = false;
+    MAreaBlock block;
     FastEchoArea area;
     while (ReadNextArea(settings.fastEcho, area)) {
         // The clock is read only for an area that may become a record.
@@ -207,8 +214,11 @@ bool WalkAreas(BbsSettings& settings, ImportRun& run, RunObserver& observer, boo
             limit = true;
             if (write) break;
         }
-        if (write && d.outcome == AreaOutcome::kImport) AppendRecord(mareas, d);
+        if (write && d.outcome == AreaOutcome::kImport) AppendRecord(mareas, block, d);
+        if (block.records.size() >= kMAreaBlockRecords || observer.ShowDue())
+            WriteAndShow(mareas, block, observer, write);
     }
+    WriteAndShow(mareas, block, observer, write);
     if (write) CloseFile(mareas);
     return limit;
 }

@@ -92,6 +92,12 @@ public:
     virtual void AreasBegin(const ImportRun&) {}
     // Each area record read (read of total), whatever becomes of it.
     virtual void AreaDecided(const AreaDecision&, int /*read*/, int /*total*/) {}
+    // Whether the areas told so far are to be shown now (zorva's screen: a frame every
+    // 1/30 s). The engine first writes every record gathered, then calls ShowAreas: no
+    // area is seen before its record is on the disk.
+    virtual bool ShowDue() { return false; }
+    // Every area told so far is on the disk (dry: decided): show them.
+    virtual void ShowAreas() {}
     // The area limit stopped the walk; the scan update follows.
     virtual void AreaLimitReached() {}
 };

@@ -38,8 +38,8 @@ void ImportScreen::StepBegins(RunStep step, const ImportRun&) {
         case RunStep::kBackupMScan: CopyLine("MSCAN.DAT", "MSCAN.BAK"); break;
         case RunStep::kNodeCheck: WriteText("   Checking for active nodes..."); break;
         case RunStep::kHighQwk: WriteText("   Determining High QWK Index Number..."); break;
-        case RunStep::kLockFile:
-        case RunStep::kScanUpdate: break;
+        case RunStep::kScanUpdate: HoldScreen(false); break;  // the walk is over
+        case RunStep::kLockFile: break;
     }
 }
 
@@ -71,10 +71,17 @@ bool ImportScreen::ChooseAreas(ImportRun& run) {
     return true;
 }
 
+// While the areas are walked the screen goes out only when the engine has written
+// what it shows.
 void ImportScreen::AreasBegin(const ImportRun&) {
     ClearScreen();
     DrawHeader();
+    HoldScreen(true);
 }
+
+bool ImportScreen::ShowDue() { return ScreenDue(); }
+
+void ImportScreen::ShowAreas() { ShowScreen(); }
 
 // Rows 6 and 7 tell what became of a taken area.
 void ImportScreen::AreaDecided(const AreaDecision& d, int, int) {
@@ -102,6 +109,7 @@ void ImportScreen::AreaDecided(const AreaDecision& d, int, int) {
 
 // The areas appended so far get their scan bits after this, and the lock goes.
 void ImportScreen::AreaLimitReached() {
+    HoldScreen(false);
     DrawErrorHeading();
     WriteText("     You have reached the maximum number of messages bases specified in");
     NewLine();

@@ -13,6 +13,8 @@ public:
     bool ChooseAreas(ImportRun& run) override;
     void AreasBegin(const ImportRun& run) override;
     void AreaDecided(const AreaDecision& d, int read, int total) override;
+    bool ShowDue() override;
+    void ShowAreas() override;
     void AreaLimitReached() override;
 
 private:

@@ -60,8 +60,15 @@ void ImportLines::AreaDecided(const AreaDecision& d, int read, int total) {
     const size_t before = plan.areas.size();
     PlanGathering::AreaDecided(d, read, total);
     if (plan.areas.size() == before || json_) return;
+    rows_ += PlanRow(d, wide_);
+    rows_ += '\n';
+}
+
+void ImportLines::ShowAreas() {
+    if (rows_.empty()) return;
     EndProgress();
-    std::printf("%s\n", PlanRow(d, wide_).c_str());
+    std::fputs(rows_.c_str(), stdout);
+    rows_.clear();
 }
 
 ToolExit ImportLines::Finish(const RunResult& result, const ImportRun& run) {

@@ -15,6 +15,7 @@ public:
     void StepBegins(RunStep step, const ImportRun& run) override;
     void StepDone(RunStep step, const ImportRun& run) override;
     void AreaDecided(const AreaDecision& d, int read, int total) override;
+    void ShowAreas() override;
     // The closing lines (and the JSON) of a run that walked the areas.
     ToolExit Finish(const RunResult& result, const ImportRun& run);
     // One line of what the run did.
@@ -28,6 +29,7 @@ private:
     bool wide_;
     bool bar_;
     int barShown_ = -1;  // the percentage on the terminal; -1 none
+    std::string rows_;   // the areas' rows, held until their records are on the disk
 };
 
 // The message and exit code of a run that ended before its walk; kExitOk for one that
