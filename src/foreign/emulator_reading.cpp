@@ -80,8 +80,6 @@ bool ParseLetter(std::string_view word, bool colonRequired, char& letter) {
 
 // ---- host files ----------------------------------------------------------------------
 
-constexpr size_t kLargestConfiguration = 1 << 20;
-
 bool ReadText(const std::string& path, std::string& text) {
     text.clear();
     HostStatus status{};
@@ -100,6 +98,8 @@ bool ReadText(const std::string& path, std::string& text) {
         if (size_t(got) < sizeof buffer) break;
     }
     SysClose(fd);
+    // Editors on other systems may begin a UTF-8 file with its byte order mark.
+    if (ok && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
     return ok;
 }
 

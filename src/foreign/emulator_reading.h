@@ -36,7 +36,11 @@ std::string WithoutRedirection(std::string_view text);
 // "$_name = "value"  # comment" -> name "_name", value "value".
 bool ParseDosemuSetting(const std::string& raw, std::string& name, std::string& value);
 
-// A configuration file's text, at most 1 MiB; false when it is not a readable file.
+// The largest configuration file read: a long [autoexec] is far smaller, and a file past
+// this is not one.
+inline constexpr size_t kLargestConfiguration = size_t(64) << 20;
+// A configuration file's text, at most kLargestConfiguration bytes, a leading UTF-8 byte
+// order mark left out; false when it is not a readable file or is larger.
 bool ReadText(const std::string& path, std::string& text);
 enum class PathKind { kMissing, kDirectory, kOther };
 PathKind KindOfPath(const std::string& path);

@@ -42,6 +42,12 @@ int KindOfFiles(const std::vector<std::string>& files, Emulator& kind) {
                         (pathKind == PathKind::kMissing ? "no such file" : "a directory, not a file"));
             return kExitNoInput;
         }
+        HostStatus status{};
+        if (SysPathStatus(file, status) == 0 && status.size > kLargestConfiguration) {
+            ToolMessage("cannot read " + file + ": " + std::to_string(status.size) +
+                        " bytes, larger than any emulator's configuration (at most 64 MiB)");
+            return kExitDataError;
+        }
         Emulator k;
         if (!ConfigurationKind(file, k)) {
             ToolMessage("cannot tell which emulator " + file +

@@ -301,6 +301,8 @@ TEST(DrivesFiles, KindFromNameAndContent) {
         {"bbs.rc", "$_hdimage = \"+0\"\n", true, Emulator::kDosemu},
         {"notes.txt", "mount c /srv/bbs\n", false, Emulator::kDosBox},
         {"odd.conf", "[autoexec]\n$_hdimage = \"+0\"\n", false, Emulator::kDosBox},
+        {"bom.conf", "\xEF\xBB\xBF[autoexec]\nmount c /srv/bbs\n", true, Emulator::kDosBox},
+        {"bom.rc", "\xEF\xBB\xBF$_hdimage = \"+0\"\n", true, Emulator::kDosemu},
     };
     Tree tree;
     for (const KindCase& c : cases) {
@@ -315,6 +317,13 @@ TEST(DrivesFiles, KindFromNameAndContent) {
     }
     Emulator kind;
     EXPECT_FALSE(ConfigurationKind(tree.Path("missing.conf"), kind));
+
+    // A long configuration is still one: 3 MiB of comments before the [autoexec] section.
+    std::string large(3 << 20, '#');
+    for (size_t i = 80; i < large.size(); i += 81) large[i] = '\n';
+    fixtures::WriteText(tree.Path("large.conf"), large + "\n[autoexec]\nmount c /srv/bbs\n");
+    EXPECT_TRUE(ConfigurationKind(tree.Path("large.conf"), kind));
+    EXPECT_EQ(kind, Emulator::kDosBox);
 }
 
 TEST(DrivesFiles, WhereEachEmulatorLooksByDefault) {
