@@ -35,7 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (AreaTag(area).size() > 52 || Path(area).size() > 56 || Description(area).size() > 40) std::abort();
         AreaPathParts parts = SplitAreaPath(Path(area));
         if (parts.fileName.size() > 8) std::abort();
-        int aka = MatchAka(net, fe, AddressIndex(area));
+        SourceArea source = FastEchoSourceArea(fe, area);
+        if (source.tag != AreaTag(area) || source.dosPath != Path(area)) std::abort();
+        int aka = MatchAkaFor(net, source.address);
         if (aka < 1 || aka > 20) std::abort();
         (void)Group(area);
         if (AreaType(area) > 15 || MsgBaseFormat(area) > 15) std::abort();

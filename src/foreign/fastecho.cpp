@@ -131,6 +131,7 @@ SourceArea FastEchoSourceArea(const FastEchoFile& fe, const FastEchoArea& area) 
     s.type = type == 0 ? SourceAreaType::kEchomail : type == 1 ? SourceAreaType::kNetmail : SourceAreaType::kOther;
     s.typeText = std::to_string(type);
     s.group = group < 32 ? std::string(1, GroupLabel(group)) : std::to_string(group);
+    s.groupNumber = group;
     // An index beyond the stored addresses names no address: its all-zero entry would
     // otherwise match the first unused 0:0/0 AKA.
     s.address.given = IsStoredAddress(fe, AddressIndex(area));

@@ -39,7 +39,8 @@ struct SourceArea {
     std::string formatText;  // the list's own word or code for the format, for messages
     SourceAreaType type = SourceAreaType::kEchomail;
     std::string typeText;  // the list's own word or code for the type, when it has one
-    std::string group;  // empty when the list has no groups
+    std::string group;     // empty when the list has no groups
+    int groupNumber = -1;  // FASTECHO.CFG's group number (0-255) as well
     WantedAddress address;
     // Why the area cannot be imported although the list names it (a host path under no
     // mapped drive, for one); empty when nothing stands in the way.

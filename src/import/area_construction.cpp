@@ -17,16 +17,6 @@ int32_t SecondsSince1970(const DateTime& t) {
     return StampOfDate({t.year, t.month, t.day, t.hour, t.minute, t.second});
 }
 
-int MatchAka(const networkrec& network, const FastEchoFile& fastEcho, int addressIndex) {
-    WantedAddress wanted;
-    // An index beyond the stored addresses names no address; its all-zero entry would
-    // otherwise match the first unused 0:0/0 AKA.
-    wanted.given = IsStoredAddress(fastEcho, addressIndex);
-    wanted.zoneOnly = true;
-    wanted.zone = AddressZone(fastEcho, addressIndex);
-    return MatchAkaFor(network, wanted);
-}
-
 int MatchAkaFor(const networkrec& network, const WantedAddress& wanted) {
     if (!wanted.given) return 1;
     if (!wanted.zoneOnly) {
@@ -42,9 +32,9 @@ int MatchAkaFor(const networkrec& network, const WantedAddress& wanted) {
     return 1;
 }
 
-void BuildAreaRecord(marearec& record, const FastEchoArea& area, const AreaPathParts& parts,
+void BuildAreaRecord(marearec& record, const SourceArea& area, const AreaPathParts& parts,
                      const ImportDefaults& defaults, int aka, int32_t created, int32_t qwkIndex) {
-    record.name.set(defaults.importAreaTag != 0 ? AreaTag(area) : Description(area));
+    record.name.set(defaults.importAreaTag != 0 ? area.tag : area.description);
     record.msgpath.set(parts.directory);
     record.filename.set(parts.fileName);
     record.infofile.set(defaults.infoFile.str());
@@ -54,14 +44,14 @@ void BuildAreaRecord(marearec& record, const FastEchoArea& area, const AreaPathP
     record.netacs.set(defaults.networkAcs.str());
     record.maxmsgs = defaults.maxMessages;
     record.maxdays = defaults.maxDays;
-    if (AreaType(area) == 0) {
+    if (area.type == SourceAreaType::kEchomail) {
         record.flags = defaults.echoFlags;
         record.areatype = 3;
     } else {
         record.flags = defaults.netFlags;
         record.areatype = 2;
     }
-    record.baseformat = MsgBaseFormat(area) == 3 ? 1 : 2;
+    record.baseformat = area.format == SourceFormat::kJam ? 1 : 2;
     record.anontype = defaults.anonymousType;
     record.posttype = defaults.postingType;
     record.origin.set(defaults.originLine.str());

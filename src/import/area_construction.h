@@ -6,7 +6,7 @@
 #include <string>
 
 #include "defaults/defaults_record.h"
-#include "foreign/fastecho.h"
+#include "foreign/source_area.h"
 #include "foreign/network.h"
 #include "import/marea.h"
 #include "platform/system.h"
@@ -22,9 +22,6 @@ AreaPathParts SplitAreaPath(const std::string& path);
 // The longest directory msgpath holds; a longer one would name another directory.
 inline constexpr size_t kMaxMsgPath = sizeof(marearec::msgpath) - 1;
 
-// The Telegard AKA number 1-20 whose zone equals the zone of the area's address;
-// 1 when none does or the index names no stored address.
-int MatchAka(const networkrec& network, const FastEchoFile& fastEcho, int addressIndex);
 // The Telegard AKA number 1-20 for the address an area wants: the AKA with that very
 // address first (not for a zone alone), then the first AKA of its zone, then 1 (also
 // when the area wants no address).
@@ -37,5 +34,5 @@ int32_t SecondsSince1970(const DateTime& t);
 // Builds the record over record (which holds the record built over: bytes 342 to 379 and
 // the tails of the text fields carry over from it) from the area, its path parts and
 // the defaults. aka is the Telegard AKA number the record gets.
-void BuildAreaRecord(marearec& record, const FastEchoArea& area, const AreaPathParts& parts,
+void BuildAreaRecord(marearec& record, const SourceArea& area, const AreaPathParts& parts,
                      const ImportDefaults& defaults, int aka, int32_t created, int32_t qwkIndex);

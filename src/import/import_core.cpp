@@ -4,7 +4,11 @@
 #include <cstring>
 
 #include "common/letters.h"
+#include "common/wildcard.h"
+#include "foreign/fastecho.h"
+#include "foreign/list_text.h"
 #include "import/area_construction.h"
+#include "import/base_name.h"
 #include "import/scan_flags.h"
 
 int32_t AreaSlotsLeft(uint32_t mscanRecordSize, uint32_t areaCount) {
@@ -18,7 +22,8 @@ void NoteExistingArea(ImportRun& run, int32_t index, const marearec& record) {
     if (index == 0 || qwk > run.highQwkIndex) run.highQwkIndex = qwk;
     // DOS file names know no case: "localnew" and "LOCALNEW" name one message base.
     // The first area of a name is the one a duplicate is reported against.
-    run.fileNames.try_emplace(UpperCaseText(record.filename.str()), NameOwner{index, record.filename.str(), ""});
+    run.fileNames.try_emplace(UpperCaseText(record.filename.str()),
+                              NameOwner{index, record.filename.str(), "", record.msgpath.str(), record.name.str()});
     run.builtOver = record;
     run.existingAreas = index + 1;
 }
@@ -31,29 +36,62 @@ void BeginImport(ImportRun& run) {
     run.remainingAreas = AreaSlotsLeft(run.mscanRecordSize, uint32_t(run.existingAreas));
 }
 
-NotTaken NotTakenReason(const ImportRun& run, const FastEchoArea& area) {
-    // Formats 2 and 3 are the message bases Telegard reads; types 0 and 1 are echomail
-    // and netmail.
-    if (!run.importAll && Group(area) != run.chosenGroup) return NotTaken::kGroup;
-    if (MsgBaseFormat(area) != 3 && MsgBaseFormat(area) != 2) return NotTaken::kFormat;
-    if (AreaType(area) != 0 && AreaType(area) != 1) return NotTaken::kAreaType;
+NotTaken NotTakenReason(const ImportRun& run, const SourceArea& area) {
+    if (!run.importAll) {
+        const std::string chosen = run.chosenGroupName.empty() ? std::string(1, GroupLabel(run.chosenGroup))
+                                                               : run.chosenGroupName;
+        if (!SameWord(area.group, chosen)) return NotTaken::kGroup;
+    }
+    if (!run.tagPatterns.empty()) {
+        bool matched = false;
+        for (const std::string& pattern : run.tagPatterns) matched = matched || WildcardMatch(pattern, area.tag);
+        if (!matched) return NotTaken::kTag;
+    }
+    // JAM and Squish are the message bases Telegard reads; an area without a base gets
+    // one of them where the run says.
+    const SourceFormat format =
+        area.format == SourceFormat::kNone && !run.baseDirectory.empty() ? run.baseFormat : area.format;
+    if (format != SourceFormat::kJam && format != SourceFormat::kSquish) return NotTaken::kFormat;
+    if (area.type != SourceAreaType::kEchomail && area.type != SourceAreaType::kNetmail) return NotTaken::kAreaType;
+    if (!area.unusable.empty()) return NotTaken::kUnusable;
     return NotTaken::kTaken;
 }
 
-AreaDecision DecideArea(ImportRun& run, const FastEchoArea& area, const AkaTables& akas, int32_t created) {
+namespace {
+
+// The base an area without one gets: its name made from its tag, free of the names in
+// use. A name an earlier import of the same list gave it (same directory, the area's
+// tag or description as the name) counts as its own, so that importing the list again
+// finds it as a duplicate instead of making a second base.
+void MakeBase(const ImportRun& run, SourceArea& area) {
+    auto taken = [&](const std::string& upperName) {
+        auto owner = run.fileNames.find(upperName);
+        if (owner == run.fileNames.end()) return false;
+        const NameOwner& o = owner->second;
+        const bool earlierImport = o.tag.empty() && SameWord(o.msgpath, run.baseDirectory) &&
+                                   (o.name == area.tag.substr(0, 40) || o.name == area.description.substr(0, 40));
+        return !earlierImport;
+    };
+    area.dosPath = run.baseDirectory + BaseNameForTag(area.tag, taken);
+    area.format = run.baseFormat;
+}
+
+}  // namespace
+
+AreaDecision DecideArea(ImportRun& run, const SourceArea& source, const networkrec& network, int32_t created) {
     AreaDecision d;
-    d.tag = AreaTag(area);
-    d.group = Group(area);
-    d.format = MsgBaseFormat(area);
-    d.areaType = AreaType(area);
-    d.notTaken = NotTakenReason(run, area);
+    d.tag = source.tag;
+    d.area = source;
+    d.notTaken = NotTakenReason(run, source);
     if (d.notTaken != NotTaken::kTaken) return d;
     if (run.remainingAreas <= 0) {
         d.outcome = AreaOutcome::kLimit;
         return d;
     }
+    SourceArea& area = d.area;
+    if (area.format == SourceFormat::kNone) MakeBase(run, area);
 
-    AreaPathParts parts = SplitAreaPath(Path(area));
+    AreaPathParts parts = SplitAreaPath(area.dosPath);
     std::string key = UpperCaseText(parts.fileName);
     if (auto owner = run.fileNames.find(key); owner != run.fileNames.end()) {
         d.outcome = AreaOutcome::kDuplicate;
@@ -69,11 +107,11 @@ AreaDecision DecideArea(ImportRun& run, const FastEchoArea& area, const AkaTable
     d.outcome = AreaOutcome::kImport;
     d.index = run.lastNewArea + 1;
     run.highQwkIndex = int32_t(uint32_t(run.highQwkIndex) + 1u);
-    int aka = run.defaults.defaultAka == 21 ? MatchAka(akas.network, akas.fastEcho, AddressIndex(area))
-                                            : run.defaults.defaultAka;
+    int aka = run.defaults.defaultAka == 21 ? MatchAkaFor(network, area.address) : run.defaults.defaultAka;
     BuildAreaRecord(run.builtOver, area, parts, run.defaults, aka, created, run.highQwkIndex);
     d.record = run.builtOver;
-    run.fileNames.emplace(key, NameOwner{d.index, parts.fileName, d.tag});
+    run.fileNames.emplace(key, NameOwner{d.index, parts.fileName, d.tag, run.builtOver.msgpath.str(),
+                                         run.builtOver.name.str()});
     run.lastNewArea = d.index;
     run.remainingAreas -= 1;
     // A template shorter than the area number (files changed behind the run) holds no

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "defaults/defaults_record.h"
-#include "foreign/fastecho.h"
 #include "foreign/network.h"
+#include "foreign/source_area.h"
 #include "import/marea.h"
 
 // Telegard numbers areas as 16-bit signed values: never more than 32768 areas.
@@ -23,7 +23,9 @@ int32_t AreaSlotsLeft(uint32_t mscanRecordSize, uint32_t areaCount);
 struct NameOwner {
     int32_t index = 0;     // record index in MAREAS.DAT (area number less 1)
     std::string fileName;  // as that record holds it
-    std::string tag;       // the FastEcho tag when appended by this import, else empty
+    std::string tag;       // the list's tag when appended by this import, else empty
+    std::string msgpath;   // the record's directory and name, to know an area made from
+    std::string name;      // a tag by an earlier import of the same list
 };
 
 // The values of one import run, owned by the run sequence and passed down.
@@ -31,6 +33,15 @@ struct ImportRun {
     // The choice at the group screen (or on zorva-tool's command line).
     uint8_t chosenGroup = 0;  // 0-31
     bool importAll = false;
+    // zorva-tool's choice over a list of any tosser: a group by its name in the list
+    // (in place of chosenGroup's label; letter case aside), and tag patterns (DOS
+    // wildcards): when any is given, only the areas whose tag matches one are taken.
+    std::string chosenGroupName;
+    std::vector<std::string> tagPatterns;
+    // Where an area whose list names no message base gets one: its base name made from
+    // its tag in this directory (ending in "\"), in this format.
+    std::string baseDirectory;
+    SourceFormat baseFormat = SourceFormat::kNone;
     // The defaults the records are built from: the run's own copy, so that "Import All"
     // giving every area the AKA of its zone never reaches ZORVA.DAT.
     ImportDefaults defaults{};
@@ -61,18 +72,17 @@ void NoteExistingArea(ImportRun& run, int32_t index, const marearec& record);
 // empty scan template, and AKA matching on the run's copy of the defaults for "Import All".
 void BeginImport(ImportRun& run);
 
-// What becomes of one FastEcho area.
+// What becomes of one area of the list.
 enum class AreaOutcome { kNotTaken, kImport, kDuplicate, kPathTooLong, kLimit };
-// Why the run does not take an area: another group, a message base format Telegard
-// cannot read, an area that is neither echomail nor netmail.
-enum class NotTaken { kTaken, kGroup, kFormat, kAreaType };
+// Why the run does not take an area: another group, a tag no pattern matches, a message
+// base format Telegard cannot read (JAM and Squish it can), an area that is neither
+// echomail nor netmail, an area the list could not place (SourceArea::unusable).
+enum class NotTaken { kTaken, kGroup, kTag, kFormat, kAreaType, kUnusable };
 
 struct AreaDecision {
     AreaOutcome outcome = AreaOutcome::kNotTaken;
     std::string tag;
-    int group = 0;
-    int format = 0;
-    int areaType = 0;
+    SourceArea area;  // as decided over (with the base made for an area that had none)
     NotTaken notTaken = NotTaken::kTaken;
     // kImport: the record's index and the whole record appended there.
     int32_t index = -1;
@@ -83,21 +93,16 @@ struct AreaDecision {
     size_t directoryLength = 0;
 };
 
-// The AKA sources of the area record: NETWORK.DAT's addresses and FastEcho's own.
-struct AkaTables {
-    const networkrec& network;
-    const FastEchoFile& fastEcho;
-};
-
 // Why the run does not take the area; kTaken when it does.
-NotTaken NotTakenReason(const ImportRun& run, const FastEchoArea& area);
+NotTaken NotTakenReason(const ImportRun& run, const SourceArea& area);
 
-// Decides one area read from FASTECHO.CFG, in the order the import makes its checks:
-// taken (group, format, type), the area limit, a file name used already (letter case
-// aside), a directory that msgpath cannot hold. An import updates the run: the record
-// built over the last one with the next QWK number, its name noted, a slot used, its
-// scan bit in the template. created is the record's time stamp.
-AreaDecision DecideArea(ImportRun& run, const FastEchoArea& area, const AkaTables& akas, int32_t created);
+// Decides one area of the list, in the order the import makes its checks: taken
+// (group, tags, format, type, placed), the area limit, a file name used already (letter
+// case aside), a directory that msgpath cannot hold. An import updates the run: the
+// record built over the last one with the next QWK number, its name noted, a slot used,
+// its scan bit in the template. The AKA comes from the address the area wants
+// (MatchAkaFor) when the defaults say "AKA matching". created is the record's time stamp.
+AreaDecision DecideArea(ImportRun& run, const SourceArea& area, const networkrec& network, int32_t created);
 
 // The bits of the areas firstNewArea..lastNewArea that a scan record holds (at most
 // kMaxAreas), as a mask of mscanRecordSize bytes.

@@ -198,18 +198,25 @@ bool WalkAreas(BbsSettings& settings, ImportRun& run, RunObserver& observer, boo
         ReadNetworkRecord(settings.networkFile, settings.network);
         settings.networkRead = true;
     }
-    const AkaTables akas{settings.network, settings.fastEcho};
-
-    SeekAreaRecords(settings.fastEcho);
-    const int total = settings.fastEcho.header.AreaCount.gets();
+    const std::vector<SourceArea>* list = settings.areaList;
+    if (list == nullptr) SeekAreaRecords(settings.fastEcho);
+    const int total = list != nullptr ? int(list->size()) : settings.fastEcho.header.AreaCount.gets();
     bool limit = false;
     MAreaBlock block;
-    FastEchoArea area;
-    while (ReadNextArea(settings.fastEcho, area)) {
+    FastEchoArea record;
+    SourceArea area;
+    for (int read = 1;; ++read) {
+        if (list != nullptr) {
+            if (read > total) break;
+            area = (*list)[size_t(read - 1)];
+        } else {
+            if (!ReadNextArea(settings.fastEcho, record)) break;
+            area = FastEchoSourceArea(settings.fastEcho, record);
+        }
         // The clock is read only for an area that may become a record.
         const bool taken = NotTakenReason(run, area) == NotTaken::kTaken;
-        AreaDecision d = DecideArea(run, area, akas, taken ? SecondsSince1970(ReadClock()) : 0);
-        observer.AreaDecided(d, settings.fastEcho.areasRead, total);
+        AreaDecision d = DecideArea(run, area, settings.network, taken ? SecondsSince1970(ReadClock()) : 0);
+        observer.AreaDecided(d, read, total);
         if (d.outcome == AreaOutcome::kLimit) {
             limit = true;
             if (write) break;

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foreign/fastecho.h"
 #include "foreign/network.h"
@@ -31,6 +32,9 @@
 struct BbsSettings {
     DosFile configFile;
     FastEchoFile fastEcho;
+    // Another tosser's list, read whole, whose areas the walk takes in place of
+    // FASTECHO.CFG's records (zorva-tool --from); nullptr: FASTECHO.CFG's.
+    const std::vector<SourceArea>* areaList = nullptr;
     DosFile networkFile;
     networkrec network{};
     bool networkRead = false;  // network holds NETWORK.DAT's record

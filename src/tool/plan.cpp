@@ -54,6 +54,15 @@ std::string CutTo(const std::string& utf8, size_t width) {
     return cut + "\u2026";
 }
 
+// FASTECHO.CFG's format code with its name, as ever; another list's format by name,
+// with the list's own word for one Zorva does not know ("format other (Hudson)").
+std::string FormatText(const SourceArea& area) {
+    const std::string& text = area.formatText;
+    if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos) return FormatText(std::stoi(text));
+    if (area.format == SourceFormat::kOther && !text.empty()) return "format other (" + text + ")";
+    return std::string("format ") + SourceFormatName(area.format);
+}
+
 std::string Reason(const AreaDecision& d) {
     switch (d.outcome) {
         case AreaOutcome::kDuplicate:
@@ -63,18 +72,21 @@ std::string Reason(const AreaDecision& d) {
             return "message base path too long (" + std::to_string(d.directoryLength) + " characters)";
         case AreaOutcome::kLimit: return "area limit reached";
         case AreaOutcome::kNotTaken:
-            if (d.notTaken == NotTaken::kFormat) return FormatText(d.format) + " is not imported";
+            if (d.notTaken == NotTaken::kFormat) return FormatText(d.area) + " is not imported";
             if (d.notTaken == NotTaken::kAreaType)
-                return "area type " + std::to_string(d.areaType) + " is not imported";
-            return "group " + std::string(1, GroupLabel(d.group)) + " is not the one chosen";
+                return "area type " + (d.area.typeText.empty() ? SourceAreaTypeName(d.area.type) : d.area.typeText) +
+                       " is not imported";
+            if (d.notTaken == NotTaken::kUnusable) return d.area.unusable;
+            if (d.notTaken == NotTaken::kTag) return "tag not chosen";
+            return "group " + d.area.group + " is not the one chosen";
         case AreaOutcome::kImport: break;
     }
     return "";
 }
 
-// Areas of other groups are not part of the selection; every other area is shown.
+// Areas of other groups and tags are not part of the selection; every other area is shown.
 bool InSelection(const AreaDecision& d) {
-    return d.outcome != AreaOutcome::kNotTaken || d.notTaken != NotTaken::kGroup;
+    return d.outcome != AreaOutcome::kNotTaken || (d.notTaken != NotTaken::kGroup && d.notTaken != NotTaken::kTag);
 }
 
 }  // namespace
@@ -160,13 +172,13 @@ Json PlanJson(const Plan& plan) {
     Json areas = Json::array();
     for (const AreaDecision& d : plan.areas) {
         Json a = {{"tag", Utf8OfCp437(d.tag)},
-                            {"group", std::string(1, GroupLabel(d.group))},
+                            {"group", d.area.group.empty() ? Json(nullptr) : Json(Utf8OfCp437(d.area.group))},
                             {"outcome", OutcomeName(d.outcome)},
                             {"reason", d.outcome == AreaOutcome::kImport ? Json(nullptr) : Json(Utf8OfCp437(Reason(d)))},
                             {"areaNumber", nullptr},
                             {"duplicateOf", nullptr},
                             {"record", nullptr}};
-        if (d.group >= 32) a["group"] = d.group;
+        if (d.area.groupNumber >= 32) a["group"] = d.area.groupNumber;
         if (d.outcome == AreaOutcome::kImport) {
             a["areaNumber"] = d.index + 1;
             a["record"] = MAreaJson(d.record);

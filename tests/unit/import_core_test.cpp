@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "foreign/fastecho.h"
 #include "import/import_core.h"
 #include "import/scan_flags.h"
 
@@ -78,8 +79,11 @@ TEST_P(CoreTable, DecidesAndUpdatesTheRun) {
     fe.addresses[2].Zone.set(9);
     fe.addressesStored = 3;
 
-    const AkaTables akas{network, fe};
-    AreaDecision d = DecideArea(run, MakeArea("TAG", c.group, c.type, c.format, c.path, c.address), akas, 777);
+    // The area as FASTECHO.CFG gives it to the core.
+    auto source = [&](const std::string& tag) {
+        return FastEchoSourceArea(fe, MakeArea(tag, c.group, c.type, c.format, c.path, c.address));
+    };
+    AreaDecision d = DecideArea(run, source("TAG"), network, 777);
     EXPECT_EQ(int(d.outcome), int(c.outcome));
     EXPECT_EQ(int(d.notTaken), int(c.notTaken));
     if (c.outcome == AreaOutcome::kImport) {
@@ -91,7 +95,7 @@ TEST_P(CoreTable, DecidesAndUpdatesTheRun) {
         EXPECT_EQ(run.lastNewArea, c.index);
         EXPECT_TRUE(run.scanTemplate.size() * 8 <= size_t(c.index) || (run.scanTemplate[size_t(c.index) / 8] != 0));
         // The same base name once more is now a duplicate of this import's area.
-        AreaDecision again = DecideArea(run, MakeArea("TAG2", c.group, c.type, c.format, c.path, c.address), akas, 1);
+        AreaDecision again = DecideArea(run, source("TAG2"), network, 1);
         EXPECT_TRUE(again.outcome == AreaOutcome::kDuplicate || again.outcome == AreaOutcome::kLimit);
         if (again.outcome == AreaOutcome::kDuplicate) {
             EXPECT_EQ(again.duplicateOf.index, c.index);
