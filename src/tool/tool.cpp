@@ -245,6 +245,7 @@ int RunZorvaTool(int argc, char** argv) {
             return file.empty() ? std::string("--defaults needs a file name, not an empty one") : std::string();
         });
     app.require_subcommand(0, 1);
+    app.fallthrough();  // --defaults also after the command, as sysops type it
     app.footer("Commands: zorva-tool help COMMAND (or COMMAND --help) tells each.\n" + AllExitCodesHelp());
 
     CommandRun run;

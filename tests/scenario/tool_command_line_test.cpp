@@ -58,6 +58,12 @@ TEST(ToolCommandLine, HelpVersionsAndMistakes) {
             EXPECT_EQ(r.err, "") << what;
         }
     }
+    // --defaults after the command, as sysops type it, is the same as before it.
+    tooltree::ToolResult before = t.Tool({"--defaults", t.dir / "PROG/ZORVA.DAT", "plan", "A"});
+    tooltree::ToolResult after = t.Tool({"plan", "A", "--defaults", t.dir / "PROG/ZORVA.DAT"});
+    EXPECT_EQ(before.code, 0) << before.err;
+    EXPECT_EQ(after.code, 0) << after.err;
+    EXPECT_EQ(after.out, before.out);
 }
 
 // zorva --help, -h and --version answer and end without looking for ZORVA.DAT or a
