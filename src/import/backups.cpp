@@ -5,9 +5,11 @@
 
 #include "foreign/telegard_config.h"
 #include "import/import_core.h"
+#include "import/run_marker.h"
 #include "import/scan_flags.h"
 #include "platform/files.h"
 #include "platform/report.h"
+#include "common/cp437.h"
 
 namespace {
 
@@ -30,12 +32,12 @@ bool ProveMAreas(BackupProof& proof, const std::vector<uint8_t>& now) {
     proof.mareasSame = now == before;
     if (proof.areas < proof.backupAreas) {
         proof.reason = "MAREAS.DAT has " + Count(proof.backupAreas - proof.areas, "record", "records") +
-                       " fewer than MAREAS.BAK";
+                       " fewer than " + proof.mareasName;
         return false;
     }
     for (int32_t i = 0; i < proof.backupAreas; ++i) {
         if (std::memcmp(now.data() + size_t(i) * size, before.data() + size_t(i) * size, size) != 0) {
-            proof.reason = "MAREAS.DAT record " + std::to_string(i + 1) + " differs from MAREAS.BAK";
+            proof.reason = "MAREAS.DAT record " + std::to_string(i + 1) + " differs from " + proof.mareasName;
             return false;
         }
     }
@@ -52,18 +54,18 @@ bool ProveMScan(BackupProof& proof, const std::vector<uint8_t>& now, uint32_t re
     proof.mscanSame = now == before;
     if (recordSize == 0) {
         // No record can hold a bit: only an unchanged file is the backup's.
-        if (!proof.mscanSame) proof.reason = "MSCAN.DAT differs from MSCAN.BAK (CONFIG.TG's mscanrecsize is 0)";
+        if (!proof.mscanSame) proof.reason = "MSCAN.DAT differs from " + proof.mscanName + " (CONFIG.TG's mscanrecsize is 0)";
         return proof.mscanSame;
     }
     proof.users = int64_t(now.size() / recordSize);
     if (now.size() != before.size()) {
         const int64_t more = proof.users - int64_t(before.size() / recordSize);
         if (more > 0) {
-            proof.reason = "MSCAN.DAT has " + Count(more, "user", "users") + " more than MSCAN.BAK";
+            proof.reason = "MSCAN.DAT has " + Count(more, "user", "users") + " more than " + proof.mscanName;
         } else if (more < 0) {
-            proof.reason = "MSCAN.DAT has " + Count(-more, "user", "users") + " fewer than MSCAN.BAK";
+            proof.reason = "MSCAN.DAT has " + Count(-more, "user", "users") + " fewer than " + proof.mscanName;
         } else {
-            proof.reason = "MSCAN.DAT is " + std::to_string(now.size()) + " bytes long, MSCAN.BAK " +
+            proof.reason = "MSCAN.DAT is " + std::to_string(now.size()) + " bytes long, " + proof.mscanName + " " +
                            std::to_string(before.size());
         }
         return false;
@@ -93,7 +95,7 @@ bool ProveMScan(BackupProof& proof, const std::vector<uint8_t>& now, uint32_t re
             if (((a[i] ^ b[i]) & ~mask[i]) != 0) {
                 const int64_t number = int64_t(offset / recordSize) + 1;
                 proof.reason = proof.appended.empty()
-                                   ? "MSCAN.DAT user " + std::to_string(number) + " differs from MSCAN.BAK"
+                                   ? "MSCAN.DAT user " + std::to_string(number) + " differs from " + proof.mscanName
                                    : "MSCAN.DAT user " + std::to_string(number) + " differs outside " +
                                          BitsText(proof);
                 return false;
@@ -109,40 +111,97 @@ bool ProveMScan(BackupProof& proof, const std::vector<uint8_t>& now, uint32_t re
     return true;
 }
 
-}  // namespace
-
-std::vector<uint8_t> ReadWholeFile(const std::string& dosPath) {
-    DosFile f;
-    OpenFile(f, dosPath, 1);
-    std::vector<uint8_t> bytes(FileSize(f));
-    for (size_t done = 0; done < bytes.size();) {
-        const uint32_t want = uint32_t(std::min<size_t>(bytes.size() - done, 1u << 20));
-        const uint32_t got = ReadBlock(f, bytes.data() + done, want);
-        if (got == 0) IoErrorReport(kDiskReadError, Site::current());
-        done += got;
-    }
-    CloseFile(f);
-    return bytes;
+std::string AreaOf(const std::vector<uint8_t>& mareas, int32_t index) {
+    marearec r;
+    std::memcpy(&r, mareas.data() + size_t(index) * sizeof(marearec), sizeof r);
+    return "area " + std::to_string(index + 1) + " (" + Utf8OfCp437(r.name.str()) + ")";
 }
+
+// True when the point's MAREAS holds exactly the first `records` whole records of now.
+bool HoldsFirstRecords(const RestorePoint& point, const std::vector<uint8_t>& now, int32_t records) {
+    const size_t bytes = size_t(records) * sizeof(marearec);
+    if (point.noted && point.note.mareasSize / sizeof(marearec) != size_t(records)) return false;
+    if (!IsExistingFile(point.mareasFile)) return false;
+    const std::vector<uint8_t> held = ReadWholeFile(point.mareasFile);
+    return held.size() / sizeof(marearec) == size_t(records) && std::equal(now.begin(), now.begin() + long(bytes), held.begin());
+}
+
+// The records past the point's are those the runs since it appended (the header).
+bool ProveAppendedSince(BackupProof& proof, const std::vector<uint8_t>& now, const std::vector<RestorePoint>& points,
+                        size_t chosen, bool runCutOff) {
+    const size_t size = sizeof(marearec);
+    int32_t at = proof.backupAreas;
+    size_t k = chosen;
+    for (;;) {
+        const RestorePoint& p = points[k];
+        const bool newest = k + 1 == points.size();
+        bool known = p.noted && p.note.appendedKnown && !(p.backups && runCutOff);
+        if (known && k == chosen) known = NoteFits(p.note, proof.mareasBackup, proof.mscanBackup);
+        if (!known) {
+            if (newest) return true;
+            proof.reason = "what the run after " + BelowData(p.mareasFile) + " appended was not noted";
+            return false;
+        }
+        const std::vector<uint64_t>& noted = p.note.appended;
+        size_t have = 0;
+        while (have < noted.size() && at + int32_t(have) < proof.areas &&
+               RecordDigest(now.data() + size_t(at + int32_t(have)) * size) == noted[have])
+            ++have;
+        at += int32_t(have);
+        if (at == proof.areas) return true;
+        size_t next = k + 1;
+        if (have == noted.size()) {
+            while (next < points.size() && !HoldsFirstRecords(points[next], now, at)) ++next;
+        } else {
+            next = points.size();
+        }
+        if (next == points.size()) {
+            proof.reason = "MAREAS.DAT " + AreaOf(now, at) + " is not one the imports since " + proof.mareasName +
+                           " appended";
+            return false;
+        }
+        k = next;
+    }
+}
+
+}  // namespace
 
 std::string AppendedAreasText(const BackupProof& proof) {
     if (proof.areas - proof.backupAreas == 1) return "area " + std::to_string(proof.areas);
     return "areas " + std::to_string(proof.backupAreas + 1) + "-" + std::to_string(proof.areas);
 }
 
-BackupProof ProveBackups(uint32_t mscanRecordSize) {
+BackupProof ProveRestorePoint(const std::vector<RestorePoint>& points, size_t chosen, uint32_t mscanRecordSize) {
     BackupProof proof;
-    for (const char* backup : {"MAREAS.BAK", "MSCAN.BAK"}) {
-        if (!IsExistingFile(DataFileName(backup))) {
-            proof.reason = std::string("no backup: ") + backup + " not found";
+    const RestorePoint& point = points[chosen];
+    proof.mareasName = BelowData(point.mareasFile);
+    proof.mscanName = BelowData(point.mscanFile);
+    for (const std::string& file : {point.mareasFile, point.mscanFile}) {
+        if (!IsExistingFile(file)) {
+            proof.reason = "no backup: " + BelowData(file) + " not found";
             return proof;
         }
     }
-    proof.mareasBackup = ReadWholeFile(DataFileName("MAREAS.BAK"));
-    proof.mscanBackup = ReadWholeFile(DataFileName("MSCAN.BAK"));
+    proof.mareasBackup = ReadWholeFile(point.mareasFile);
+    proof.mscanBackup = ReadWholeFile(point.mscanFile);
     proof.verdict = BackupVerdict::kRefused;
-    if (!ProveMAreas(proof, ReadWholeFile(DataFileName("MAREAS.DAT")))) return proof;
+    const std::vector<uint8_t> mareas = ReadWholeFile(DataFileName("MAREAS.DAT"));
+    if (!ProveMAreas(proof, mareas)) return proof;
+    const bool runCutOff = IsExistingFile(RunMarkerFileName());
+    if (!ProveAppendedSince(proof, mareas, points, chosen, runCutOff)) return proof;
     if (!ProveMScan(proof, ReadWholeFile(DataFileName("MSCAN.DAT")), mscanRecordSize)) return proof;
     proof.verdict = proof.mareasSame && proof.mscanSame ? BackupVerdict::kNothingToUndo : BackupVerdict::kUndoable;
     return proof;
+}
+
+BackupProof ProveBackups(uint32_t mscanRecordSize) {
+    const std::vector<RestorePoint> points = RestorePoints();
+    if (points.empty() || !points.back().backups) {
+        BackupProof proof;
+        for (const char* backup : {"MAREAS.BAK", "MSCAN.BAK"})
+            if (proof.reason.empty() && !IsExistingFile(DataFileName(backup)))
+                proof.reason = std::string("no backup: ") + backup + " not found";
+        return proof;
+    }
+    return ProveRestorePoint(points, points.size() - 1, mscanRecordSize);
 }

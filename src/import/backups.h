@@ -1,16 +1,23 @@
-// What MAREAS.BAK and MSCAN.BAK prove about MAREAS.DAT and MSCAN.DAT: whether the only
-// changes since the backups are those an import makes (records appended; in the scan
-// records, the bits of those areas), so that putting the backups back undoes exactly
-// that import and nothing else. Shared by undo (which restores) and check (which tells).
+// What a restore point (restore_points.h) proves about MAREAS.DAT and MSCAN.DAT: whether
+// the only changes since it are those the imports since then made (records appended; in
+// the scan records, the bits of those areas), so that putting the point back undoes
+// exactly those imports and nothing else. Shared by undo (which restores) and check
+// (which tells).
 //
-// The proof, with the backup's whole records counted as B:
-// - MAREAS.DAT holds every whole record of MAREAS.BAK byte for byte, then only records
-//   past them; a partial record at its end (a cut-off append) is allowed, and so are
-//   stray bytes of the backup past its last whole record (an append writes over them;
-//   restoring brings them back).
-// - MSCAN.DAT is as long as MSCAN.BAK and differs from it only in the bits of the areas
-//   of MAREAS.DAT's whole records past B (a scan-flag update cut off between users, some
-//   done and some not, is allowed).
+// The proof, with the point's whole records counted as B:
+// - MAREAS.DAT holds every whole record of the point byte for byte; stray bytes of the
+//   point past its last whole record are allowed (an append writes over them; restoring
+//   brings them back).
+// - The records past B are the ones the runs since the point appended, as their notes
+//   hold them: first the point's own run's, then, for each later point whose MAREAS
+//   holds exactly the records reached so far, that point's run's, and nothing else. The
+//   last run may have appended less than it noted (an area removed from the end since),
+//   and one whose count is not known (a run cut off: ZORVA.RUN; backups without a note)
+//   is allowed anything, but only as the newest. A partial record at the end (a cut-off
+//   append) is allowed.
+// - MSCAN.DAT is as long as the point's and differs from it only in the bits of the
+//   areas of MAREAS.DAT's whole records past B (a scan-flag update cut off between users,
+//   some done and some not, is allowed).
 // Area, record and user numbers in the texts count from 1, as Telegard shows them.
 #pragma once
 
@@ -19,12 +26,13 @@
 #include <vector>
 
 #include "import/marea.h"
+#include "import/restore_points.h"
 
 enum class BackupVerdict {
-    kNoBackup,       // MAREAS.BAK or MSCAN.BAK missing
-    kRefused,        // the files changed in a way the backups cannot undo
-    kNothingToUndo,  // both files are as their backups hold them
-    kUndoable,       // putting the backups back undoes an import, and only that
+    kNoBackup,       // MAREAS.BAK or MSCAN.BAK missing (no restore point at all)
+    kRefused,        // the files changed in a way the point cannot undo
+    kNothingToUndo,  // both files are as the point holds them
+    kUndoable,       // putting the point back undoes imports, and only those
 };
 
 struct BackupProof {
@@ -33,24 +41,21 @@ struct BackupProof {
     int32_t backupAreas = 0;   // whole records of MAREAS.BAK
     int32_t areas = 0;         // whole records of MAREAS.DAT
     uint32_t tornBytes = 0;    // bytes of a partial record at MAREAS.DAT's end
-    bool mareasSame = false;   // MAREAS.DAT is MAREAS.BAK byte for byte
-    bool mscanSame = false;    // MSCAN.DAT is MSCAN.BAK byte for byte
+    bool mareasSame = false;   // MAREAS.DAT is the point's byte for byte
+    bool mscanSame = false;    // MSCAN.DAT is the point's byte for byte
     std::vector<marearec> appended;  // the records past the backup's, area backupAreas + 1 on
     int64_t users = 0;               // whole records of MSCAN.DAT
     int64_t usersChanged = 0;        // users whose record differs from the backup's
     int64_t usersLacking = 0;        // users without the bits the import gives the appended areas
     std::vector<uint8_t> mareasBackup, mscanBackup;  // what a restore writes
+    std::string mareasName = "MAREAS.BAK", mscanName = "MSCAN.BAK";  // the point's files, in the texts
 };
 
-// Reads MAREAS.DAT, MAREAS.BAK, MSCAN.DAT and MSCAN.BAK in datapath (the two .DAT files
-// must exist) and gives the verdict; changes nothing.
+// Reads MAREAS.DAT and MSCAN.DAT (both must exist), the files of points[chosen] and the
+// MAREAS of later points it needs, and gives the verdict; changes nothing.
+BackupProof ProveRestorePoint(const std::vector<RestorePoint>& points, size_t chosen, uint32_t mscanRecordSize);
+// The same for MAREAS.BAK and MSCAN.BAK; kNoBackup when either is missing.
 BackupProof ProveBackups(uint32_t mscanRecordSize);
 
 // "areas 13-20", "area 13": the appended areas, numbered from 1.
 std::string AppendedAreasText(const BackupProof& proof);
-
-// The whole file as bytes (guarded operations).
-std::vector<uint8_t> ReadWholeFile(const std::string& dosPath);
-
-// The journal undo keeps in datapath while it restores.
-inline constexpr const char* kUndoJournal = "ZORVA.UND";

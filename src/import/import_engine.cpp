@@ -6,6 +6,7 @@
 #include "foreign/telegard_config.h"
 #include "import/area_construction.h"
 #include "import/marea.h"
+#include "import/restore_points.h"
 #include "import/run_marker.h"
 #include "import/safety_steps.h"
 #include "import/scan_flags.h"
@@ -89,7 +90,9 @@ bool Prepare(BbsSettings& settings, const ImportRun& run, const EngineMode& mode
 
     // A run that writes holds the lock by now: a marker here is no other run's at work.
     findings.otherRun = !mode.write && RunLockHeld(config.datapath.str());
-    findings.cutOff = !findings.otherRun && CheckEarlierRun().found == EarlierRun::kCutOff;
+    // A cut-off undo may have put back one file and not the other: it is finished first.
+    findings.cutOff = !findings.otherRun && (CheckEarlierRun().found == EarlierRun::kCutOff ||
+                                             IsExistingFile(DataFileName(kUndoJournal)));
     if (findings.cutOff && mode.write) {
         result = Ended(RunEnd::kCutOff);
         return false;
@@ -134,7 +137,7 @@ bool LookBack(RunResult& result) {
     // After a run cut off while it changed MAREAS.DAT or MSCAN.DAT, the backups are the
     // only copy of the files as they were: new ones must not be made over them.
     EarlierRunCheck earlier = CheckEarlierRun();
-    if (earlier.found == EarlierRun::kCutOff) {
+    if (earlier.found == EarlierRun::kCutOff || IsExistingFile(DataFileName(kUndoJournal))) {
         result = Ended(RunEnd::kCutOff);
         return false;
     }
@@ -149,7 +152,7 @@ bool LookBack(RunResult& result) {
 }
 
 // The backups, the nodes and TGLOCK.1, each told to the observer around its work.
-bool ProtectedSteps(ImportRun& run, RunObserver& observer, RunResult& result) {
+bool ProtectedSteps(ImportRun& run, RunObserver& observer, RunResult& result, const std::string& program) {
     struct Copy {
         RunStep step;
         const char* source;
@@ -162,6 +165,8 @@ bool ProtectedSteps(ImportRun& run, RunObserver& observer, RunResult& result) {
     std::vector<BackupCopy> made;
     for (const auto& [step, source, backup] : copies) {
         observer.StepBegins(step, run);
+        // The pair the backups hold stays a restore point when the files differ from it.
+        if (step == RunStep::kBackupMAreas) KeepRestorePoint(program);
         if (!CopyToBackup(source, backup, made)) {
             InstallBackups(made);
             result = Ended(RunEnd::kSourceMissing, source);
@@ -262,7 +267,7 @@ RunResult RunImportEngine(BbsSettings& settings, ImportRun& run, RunObserver& ob
     }
     if (mode.write) {
         if (!LookBack(result)) return result;
-        if (!ProtectedSteps(run, observer, result)) return result;
+        if (!ProtectedSteps(run, observer, result, mode.program)) return result;
     }
 
     observer.StepBegins(RunStep::kHighQwk, run);
@@ -281,6 +286,7 @@ RunResult RunImportEngine(BbsSettings& settings, ImportRun& run, RunObserver& ob
     observer.StepBegins(RunStep::kScanUpdate, run);
     if (mode.write) {
         noted.usersChanged = UpdateScanFlags(run);
+        NoteRunAppended();
         EraseRunMarker();
     } else {
         noted.usersChanged = UsersChanged(run);

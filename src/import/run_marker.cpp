@@ -105,13 +105,27 @@ bool ParseRunMarker(std::string_view text, RunMarker& m) {
     return true;
 }
 
-RunMarker MarkerOfThisRun(const std::string& program, uint32_t mscanRecordSize) {
+namespace {
+
+RunMarker MarkerOfNow(const std::string& program) {
     RunMarker m;
     m.program = program;
     m.version = kZorvaVersion;
     m.build = kOs2Build ? "OS/2" : "DOS";
     m.began = ReadClock();
     m.process = ProcessId();
+    return m;
+}
+
+}  // namespace
+
+std::string RunHeadline(const std::string& program) {
+    const std::string text = RunMarkerText(MarkerOfNow(program));
+    return text.substr(0, text.find("\r\n"));
+}
+
+RunMarker MarkerOfThisRun(const std::string& program, uint32_t mscanRecordSize) {
+    RunMarker m = MarkerOfNow(program);
     m.mareasSize = SizeOf("MAREAS.DAT");
     m.mscanSize = SizeOf("MSCAN.DAT");
     m.mscanRecordSize = mscanRecordSize;

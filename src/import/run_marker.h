@@ -47,6 +47,9 @@ bool ParseRunMarker(std::string_view text, RunMarker& marker);
 // The marker of this run, now: program, version, build, clock, process, and the sizes of
 // MAREAS.DAT and MSCAN.DAT (guarded opens).
 RunMarker MarkerOfThisRun(const std::string& program, uint32_t mscanRecordSize);
+// Line 1 of a marker made now, without its line end: "zorva 1.02 DOS 2024-05-06 14:03:22
+// process 4711". Restore points name the run that made them by it.
+std::string RunHeadline(const std::string& program);
 // Writes ZORVA.RUN (an existing one is emptied first) and puts it on the disk; guarded.
 void CreateRunMarker(const RunMarker& marker);
 // Erases ZORVA.RUN; guarded (a missing one is error 2).

@@ -378,7 +378,14 @@ int OpenHost(DosFile& f, const std::string& hostPath, uint32_t recordSize) {
 void CreateHost(DosFile& f, const std::string& hostPath, uint32_t recordSize, const Site& site) {
     NoteHostPath(hostPath);
     if (int error = WritableTarget(hostPath)) IoErrorReport(error, site);
-    int fd = SysOpen(hostPath, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    // Emptying a second name would empty the file behind all its names, wherever they are.
+    HostStatus existing;
+    bool fresh = false;
+    if (SysPathStatus(hostPath, existing, false) == 0 && existing.links > 1) {
+        if (int r = SysUnlink(hostPath)) IoErrorReport(ErrorOfPath(-r, hostPath, HostAccess::kWriting), site);
+        fresh = true;
+    }
+    int fd = SysOpen(hostPath, O_RDWR | O_CREAT | (fresh ? O_EXCL : O_TRUNC) | O_NOFOLLOW | O_NONBLOCK, 0666);
     if (fd == -ELOOP) Refuse(kAccessDenied, "a symbolic link (nothing is written through a link)", site);
     if (fd < 0) IoErrorReport(ErrorOfPath(-fd, hostPath, HostAccess::kWriting), site);
     HostStatus status;
@@ -680,6 +687,50 @@ bool IsExistingFile(const std::string& dosPath) {
     std::string hostPath;
     HostStatus status;
     return Resolve(dosPath, hostPath) == 0 && SysPathStatus(hostPath, status) == 0 && status.isRegular;
+}
+
+void MakeDirectory(const std::string& dosPath, Site site) {
+    Begin("make the directory", dosPath, "", site, Screen::kFlush);
+    std::string hostPath;
+    if (int error = Resolve(dosPath, hostPath)) IoErrorReport(error, site);
+    NoteHostPath(hostPath);
+    HostStatus status;
+    if (SysPathStatus(hostPath, status, false) == 0) {
+        if (!status.isDirectory) Refuse(kAccessDenied, "not a directory (nothing is kept through a link)", site);
+        return;
+    }
+    if (int r = SysMakeDirectory(hostPath)) IoErrorReport(ErrorOfPath(-r, hostPath, HostAccess::kWriting), site);
+    SyncDirectoryOf(hostPath, site);
+}
+
+std::vector<std::string> FileNamesIn(const std::string& dosPath, Site site) {
+    Begin("list", dosPath, "", site, Screen::kFlush);
+    std::vector<std::string> names;
+    std::string hostPath;
+    int error = Resolve(dosPath, hostPath);
+    if (error == kPathNotFound || error == kFileNotFound) return names;
+    if (error != 0) IoErrorReport(error, site);
+    NoteHostPath(hostPath);
+    HostStatus status;
+    if (SysPathStatus(hostPath, status, false) != 0) return names;
+    if (!status.isDirectory) Refuse(kAccessDenied, "not a directory", site);
+    if (int r = SysListDirectory(hostPath, names)) IoErrorReport(ErrorOfPath(-r, hostPath, HostAccess::kReading), site);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& dosPath, Site site) {
+    DosFile f;
+    OpenFile(f, dosPath, 1, site);
+    std::vector<uint8_t> bytes(FileSize(f, site));
+    for (size_t done = 0; done < bytes.size();) {
+        const uint32_t want = uint32_t(std::min<size_t>(bytes.size() - done, 1u << 20));
+        const uint32_t got = ReadBlock(f, bytes.data() + done, want, site);
+        if (got == 0) IoErrorReport(kDiskReadError, site);
+        done += got;
+    }
+    CloseFile(f, site);
+    return bytes;
 }
 
 std::string FullPath(const std::string& dosPath) {

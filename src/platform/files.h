@@ -71,7 +71,8 @@ int TryOpenFile(DosFile& f, const std::string& dosPath, uint32_t recordSize);
 // Creates the file, or empties an existing one (a read-only file gives error 5).
 // A name that matches an existing file in another letter case takes that file's name.
 // A name that is a symbolic link, or anything but a regular file, is error 5: nothing
-// is ever written through a link.
+// is ever written through a link. A name that is one of several of a file (a hard link)
+// is taken off that file and made anew: the file behind its other names keeps its bytes.
 void CreateFile(DosFile& f, const std::string& dosPath, uint32_t recordSize, Site site = Site::current());
 // A copy that takes the place of dosPath only once it is whole: opens a new, empty,
 // byte-addressed file under a temporary name in dosPath's directory, with the permission
@@ -135,6 +136,13 @@ bool IsExistingFile(const std::string& dosPath);
 // device) or the host refuses to reach it. Unguarded; it is noted as an open of the
 // file, so a caller that reports the error names the file and the cause.
 int ProbeFile(const std::string& dosPath);
+// Makes the directory dosPath names, unless there is one; a file or a symbolic link in
+// its place is error 5 (nothing is kept through a link).
+void MakeDirectory(const std::string& dosPath, Site site = Site::current());
+// The names in the directory dosPath names, sorted; none when it does not exist.
+std::vector<std::string> FileNamesIn(const std::string& dosPath, Site site = Site::current());
+// The whole file as bytes (guarded operations).
+std::vector<uint8_t> ReadWholeFile(const std::string& dosPath, Site site = Site::current());
 
 // OpenFile, TryOpenFile, CreateFile and RenameFile for a file given by its host path
 // (names found in any letter case all the same), for the program's own files only.

@@ -29,6 +29,7 @@ void FillStatus(const struct stat& st, HostStatus& status) {
     status.permissions = uint32_t(st.st_mode & 0777);
     status.owner = uint32_t(st.st_uid);
     status.group = uint32_t(st.st_gid);
+    status.links = uint64_t(st.st_nlink);
 }
 
 #ifdef ZORVA_FAULT_INJECTION
@@ -241,6 +242,8 @@ int SysRename(const std::string& from, const std::string& to) {
     TracePath("rename", to);
     return rename(from.c_str(), to.c_str()) == 0 ? 0 : -errno;
 }
+
+int SysMakeDirectory(const std::string& path) { return mkdir(path.c_str(), 0777) == 0 ? 0 : -errno; }
 
 int SysSyncDirectory(const std::string& path) {
     int fd = SysOpen(path, O_RDONLY | O_DIRECTORY);

@@ -19,6 +19,7 @@ struct HostStatus {
     uint64_t device, inode;  // together, which file it is whatever its name
     uint32_t permissions;    // the nine rwx bits
     uint32_t owner, group;
+    uint64_t links;          // names the file has (hard links)
 };
 
 int SysOpen(const std::string& path, int flags, int mode = 0);  // fd or -errno
@@ -58,6 +59,8 @@ int SysUnlink(const std::string& path);
 // probe that is let go at once. 0, -EWOULDBLOCK when another holds it, or -errno.
 int SysLock(int fd, bool exclusive);
 int SysRename(const std::string& from, const std::string& to);
+// Makes a directory (the umask decides its permission bits).
+int SysMakeDirectory(const std::string& path);
 // Writes a directory's entries through to the disk (a new or renamed name in it).
 int SysSyncDirectory(const std::string& path);
 // The names in a directory, "." and ".." left out.

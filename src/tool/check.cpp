@@ -11,8 +11,9 @@
 #include "common/letters.h"
 #include "foreign/network.h"
 #include "foreign/telegard_config.h"
-#include "import/run_marker.h"
 #include "import/import_core.h"
+#include "import/restore_points.h"
+#include "import/run_marker.h"
 #include "platform/files.h"
 #include "platform/run_lock.h"
 #include "platform/syscalls.h"
@@ -262,6 +263,30 @@ void CheckMAreas(Check& c, BbsSettings& bbs, uint32_t bytes, uint32_t R, bool ne
     }
 }
 
+// Copies a run or an undo was writing under a temporary name when it was cut off (a full
+// disk, a kill): of no use, and the next one that writes that file replaces them.
+void CheckLeftovers(Check& c) {
+    for (const std::string& folder : {DataFileName(""), RestoreFolder() + "\\"}) {
+        for (const std::string& name : FileNamesIn(folder.substr(0, folder.size() - 1))) {
+            if (!UpperCaseText(name).ends_with(".$$$") || !IsExistingFile(folder + name)) continue;
+            c.Add(Severity::kWarning, folder + name,
+                  "a partial copy left by a run or an undo that was cut off while it wrote it",
+                  "erase it; the next run or undo that writes this file makes it anew");
+        }
+    }
+}
+
+// The generations kept besides the backups, and what is left of one cut off while it was kept.
+void CheckGenerations(Check& c) {
+    const std::vector<RestorePoint> points = RestorePoints();
+    const int64_t generations = int64_t(points.size()) - (!points.empty() && points.back().backups ? 1 : 0);
+    if (generations > 0)
+        c.Add(Severity::kNote, RestoreFolder(),
+              "keeps " + Plural(generations, "restore point", "restore points") + " besides the backups (at most " +
+                  std::to_string(KeptGenerations()) + ")",
+              "zorva-tool undo --list shows what undo of each takes back");
+}
+
 // TGLOCK.1, a run's marker and undo's journal, and what the backups say about them.
 void CheckRuns(Check& c, uint32_t R, bool dataFiles) {
     const std::string lock = LockFileName();
@@ -278,7 +303,9 @@ void CheckRuns(Check& c, uint32_t R, bool dataFiles) {
               "run zorva-tool undo to finish it");
         return;
     }
+    CheckLeftovers(c);
     if (!dataFiles) return;
+    CheckGenerations(c);
     const BackupProof proof = ProveBackups(R);
     if (!locked && !marker) {
         if (proof.verdict == BackupVerdict::kUndoable)

@@ -50,8 +50,11 @@ inline bool StartsWith(const Bytes& b, const Bytes& prefix) {
     return b.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), b.begin());
 }
 
-// The journeys a sysop takes.
-enum class Journey { kImport, kFirstRun, kEdit, kToolImport, kToolUndo };
+// The journeys a sysop takes. kToolUndoTo goes back to the oldest restore point, over
+// a run that found nothing and an import of another group.
+enum class Journey { kImport, kFirstRun, kEdit, kToolImport, kToolUndo, kToolUndoTo };
+
+inline bool IsUndo(Journey journey) { return journey == Journey::kToolUndo || journey == Journey::kToolUndoTo; }
 
 inline constexpr std::string_view kGroupPrompt = "Which Group would you like to import?";
 inline constexpr std::string_view kEditorPrompt = "Change Which Option?";
@@ -72,7 +75,7 @@ struct Tree {
     bool tool = false;                         // the run is zorva-tool's, not zorva's
 
     explicit Tree(Journey journey, fixtures::Bbs sample = fixtures::SampleBbs())
-        : bbs(std::move(sample)), tool(journey == Journey::kToolImport || journey == Journey::kToolUndo) {
+        : bbs(std::move(sample)), tool(journey == Journey::kToolImport || IsUndo(journey)) {
         fixtures::WriteBbs(dir.path(), bbs);
         if (journey != Journey::kFirstRun) fixtures::WriteZorvaDat(dir.path(), fixtures::ThisBuild());
     }
@@ -107,8 +110,9 @@ struct Tree {
             options.copyExe = false;
             options.noTerminal = true;
             options.cwd = dir.path();
-            options.args = {"--defaults", ZorvaDat(), journey == Journey::kToolUndo ? "undo" : "import"};
+            options.args = {"--defaults", ZorvaDat(), IsUndo(journey) ? "undo" : "import"};
             if (journey == Journey::kToolImport) options.args.push_back("E");
+            if (journey == Journey::kToolUndoTo) options.args.insert(options.args.end(), {"--to", "1"});
             options.args.push_back("--yes");
         }
         options.env = {{"ZORVA_DRIVES", fixtures::DrivesValue(dir.path())}};
@@ -178,6 +182,7 @@ inline harness::ExitStatus Drive(harness::Session& s, Journey journey, std::stri
             break;
         case Journey::kToolImport:
         case Journey::kToolUndo:
+        case Journey::kToolUndoTo:
             break;
     }
     return s.WaitExit(30000);
@@ -304,27 +309,37 @@ inline std::vector<MaybeBytes> ZorvaAllowed(const Tree& t, Journey journey) {
             return {};
         case Journey::kImport:
         case Journey::kToolImport:
-        case Journey::kToolUndo: return {};
+        case Journey::kToolUndo:
+        case Journey::kToolUndoTo: return {};
     }
     return {};
 }
 
-// Undo starts from an import by zorva-tool (no fault): `original` holds the files as they
-// were before it, and Snapshot then takes them as the import left them.
-inline std::map<std::string, MaybeBytes> ImportBeforeUndo(Tree& t) {
+// Undo starts from imports by zorva-tool (no fault): of group E for kToolUndo; for
+// kToolUndoTo of E, of E again (it finds nothing) and of A, so that the oldest restore
+// point is a kept generation. `original` holds the files as they were before the first,
+// and Snapshot then takes them as the imports left them.
+inline std::map<std::string, MaybeBytes> ImportBeforeUndo(Tree& t, Journey journey) {
     std::map<std::string, MaybeBytes> original;
     for (const auto& [name, path] : t.Files()) original[name] = ReadIfFile(path);
-    harness::RunOptions options = t.Options(Journey::kToolImport);
-    auto s = Start(options);
-    s->WaitExit(30000);
+    std::vector<std::string> groups = {"E"};
+    if (journey == Journey::kToolUndoTo) groups = {"E", "E", "A"};
+    for (const std::string& group : groups) {
+        harness::RunOptions options = t.Options(Journey::kToolImport);
+        options.args[3] = group;
+        auto s = Start(options);
+        s->WaitExit(30000);
+    }
     return original;
 }
 
-// An undo, however it ends, leaves MAREAS.DAT and MSCAN.DAT as the import left them, as
-// they were before it, or (between its two renames) MSCAN.DAT already back with its
-// journal telling the next undo to finish; and the next undo always ends at the files
-// before the import.
-inline std::vector<std::string> BrokenUndoPromises(const Tree& t, const std::map<std::string, MaybeBytes>& original,
+// An undo, however it ends, leaves MAREAS.DAT and MSCAN.DAT as the imports left them, as
+// they were at the point it goes back to (before the imports), or (between its two
+// renames) MSCAN.DAT already back with its journal telling the next run to finish; and
+// the same undo run again always ends at the files of that point, with no TGLOCK.1,
+// journal or marker left.
+inline std::vector<std::string> BrokenUndoPromises(const Tree& t, Journey journey,
+                                                   const std::map<std::string, MaybeBytes>& original,
                                                    harness::Session& s, const harness::ExitStatus& end, int error) {
     std::vector<std::string> broken;
     auto fail = [&](const std::string& text) { broken.push_back(text); };
@@ -345,14 +360,14 @@ inline std::vector<std::string> BrokenUndoPromises(const Tree& t, const std::map
         fail("MAREAS.DAT (" + Describe(mareas) + ") and MSCAN.DAT (" + Describe(mscan) + ") are a mix");
     if (error == 0 && !undone) fail("a whole undo did not restore the files");
 
-    auto again = Start(t.Options(Journey::kToolUndo));
+    auto again = Start(t.Options(journey));
     harness::ExitStatus next = again->WaitExit(30000);
     if (!next.exited || next.code != 0) fail("the next undo ended with " + std::to_string(next.code) + ": " + again->Stderr());
     if (t.Now("MAREAS.DAT") != original.at("MAREAS.DAT") || t.Now("MSCAN.DAT") != original.at("MSCAN.DAT"))
         fail("the next undo did not bring the files back as before the import");
-    // TGLOCK.1 may stay behind a failed erase, as after any run that ends on an error.
     for (const char* left : {"ZORVA.UND", "ZORVA.RUN"})
         if (ReadIfFile(t.Data(left))) fail(std::string(left) + " left after the next undo");
+    if (ReadIfFile(t.Lock())) fail("TGLOCK.1 left after the next undo");
     return broken;
 }
 

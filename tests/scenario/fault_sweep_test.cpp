@@ -33,7 +33,7 @@ using JourneyTrace = std::map<int, std::vector<TracedCall>>;
 
 JourneyTrace TraceJourney(Journey journey) {
     faults::Tree tree(journey);
-    if (journey == Journey::kToolUndo) faults::ImportBeforeUndo(tree);
+    if (faults::IsUndo(journey)) faults::ImportBeforeUndo(tree, journey);
     fixtures::TempDir scratch;
     harness::RunOptions options = tree.Options(journey);
     options.env.push_back({"ZORVA_FAULT_TRACE", scratch / "trace"});
@@ -66,6 +66,8 @@ const std::pair<const char*, const char*> kOperationKinds[] = {
     {"erase", "unlink"},                        {"close", "close"},
     {"write", "write"},                         {"read", "read"},
     {"open", "open"},
+    // Work on a directory, which the trace leaves out.
+    {"make the directory", ""},                 {"list", ""},
 };
 
 // Empty when zorva-tool's message names the file and the operation the failed guarded
@@ -120,7 +122,7 @@ int ErrorForFault(int n) {
 RunResult RunWithFault(Journey journey, int n, const JourneyTrace& trace) {
     faults::Tree tree(journey);
     std::map<std::string, faults::MaybeBytes> original;
-    if (journey == Journey::kToolUndo) original = faults::ImportBeforeUndo(tree);
+    if (faults::IsUndo(journey)) original = faults::ImportBeforeUndo(tree, journey);
     tree.Snapshot();
     harness::RunOptions options = tree.Options(journey);
     int error = ErrorForFault(n);
@@ -129,8 +131,8 @@ RunResult RunWithFault(Journey journey, int n, const JourneyTrace& trace) {
     harness::ExitStatus end = faults::Drive(*s, journey);
     RunResult result;
     result.injected = faults::HasReport(*s, tree);
-    result.broken = journey == Journey::kToolUndo
-                        ? faults::BrokenUndoPromises(tree, original, *s, end, result.injected ? error : 0)
+    result.broken = faults::IsUndo(journey)
+                        ? faults::BrokenUndoPromises(tree, journey, original, *s, end, result.injected ? error : 0)
                         : faults::BrokenPromises(tree, *s, end, result.injected ? error : 0,
                                                  faults::ZorvaAllowed(tree, journey));
     if (result.injected && tree.tool) {
@@ -157,7 +159,7 @@ SweepTotals Sweep(Journey journey, const char* name) {
     std::atomic<int> firstClean{INT_MAX};
     std::mutex resultsLock;
     std::map<int, RunResult> results;
-    const JourneyTrace trace = journey == Journey::kToolImport || journey == Journey::kToolUndo
+    const JourneyTrace trace = journey == Journey::kToolImport || faults::IsUndo(journey)
                                    ? TraceJourney(journey)
                                    : JourneyTrace{};
     auto worker = [&] {
@@ -209,6 +211,7 @@ TEST(FaultSweep, EveryGuardedOperationFailingKeepsEveryPromise) {
         {Journey::kEdit, "/C edit with Q"},
         {Journey::kToolImport, "zorva-tool import E --yes"},
         {Journey::kToolUndo, "zorva-tool undo --yes after an import"},
+        {Journey::kToolUndoTo, "zorva-tool undo --to 1 --yes after three imports"},
     };
     int faults = 0, held = 0;
     for (const auto& [journey, name] : journeys) {

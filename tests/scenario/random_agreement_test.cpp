@@ -136,6 +136,17 @@ struct Tree {
     }
 };
 
+// Lines 2 and 3 of a restore point's note: the sizes and digests of its pair and how many
+// records its run appended. Line 1 names the run (program, time, process), and the digests
+// after line 3 are of records that carry their time stamps.
+Bytes NoteWithoutRunAndStamps(const Bytes& text) {
+    std::vector<size_t> ends;
+    for (size_t i = 0; i + 1 < text.size() && ends.size() < 3; ++i)
+        if (text[i] == '\r' && text[i + 1] == '\n') ends.push_back(i);
+    if (ends.size() < 3) return text;
+    return Bytes(text.begin() + long(ends[0]) + 2, text.begin() + long(ends[2]));
+}
+
 // Clears the time stamps of the records past the first `keep` (MAREAS.DAT's own records).
 Bytes WithoutNewStamps(Bytes mareas, size_t keep) {
     for (size_t at = keep * fixtures::kMAreaSize; at + fixtures::kMAreaSize <= mareas.size(); at += fixtures::kMAreaSize)
@@ -263,12 +274,17 @@ void CheckSeed(uint32_t seed, bool withZorva) {
     };
     for (const std::string& name : names) {
         if (node && !cutOff && touchedBeforeNodeCheck(name)) continue;
+        // zorva makes its backups before a refusal that the tool's import makes first, and
+        // the restore note with them.
+        if ((!z.count(name) || !t.count(name)) && name.find("/RESTORE/") != std::string::npos) continue;
         if (!z.count(name) || !t.count(name)) {
             ADD_FAILURE() << name << " is left by " << (z.count(name) ? "zorva" : "zorva-tool import") << " only";
             continue;
         }
         Bytes a = z[name], b = t[name];
         if (name == mareasName) a = WithoutNewStamps(a, whole), b = WithoutNewStamps(b, whole);
+        if (name.find("/RESTORE/") != std::string::npos && name.ends_with(".INF"))
+            a = NoteWithoutRunAndStamps(a), b = NoteWithoutRunAndStamps(b);
         if (a == b) continue;
         size_t at = 0;
         while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;

@@ -104,6 +104,15 @@ TEST(ToolCheck, FindsEachPlantedFault) {
              fixtures::WriteFile(t.Lock(), {});
          },
          "error", "TGLOCK.1", "undo cannot restore: no backup"},
+        {"a partial copy left by a full disk", nullptr,
+         [](Tree& t) { fixtures::WriteFile(t.Data("MSCAN.$$$"), fixtures::Pattern(1000)); }, "warning", "MSCAN.$$$",
+         "a partial copy"},
+        {"a restore point kept", nullptr,
+         [](Tree& t) {
+             t.Import("A");
+             t.Import("A");
+         },
+         "note", "RESTORE", "keeps 1 restore point besides the backups (at most 5)"},
         {"an active node", [](fixtures::Bbs& b) { b.nodeStatuses = {0, 2}; }, nullptr, "note", "NODES.DAT",
          "node 2 is active"},
         {"areas to import", nullptr, nullptr, "note", "FASTECHO.CFG",

@@ -175,6 +175,9 @@ TEST(ToolUndo, RefusesWhatTheBackupsCannotProve) {
              b[380 + 10] ^= 1;
              fixtures::WriteFile(t.Data("MAREAS.DAT"), b);
          }, 65, "MAREAS.DAT record 2 differs from MAREAS.BAK"},
+        {"an area appended after the import, as Telegard's editor does", [](Tree& t) {
+             Append(t.Data("MAREAS.DAT"), fixtures::MAreaBytes(fixtures::BareMArea("Added by hand", "HANDMADE", 9000)));
+         }, 65, "MAREAS.DAT area 20 (Added by hand) is not one the imports since MAREAS.BAK appended"},
         {"a record removed", [](Tree& t) { fixtures::Truncate(t.Data("MAREAS.DAT"), 4 * 380); }, 65,
          "MAREAS.DAT has 1 record fewer than MAREAS.BAK"},
         {"users added", [](Tree& t) { Append(t.Data("MSCAN.DAT"), fixtures::MScanBytes(3, 64)); }, 65,

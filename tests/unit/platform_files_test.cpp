@@ -213,6 +213,15 @@ TEST_F(DosNamespace, CreatedFileTakesAnExistingName) {
     EXPECT_TRUE(Exists("c/TG/Data/TGLOCK.1"));
     EraseFile("DATA\\tglock.1");
     EXPECT_FALSE(Exists("c/TG/Data/TGLOCK.1"));
+
+    // A second name of a file elsewhere becomes a file of its own; the other keeps its bytes.
+    Write("d/FIDO/precious", "precious");
+    ASSERT_EQ(link(Host("d/FIDO/precious").c_str(), Host("c/TG/Data/TGLOCK.1").c_str()), 0);
+    CreateFile(f, "DATA\\TGLOCK.1", 1);
+    WriteBlock(f, "lock", 4);
+    CloseFile(f);
+    EXPECT_EQ(Read("d/FIDO/precious"), "precious");
+    EXPECT_EQ(Read("c/TG/Data/TGLOCK.1"), "lock");
 }
 
 // ZORVA.DAT beside an executable outside the drive map is reached by its host path;
@@ -468,6 +477,7 @@ TEST_F(DosNamespace, ErrorTable) {
         {"erase, a directory", [&] { EraseFile("DIR.DAT"); }, 5},
         {"erase, file missing", [&] { EraseFile("TGLOCK.1"); }, 2},
         {"erase, directory missing", [&] { EraseFile("NODIR\\TGLOCK.1"); }, 3},
+        {"make a directory where a file is", [&] { MakeDirectory("CONFIG.TG"); }, 5},
         {"rename over read-only", [&] { RenameFile("CONFIG.TG", "READONLY.DAT"); }, 5},
         {"short record read", [&] { OpenFile(f, "SHORT.DAT", 4); ReadRecord(f, record); }, 100},
         {"read, file not open", [&] { ReadRecord(f, record); }, 103},

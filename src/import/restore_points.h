@@ -1,0 +1,93 @@
+// Restore points: states of MAREAS.DAT and MSCAN.DAT that undo can go back to.
+//
+// The newest is the pair of backups, MAREAS.BAK and MSCAN.BAK, that every run makes as
+// it starts. Before a run replaces them, KeepRestorePoint keeps the pair they hold as a
+// numbered generation when it is still a restore point (the files differ from it), so
+// that a later run (one that imports nothing, Enter at the group screen, a damaged
+// MAREAS.DAT) cannot take the way back away. In the data directory's folder RESTORE:
+//   nnnnnnnn.MAR, nnnnnnnn.MSC  generation n: the bytes of MAREAS.BAK and MSCAN.BAK
+//   nnnnnnnn.INF                its note, written last: the generation is whole once
+//                               the note is there
+//   BACKUPS.INF                 the note of MAREAS.BAK and MSCAN.BAK themselves
+//   KEEP.TXT                    how many generations are kept (5 when it is missing)
+// Numbers grow by one and are never reused while a generation holds them; the backups
+// are shown under the number they will get when they are kept. Every file is written
+// under a temporary name, flushed and renamed into place, never through a link.
+//
+// A note is text lines, each ended by CR LF:
+//   zorva-tool 1.02 DOS 2026-12-24 19:40:00 process 4711
+//   MAREAS 1900 0123456789abcdef MSCAN 4608 fedcba9876543210
+//   appended 2
+//   0011223344556677
+//   8899aabbccddeeff
+// Line 1: the run that made the pair, as ZORVA.RUN names it. Line 2: the size and digest
+// of each file of the pair, by which a note is known to belong to it. Line 3: how many
+// records that run appended to MAREAS.DAT ("unknown" when no note was made), then the
+// digest of each, in order. A run notes 0 as it makes the backups and what it appended
+// as it ends; a run cut off in between leaves ZORVA.RUN, which says its count is not
+// known. Shared by zorva and zorva-tool; no console.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The journal undo keeps in datapath while it restores.
+inline constexpr const char* kUndoJournal = "ZORVA.UND";
+
+struct PointNote {
+    std::string madeBy;  // line 1, "unknown" when the pair had no note
+    uint64_t mareasSize = 0, mscanSize = 0;
+    uint64_t mareasDigest = 0, mscanDigest = 0;
+    bool appendedKnown = false;
+    std::vector<uint64_t> appended;  // the digest of each record the run appended
+};
+
+struct RestorePoint {
+    int32_t number = 0;
+    bool backups = false;     // MAREAS.BAK and MSCAN.BAK themselves
+    std::string mareasFile;   // DOS paths
+    std::string mscanFile;
+    bool noted = false;       // a note was read (whether it fits the files is the reader's to test)
+    PointNote note;
+};
+
+// Generations oldest first, then the backups when both exist; reads only the notes.
+std::vector<RestorePoint> RestorePoints();
+
+// True when the note belongs to these bytes of its pair.
+bool NoteFitsMAreas(const PointNote& note, const std::vector<uint8_t>& mareas);
+bool NoteFits(const PointNote& note, const std::vector<uint8_t>& mareas, const std::vector<uint8_t>& mscan);
+// The digest a note keeps of one MAREAS.DAT record.
+uint64_t RecordDigest(const uint8_t* record);
+
+// Called by a run right before it replaces MAREAS.BAK and MSCAN.BAK, holding the run
+// lock: keeps the pair they hold as a generation when the files differ from it (and the
+// newest generation is not that pair already), keeps only the newest KeptGenerations(),
+// and notes the pair the run is about to make. A MAREAS.DAT that cannot be opened is
+// left for the backup step to report; nothing changes then.
+void KeepRestorePoint(const std::string& program);
+// Called by a run that changed the files as it ends, before ZORVA.RUN is erased: notes
+// what it appended to MAREAS.DAT in BACKUPS.INF.
+void NoteRunAppended();
+// Keeps the files as they are now (MAREAS.DAT and MSCAN.DAT) as a generation made by
+// `madeBy`, before undo replaces them by force; returns its number. No older generation
+// is let go then (the next run's KeepRestorePoint does it).
+int32_t KeepFilesAsGeneration(const std::string& madeBy);
+
+// How many generations are kept: KEEP.TXT, or 5. Setting it erases the oldest ones
+// beyond the new count at once.
+int32_t KeptGenerations();
+void SetKeptGenerations(int32_t count);
+inline constexpr int32_t kDefaultKeptGenerations = 5;
+inline constexpr int32_t kMostKeptGenerations = 999;
+
+// Writes bytes as the file target (a DOS path) under its temporary name, with the access
+// of the file model, flushes them and renames them into place.
+void WriteCopyOf(const std::string& target, const std::string& model, const std::vector<uint8_t>& bytes);
+
+// datapath + "RESTORE", the folder of the generations.
+std::string RestoreFolder();
+// "MAREAS.BAK", "RESTORE\00000002.MAR": a file of a point as the texts and the journal
+// name it, below datapath.
+std::string BelowData(const std::string& dosPath);
