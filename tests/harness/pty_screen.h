@@ -143,6 +143,8 @@ public:
     bool Running();
     // Sends a signal to the child.
     void Signal(int sig);
+    // The child's process number.
+    int Pid() const { return pid_; }
     // Changes the terminal's size, as a user dragging the window does: the emulator's
     // screen follows, and the kernel sends the child SIGWINCH.
     void Resize(int cols, int rows);

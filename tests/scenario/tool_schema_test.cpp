@@ -38,6 +38,7 @@ TEST(ToolSchema, EveryCommandsJsonFollowsTheSchema) {
         {{"undo", "--yes", "--json"}, 65},  // no backup yet
         {{"import", "A", "--yes", "--json=pretty"}, 0},
         {{"import", "A", "--yes", "--json"}, 0},  // nothing left to import
+        {{"undo", "--list", "--json"}, 0},
         {{"check", "--json"}, 0},
         {{"undo", "--yes", "--json"}, 0},
         {{"undo", "--yes", "--json"}, 0},  // nothing to undo

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
+#include "scenario/kill_at_write.h"
 #include "scenario/tool_tree.h"
 
 namespace {
@@ -88,11 +89,11 @@ TEST(ToolUndo, PutsBackWhatTheImportChanged) {
 }
 
 // A sample BBS big enough that a kill lands inside the import loop or the scan-flag update.
-fixtures::Bbs BigBbs() {
+fixtures::Bbs BigBbs(int areas = 2500) {
     fixtures::Bbs b = fixtures::SampleBbs();
     b.config.mscanrecsize = 512;
     b.users = 40000;
-    for (int i = 0; i < 2500; ++i) {
+    for (int i = 0; i < areas; ++i) {
         fixtures::FeArea a;
         char tag[16], path[40];
         std::snprintf(tag, sizeof tag, "BIG.%04d", i);
@@ -133,15 +134,35 @@ void KillImportWhen(Tree& t, const std::function<bool()>& when) {
 }
 
 TEST(ToolUndo, PutsBackARunKilledInTheImportLoop) {
-    Tree t(BigBbs());
-    t.Write();
-    const Bytes mareas = t.Read("MAREAS.DAT"), mscan = t.Read("MSCAN.DAT");
-    const std::string file = t.Data("MAREAS.DAT");
-    KillImportWhen(t, [&] { return fixtures::FileSize(file) >= (long long)mareas.size() + 100 * 380; });
-    ASSERT_LT(fixtures::FileSize(file), (long long)mareas.size() + 2500 * 380);
-    EXPECT_TRUE(t.Read("MSCAN.DAT") == mscan);
-    EXPECT_EQ(t.Tool({"check"}).code, 1) << "check sees the cut-off run";
-    ExpectUndone(t, mareas, mscan);
+    // Group A: the sample's 14 areas and 4,000 more, written a block at a time. The run is
+    // held at a write of its records, looked at, and killed while records are still to
+    // come; a run that got past the walk first is run again on a fresh tree.
+    constexpr long long kAppended = 14 + 4000;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        Tree t(BigBbs(4000));
+        t.Write();
+        const Bytes mareas = t.Read("MAREAS.DAT"), mscan = t.Read("MSCAN.DAT");
+        const std::string file = t.Data("MAREAS.DAT");
+        const long long before = (long long)mareas.size();
+        harness::Session s(t.ZorvaOptions());
+        ASSERT_TRUE(s.WaitFor("Which Group would you like to import?"));
+        {
+            KillAtWrite hold(s.Pid(), file, [&] { return fixtures::FileSize(file) >= before + 100 * 380; }, SIGSTOP);
+            ASSERT_TRUE(hold.Watching());
+            s.Press("A");
+            ASSERT_TRUE(s.WaitUntil([&] { return hold.Signalled(); }, "a write of the new records", 60000));
+        }
+        const long long grown = fixtures::FileSize(file) - before;
+        const bool inTheWalk = grown < kAppended * 380 && t.Read("MSCAN.DAT") == mscan;
+        s.Signal(SIGKILL);
+        harness::ExitStatus end = s.WaitExit(10000);
+        if (!inTheWalk) continue;
+        ASSERT_EQ(end.signal, SIGKILL);
+        EXPECT_EQ(t.Tool({"check"}).code, 1) << "check sees the cut-off run";
+        ExpectUndone(t, mareas, mscan);
+        return;
+    }
+    FAIL() << "the run was never held inside the walk";
 }
 
 TEST(ToolUndo, PutsBackARunKilledInTheScanFlagUpdate) {
