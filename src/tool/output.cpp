@@ -23,12 +23,12 @@ struct OutputState {
     bool documentWhole = false;
     int64_t documentPlace = -1;  // where the document starts in a regular file
     bool streaming = false;
-    std::string pending;         // a streamed document's parts not yet written
+    std::string pending;         // a streamed document's pieces not yet written
     std::string lastMessage;
 };
 OutputState out;
 
-constexpr size_t kStreamBuffer = 4u << 20;  // a streamed document goes out in parts past this
+constexpr size_t kStreamBuffer = 4u << 20;  // a streamed document goes out in pieces past this
 
 bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
@@ -150,7 +150,7 @@ void PrintJson(const Json& body) {
 void BeginStreamedJson() {
     BeginDocument();
     out.streaming = true;
-    // The head without its closing brace: the parts that follow add members.
+    // The head without its closing brace: the pieces that follow add members.
     std::string head = HeadMembers();
     while (!head.empty() && (head.back() == '\n' || head.back() == '}')) head.pop_back();
     while (!head.empty() && head.back() == ' ') head.pop_back();

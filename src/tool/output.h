@@ -30,8 +30,8 @@ void Print(const std::string& text);
 void PrintJson(const Json& body);
 // The same text as PrintJson writes, for a writer that streams a large document.
 std::string JsonDocumentText(const Json& document);
-// Starts a document that is written in parts (Print): its head "formatVersion" and
-// "command" members. The parts are held back, whatever their number, until the
+// Starts a document that is written in pieces (Print): its head "formatVersion" and
+// "command" members. The pieces are held back, whatever their number, until the
 // document is whole (EndStreamedJson) or a full buffer must go out.
 void BeginStreamedJson();
 void EndStreamedJson();
