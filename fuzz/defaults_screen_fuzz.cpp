@@ -12,16 +12,17 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t recordSize = sizeof(ImportDefaults);
     // A record shorter than its size ends the program with error 100: padded here.
-    defaultsFileName = fuzz::WriteScratch("ZORVA.DAT", data, std::min(size, recordSize), recordSize);
-    if (!OpenDefaults()) std::abort();
-    ReadDefaults();
-    CloseFile(defaultsFile);
+    DefaultsFile zorvaDat;
+    zorvaDat.name = fuzz::WriteScratch("ZORVA.DAT", data, std::min(size, recordSize), recordSize);
+    if (!OpenDefaults(zorvaDat)) std::abort();
+    ReadDefaults(zorvaDat);
+    CloseFile(zorvaDat.file);
 
-    network = {};
+    networkrec network{};
     if (size > recordSize) std::memcpy(&network, data + recordSize, std::min(size - recordSize, sizeof network));
 
     fuzz::Screen::Start();
-    DrawDefaultsScreen();
+    DrawDefaultsScreen(zorvaDat.record, network);
     fuzz::Screen::Finish();
     return 0;
 }

@@ -31,11 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A partial last user record ends the program with error 100: only whole ones here.
     size_t whole = recordSize == 0 ? size : size / recordSize * recordSize;
     std::vector<uint8_t> before(data, data + whole);
+    configrec config{};
     config.datapath.set(fuzz::ScratchDir());
     config.mscanrecsize.set(uint16_t(recordSize));
     fuzz::WriteScratch("MSCAN.DAT", data, whole);
 
-    UpdateScanFlags(run);
+    UpdateScanFlags(config, run);
 
     std::FILE* f = std::fopen((fuzz::ScratchDir() + "MSCAN.DAT").c_str(), "rb");
     std::vector<uint8_t> after(whole + 1);

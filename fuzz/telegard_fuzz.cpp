@@ -17,23 +17,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Records shorter than their size end the program with error 100: padded here.
     std::string configPath = fuzz::WriteScratch("CONFIG.TG", data, part(0, configSize), configSize);
     DosFile configFile;
-    ReadTelegardConfig(configFile, configPath);
-    if (DataFileName("X").size() > 80 || LockFileName().size() > 87) std::abort();
+    configrec config{};
+    ReadTelegardConfig(configFile, configPath, config);
+    if (DataFileName(config, "X").size() > 80 || LockFileName(config).size() > 87) std::abort();
     CloseFile(configFile);
 
     // The data directory named by the bytes is not ours to open: the scratch one is.
     config.datapath.set(fuzz::ScratchDir());
     fuzz::WriteScratch("NETWORK.DAT", at(configSize), part(configSize, networkSize), networkSize);
     DosFile networkFile;
-    ReadNetworkRecord(networkFile, network);
+    networkrec network{};
+    ReadNetworkRecord(networkFile, config, network);
     for (int n = 1; n <= 20; ++n)
-        if (AkaText(n).size() > 5 + 1 + 5 + 1 + 5 + 1 + 5) std::abort();
+        if (AkaText(network, n).size() > 5 + 1 + 5 + 1 + 5 + 1 + 5) std::abort();
     CloseFile(networkFile);
 
     size_t rest = configSize + networkSize;
     fuzz::WriteScratch("MAREAS.DAT", at(rest), part(rest, SIZE_MAX), sizeof(marearec));
     ImportRun run;
-    ReadMAreas(run);
+    ReadMAreas(config, run);
     if (run.existingAreas < 1) std::abort();
     for (const auto& [key, owner] : run.fileNames) {
         if (key.size() > 8 || owner.index < 0 || owner.index >= run.existingAreas) std::abort();

@@ -25,7 +25,7 @@ constexpr ColourItem items[] = {
     {'E', " Origin Color ", &ImportDefaults::originColor},
 };
 
-void DrawChooser() {
+void DrawChooser(const ImportDefaults& defaults) {
     textAttr = 9;
     ClearEditorArea();
     MoveCursor(3, 5);
@@ -95,9 +95,9 @@ void ComposeColour(Attr& field, const std::string& foreground, const std::string
 
 }  // namespace
 
-void RunColourChooser() {
+void RunColourChooser(ImportDefaults& defaults) {
     for (;;) {
-        DrawChooser();
+        DrawChooser(defaults);
         int key = UpperLetter(ReadKeyPress());
         NewLine();
         for (const ColourItem& item : items) {

@@ -1,5 +1,7 @@
 // Option G: sets the five colour defaults from a foreground, a background and blinking.
 #pragma once
 
+#include "defaults/defaults_record.h"
+
 // Repeats until "Q"; changes only the five colour fields of defaults.
-void RunColourChooser();
+void RunColourChooser(ImportDefaults& defaults);

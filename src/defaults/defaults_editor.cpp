@@ -10,8 +10,6 @@
 #include "defaults/defaults_screen.h"
 #include "defaults/flags_editor.h"
 #include "defaults/option_choosers.h"
-#include "foreign/network.h"
-#include "foreign/telegard_config.h"
 #include "platform/system.h"
 
 namespace {
@@ -51,12 +49,12 @@ void EditNumber(le16& field, int row) {
 }
 
 // P: stored in upper case; an empty answer means no information file.
-void EditInfoFile() {
+void EditInfoFile(ImportDefaults& defaults) {
     defaults.infoFile.set(UpperCaseText(AskInPlace(19, 50, 8)));
-    ShowInPlace(19, 51, InfoFileText());
+    ShowInPlace(19, 51, InfoFileText(defaults));
 }
 
-void ToggleImportAreaTag() {
+void ToggleImportAreaTag(ImportDefaults& defaults) {
     defaults.importAreaTag = defaults.importAreaTag != 0 ? 0 : 1;
     ShowInPlace(21, 50, defaults.importAreaTag != 0 ? "Yes" : "No");
 }
@@ -64,28 +62,28 @@ void ToggleImportAreaTag() {
 // A and B: the operator names the file's directory again. CONFIG.TG and NETWORK.DAT are
 // not read again, so the AKAs stay those read on entry until the next start.
 template <int N>
-void EditPath(CountedString<N>& field, const std::string& name) {
+void EditPath(const BbsSettings& settings, CountedString<N>& field, const std::string& name) {
     ClearScreen();
     field.set(AskFilePath(name));
     DrawHeader();
-    DrawDefaultsScreen();
+    DrawDefaultsScreen(settings.zorvaDat.record, settings.network);
     DrawEditorBox();
 }
 
-void LoadEditorRecords() {
+void LoadEditorRecords(BbsSettings& settings) {
     // The start-up may have opened the file already; it is read here afresh either way.
-    if (defaultsFile.fd < 0) OpenHostFile(defaultsFile, defaultsFileName, kZorvaDatSize);
-    ReadDefaults();
-    DosFile configFile;
-    ReadTelegardConfig(configFile, defaults.configTgFile.str());
-    CloseFile(configFile);
-    DosFile networkFile;
-    ReadNetworkRecord(networkFile, network);
-    CloseFile(networkFile);
+    DefaultsFile& zorvaDat = settings.zorvaDat;
+    if (zorvaDat.file.fd < 0) OpenHostFile(zorvaDat.file, zorvaDat.name, kZorvaDatSize);
+    ReadDefaults(zorvaDat);
+    ReadTelegardConfig(settings.configFile, zorvaDat.record.configTgFile.str(), settings.config);
+    CloseFile(settings.configFile);
+    ReadNetworkRecord(settings.networkFile, settings.config, settings.network);
+    CloseFile(settings.networkFile);
+    settings.networkRead = true;
 }
 
-[[noreturn]] void SaveAndEnd() {
-    SaveDefaults();
+[[noreturn]] void SaveAndEnd(DefaultsFile& zorvaDat) {
+    SaveDefaults(zorvaDat);
     NewLine();
     ClearScreen();
     EndProgram(0);
@@ -93,9 +91,11 @@ void LoadEditorRecords() {
 
 }  // namespace
 
-void RunDefaultsEditor() {
-    LoadEditorRecords();
-    DrawDefaultsScreen();
+void RunDefaultsEditor(BbsSettings& settings) {
+    LoadEditorRecords(settings);
+    ImportDefaults& defaults = settings.zorvaDat.record;
+    const networkrec& network = settings.network;
+    DrawDefaultsScreen(defaults, network);
     for (;;) {
         MoveCursor(2, 23);
         WriteIn(11, "  ZORVA Defaults - Change Which Option?: ");
@@ -103,25 +103,25 @@ void RunDefaultsEditor() {
         // An extended key arrives as 0 and its scan code: the 0 does nothing and the
         // scan code counts as an ordinary key.
         switch (UpperLetter(ReadKeyPress())) {
-            case 'A': EditPath(defaults.configTgFile, "CONFIG.TG"); break;
-            case 'B': EditPath(defaults.fastEchoCfgFile, "FASTECHO.CFG"); break;
+            case 'A': EditPath(settings, defaults.configTgFile, "CONFIG.TG"); break;
+            case 'B': EditPath(settings, defaults.fastEchoCfgFile, "FASTECHO.CFG"); break;
             case 'C': EditText(defaults.postAcs, 6, 20, 20); break;
             case 'D': EditText(defaults.readAcs, 7, 20, 20); break;
             case 'E': EditText(defaults.sysopAcs, 8, 20, 20); break;
             case 'F': EditText(defaults.networkAcs, 9, 20, 20); break;
-            case 'G': RunColourChooser(); DrawDefaultsScreen(); break;
-            case 'H': RunFlagsEditor(); DrawDefaultsScreen(); break;
-            case 'I': StepPostingType(); break;
-            case 'J': StepScanType(); break;
-            case 'K': StepSignatures(); break;
-            case 'L': RunAkaChooser(); DrawDefaultsScreen(); break;
-            case 'M': RunAnonymousChooser(); DrawDefaultsScreen(); break;
+            case 'G': RunColourChooser(defaults); DrawDefaultsScreen(defaults, network); break;
+            case 'H': RunFlagsEditor(defaults); DrawDefaultsScreen(defaults, network); break;
+            case 'I': StepPostingType(defaults); break;
+            case 'J': StepScanType(defaults); break;
+            case 'K': StepSignatures(defaults); break;
+            case 'L': RunAkaChooser(defaults, network); DrawDefaultsScreen(defaults, network); break;
+            case 'M': RunAnonymousChooser(defaults); DrawDefaultsScreen(defaults, network); break;
             case 'N': EditNumber(defaults.maxMessages, 17); break;
             case 'O': EditNumber(defaults.maxDays, 18); break;
-            case 'P': EditInfoFile(); break;
+            case 'P': EditInfoFile(defaults); break;
             case 'R': EditText(defaults.originLine, 20, 50, 50); break;
-            case 'S': ToggleImportAreaTag(); break;
-            case 'Q': SaveAndEnd();
+            case 'S': ToggleImportAreaTag(defaults); break;
+            case 'Q': SaveAndEnd(settings.zorvaDat);
             default: break;
         }
     }

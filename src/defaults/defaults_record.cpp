@@ -4,10 +4,6 @@
 #include "common/path_parts.h"
 #include "platform/system.h"
 
-ImportDefaults defaults;
-DosFile defaultsFile;
-std::string defaultsFileName;
-
 namespace {
 
 // The program's directory, as a host path ending with "/": it may lie under no drive.
@@ -16,52 +12,51 @@ std::string ProgramDirectory() {
 }
 
 // Beside ZORVA.DAT: the record of a first start is written here before it takes its place.
-std::string NewDefaultsFileName() {
-    return defaultsFileName.substr(0, defaultsFileName.size() - std::string("ZORVA.DAT").size()) +
-           "ZORVA.NEW";
+std::string NewDefaultsFileName(const DefaultsFile& zorvaDat) {
+    return zorvaDat.name.substr(0, zorvaDat.name.size() - std::string("ZORVA.DAT").size()) + "ZORVA.NEW";
 }
 
 }  // namespace
 
-void LocateDefaults() {
+void LocateDefaults(DefaultsFile& zorvaDat) {
     // Never cut: a cut name would put the file somewhere other than beside the program.
-    defaultsFileName = ProgramDirectory() + "ZORVA.DAT";
+    zorvaDat.name = ProgramDirectory() + "ZORVA.DAT";
 }
 
-bool OpenDefaults() {
-    return TryOpenHostFile(defaultsFile, defaultsFileName, kZorvaDatSize) == 0;
+bool OpenDefaults(DefaultsFile& zorvaDat) {
+    return TryOpenHostFile(zorvaDat.file, zorvaDat.name, kZorvaDatSize) == 0;
 }
 
 // Every caller has just opened the file, so record 0 is where the file stands.
-void ReadDefaults() {
-    ReadRecord(defaultsFile, &defaults);
+void ReadDefaults(DefaultsFile& zorvaDat) {
+    ReadRecord(zorvaDat.file, &zorvaDat.record);
 }
 
-void SaveDefaults() {
-    Seek(defaultsFile, 0);
-    WriteRecord(defaultsFile, &defaults);
-    CloseFile(defaultsFile);
+void SaveDefaults(DefaultsFile& zorvaDat) {
+    Seek(zorvaDat.file, 0);
+    WriteRecord(zorvaDat.file, &zorvaDat.record);
+    CloseFile(zorvaDat.file);
 }
 
-void CreateDefaults() {
+void CreateDefaults(DefaultsFile& zorvaDat) {
     // Creating over ZORVA.DAT must fail as it would at once: a read-only file or a
     // directory of that name is refused before the operator answers anything.
     DosFile probe;
-    int error = TryOpenHostFile(probe, defaultsFileName, kZorvaDatSize);
+    int error = TryOpenHostFile(probe, zorvaDat.name, kZorvaDatSize);
     if (error == 0) {
         CloseFile(probe);
     } else if (error != kFileNotFound) {
         IoErrorReport(error, Site::current());
     }
-    CreateHostFile(defaultsFile, NewDefaultsFileName(), kZorvaDatSize);
+    CreateHostFile(zorvaDat.file, NewDefaultsFileName(zorvaDat), kZorvaDatSize);
 }
 
-void WriteFirstDefaults() {
-    WriteRecord(defaultsFile, &defaults);
-    FlushFile(defaultsFile);
+void WriteFirstDefaults(DefaultsFile& zorvaDat) {
+    WriteRecord(zorvaDat.file, &zorvaDat.record);
+    FlushFile(zorvaDat.file);
 }
 
-void InstallFirstDefaults() {
-    CloseFile(defaultsFile);
-    RenameHostFile(NewDefaultsFileName(), defaultsFileName);
+void InstallFirstDefaults(DefaultsFile& zorvaDat) {
+    CloseFile(zorvaDat.file);
+    RenameHostFile(NewDefaultsFileName(zorvaDat), zorvaDat.name);
 }

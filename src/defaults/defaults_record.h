@@ -105,26 +105,29 @@ ZORVA_CHECK_OFFSET(importAreaTag, 409, 761);
 using ImportDefaults = ImportDefaultsLayout<kPathLength>;
 static_assert(sizeof(ImportDefaults) == kZorvaDatSize);
 
-extern ImportDefaults defaults;
-extern DosFile defaultsFile;
-extern std::string defaultsFileName;  // host path beside the program, never cut
+// ZORVA.DAT as a program holds it: where it lives, the file while it is open, the record.
+struct DefaultsFile {
+    std::string name;  // host path beside the program, never cut
+    DosFile file;
+    ImportDefaults record{};
+};
 
-// Builds defaultsFileName from the program's own path.
-void LocateDefaults();
+// Names the file beside the program's own path.
+void LocateDefaults(DefaultsFile& zorvaDat);
 // Opens the existing file for reading and writing; any failure counts as missing.
-bool OpenDefaults();
-// Reads record 0 into defaults (guarded).
-void ReadDefaults();
+bool OpenDefaults(DefaultsFile& zorvaDat);
+// Reads record 0 into the record (guarded).
+void ReadDefaults(DefaultsFile& zorvaDat);
 // Positions at record 0, writes the whole record, closes the file.
-void SaveDefaults();
+void SaveDefaults(DefaultsFile& zorvaDat);
 
 // The first-run setup never leaves a ZORVA.DAT without its record behind: it writes the
 // record to ZORVA.NEW beside it and moves that into place only once it is on disk.
 //
 // Makes sure ZORVA.DAT can be created (a read-only file or a directory of that name gives
-// error 5) and creates ZORVA.NEW (an old one is emptied), left open in defaultsFile.
-void CreateDefaults();
-// Writes defaults as record 0 of ZORVA.NEW and flushes it to the disk (file still open).
-void WriteFirstDefaults();
+// error 5) and creates ZORVA.NEW (an old one is emptied), left open in zorvaDat.file.
+void CreateDefaults(DefaultsFile& zorvaDat);
+// Writes the record as record 0 of ZORVA.NEW and flushes it to the disk (file still open).
+void WriteFirstDefaults(DefaultsFile& zorvaDat);
 // Closes ZORVA.NEW and moves it into place as ZORVA.DAT.
-void InstallFirstDefaults();
+void InstallFirstDefaults(DefaultsFile& zorvaDat);

@@ -63,9 +63,11 @@ std::string DirectoryPart(const std::string& path) {
     return PathDirectory(path, false).substr(0, kShownDirectoryLength);
 }
 
-std::string InfoFileText() { return defaults.infoFile.empty() ? "None" : defaults.infoFile.str(); }
+std::string InfoFileText(const ImportDefaults& defaults) {
+    return defaults.infoFile.empty() ? "None" : defaults.infoFile.str();
+}
 
-void DrawDefaultsScreen() {
+void DrawDefaultsScreen(const ImportDefaults& defaults, const networkrec& network) {
     ClearEditorArea();
     MoveCursor(1, 4);
     WriteOptionRow('A', "Telegard Path        ", DirectoryPart(defaults.configTgFile.str()));
@@ -97,7 +99,7 @@ void DrawDefaultsScreen() {
     // 0 and anything above 21 come only from a damaged file: shown as nothing, like
     // every other code out of its range.
     int aka = defaults.defaultAka;
-    WriteOptionRow('L', "Default AKA          ", aka == 21 ? "AKA Matching" : aka >= 1 && aka <= 20 ? AkaText(aka) : "");
+    WriteOptionRow('L', "Default AKA          ", aka == 21 ? "AKA Matching" : AkaText(network, aka));
 
     WriteOptionStart('M', "Anonymous / Tracking ");
     WriteText(AnonymousTypeText(defaults.anonymousType));
@@ -107,7 +109,7 @@ void DrawDefaultsScreen() {
 
     WriteOptionRow('N', "Max # of Messages    ", std::to_string(defaults.maxMessages.get()));
     WriteOptionRow('O', "Max # of Days        ", std::to_string(defaults.maxDays.get()));
-    WriteOptionRow('P', "Information File     ", InfoFileText());
+    WriteOptionRow('P', "Information File     ", InfoFileText(defaults));
     WriteOptionRow('R', "Origin Line          ", defaults.originLine.str());
     WriteOptionRow('S', "Import Area Tag      ", defaults.importAreaTag != 0 ? "Yes" : "No");
 

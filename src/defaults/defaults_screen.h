@@ -5,8 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "defaults/defaults_record.h"
+#include "foreign/network.h"
+
 // Draws the whole screen from defaults and network; leaves the cursor after "Quit and Save".
-void DrawDefaultsScreen();
+void DrawDefaultsScreen(const ImportDefaults& defaults, const networkrec& network);
 
 // The words for the one-byte codes; a code outside its range has no text ("").
 std::string PostingTypeText(int code);
@@ -19,7 +22,7 @@ std::string AnonymousTrackingText(int code);
 // 67 characters in the DOS build.
 std::string DirectoryPart(const std::string& path);
 // infoFile, or "None" when it is empty.
-std::string InfoFileText();
+std::string InfoFileText(const ImportDefaults& defaults);
 
 // SetForeground(colour), then the text: the habit of every screen of the defaults editor.
 void WriteIn(int colour, std::string_view text);

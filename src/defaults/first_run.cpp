@@ -8,12 +8,10 @@
 #include "console/frame.h"
 #include "defaults/defaults_editor.h"
 #include "defaults/defaults_record.h"
-#include "foreign/network.h"
-#include "foreign/telegard_config.h"
 
 namespace {
 
-void FillFirstDefaults() {
+void FillFirstDefaults(ImportDefaults& defaults, const networkrec& network) {
     defaults.postAcs.set(network.postacs.str());
     defaults.readAcs.set(network.readacs.str());
     defaults.originLine.set(network.origin.str());
@@ -40,8 +38,10 @@ void FillFirstDefaults() {
 
 }  // namespace
 
-void RunFirstRunSetup() {
-    CreateDefaults();
+void RunFirstRunSetup(BbsSettings& settings) {
+    DefaultsFile& zorvaDat = settings.zorvaDat;
+    ImportDefaults& defaults = zorvaDat.record;
+    CreateDefaults(zorvaDat);
     // Zeros after every text: the record starts blank and each text is set once.
     std::memset(&defaults, 0, sizeof defaults);
     defaults.version.set(kZorvaVersion);
@@ -49,16 +49,14 @@ void RunFirstRunSetup() {
     DrawHeader();
     defaults.fastEchoCfgFile.set(AskFilePath("FASTECHO.CFG"));
     defaults.configTgFile.set(AskFilePath("CONFIG.TG"));
-    DosFile configFile;
-    ReadTelegardConfig(configFile, defaults.configTgFile.str());
-    DosFile networkFile;
-    ReadNetworkRecord(networkFile, network);
-    FillFirstDefaults();
-    WriteFirstDefaults();
-    CloseFile(configFile);
-    CloseFile(networkFile);
-    InstallFirstDefaults();
+    ReadTelegardConfig(settings.configFile, defaults.configTgFile.str(), settings.config);
+    ReadNetworkRecord(settings.networkFile, settings.config, settings.network);
+    FillFirstDefaults(defaults, settings.network);
+    WriteFirstDefaults(zorvaDat);
+    CloseFile(settings.configFile);
+    CloseFile(settings.networkFile);
+    InstallFirstDefaults(zorvaDat);
     DrawHeader();
     DrawEditorBox();
-    RunDefaultsEditor();
+    RunDefaultsEditor(settings);
 }

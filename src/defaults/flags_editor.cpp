@@ -59,7 +59,7 @@ bool Toggle(const FlagKey (&keys)[N], int key, MAreaFlags& flags) {
     return false;
 }
 
-void DrawFlagsEditor() {
+void DrawFlagsEditor(const ImportDefaults& defaults) {
     ClearEditorArea();
     MoveCursor(2, 5);
     WriteIn(9, "Echomail");
@@ -103,9 +103,9 @@ void DrawFlagsEditor() {
 std::string EchoFlagStrip(MAreaFlags flags) { return Strip(echoKeys, flags); }
 std::string NetFlagStrip(MAreaFlags flags) { return Strip(netKeys, flags); }
 
-void RunFlagsEditor() {
+void RunFlagsEditor(ImportDefaults& defaults) {
     for (;;) {
-        DrawFlagsEditor();
+        DrawFlagsEditor(defaults);
         int key = ReadKeyPress();
         int upper = UpperLetter(key);
         if (!Toggle(echoKeys, key, defaults.echoFlags)) Toggle(netKeys, upper, defaults.netFlags);

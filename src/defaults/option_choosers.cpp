@@ -29,7 +29,7 @@ void WriteAkaEntry(const char* number, const std::string& address) {
     SetForeground(7);
 }
 
-void DrawAkaChooser() {
+void DrawAkaChooser(const networkrec& network) {
     ClearEditorArea();
     MoveCursor(2, 6);
     WriteIn(9, "Default AKA's");
@@ -38,17 +38,17 @@ void DrawAkaChooser() {
     NewLine();
     SetForeground(7);
     for (int n = 1; n <= 9; ++n) {
-        WriteAkaEntry(("   " + std::to_string(n)).c_str(), AkaText(n));
+        WriteAkaEntry(("   " + std::to_string(n)).c_str(), AkaText(network, n));
         NewLine();
     }
-    WriteAkaEntry("  10", AkaText(10));
+    WriteAkaEntry("  10", AkaText(network, 10));
     for (int n = 11; n <= 19; ++n) {
         MoveCursor(40, 8 + n - 11);
-        WriteAkaEntry(("   " + std::to_string(n)).c_str(), AkaText(n));
+        WriteAkaEntry(("   " + std::to_string(n)).c_str(), AkaText(network, n));
         NewLine();
     }
     MoveCursor(41, 17);
-    WriteAkaEntry("  20", AkaText(20));
+    WriteAkaEntry("  20", AkaText(network, 20));
     NewLine();
     NewLine();
     WriteAkaEntry("  21", "AKA Matching");
@@ -61,7 +61,7 @@ std::string CurrentAnonymousText(int code) {
     return code >= 1 && code <= 6 ? texts[code - 1] : "";
 }
 
-void DrawAnonymousChooser() {
+void DrawAnonymousChooser(const ImportDefaults& defaults) {
     ClearEditorArea();
     MoveCursor(2, 6);
     WriteIn(9, "Anonymous");
@@ -117,12 +117,12 @@ void DrawAnonymousChooser() {
 
 }  // namespace
 
-void StepPostingType() { StepCode(defaults.postingType, 1, 3, 12, PostingTypeText); }
-void StepScanType() { StepCode(defaults.scanType, 0, 2, 13, ScanTypeText); }
-void StepSignatures() { StepCode(defaults.signatures, 0, 2, 14, SignaturesText); }
+void StepPostingType(ImportDefaults& defaults) { StepCode(defaults.postingType, 1, 3, 12, PostingTypeText); }
+void StepScanType(ImportDefaults& defaults) { StepCode(defaults.scanType, 0, 2, 13, ScanTypeText); }
+void StepSignatures(ImportDefaults& defaults) { StepCode(defaults.signatures, 0, 2, 14, SignaturesText); }
 
-void RunAkaChooser() {
-    DrawAkaChooser();
+void RunAkaChooser(ImportDefaults& defaults, const networkrec& network) {
+    DrawAkaChooser(network);
     MoveCursor(2, 23);
     WriteIn(11, "What would you like to use as your default AKA? ");
     SetForeground(3);
@@ -132,9 +132,9 @@ void RunAkaChooser() {
     if (aka >= 1 && aka <= 21) defaults.defaultAka = uint8_t(aka);
 }
 
-void RunAnonymousChooser() {
+void RunAnonymousChooser(ImportDefaults& defaults) {
     for (;;) {
-        DrawAnonymousChooser();
+        DrawAnonymousChooser(defaults);
         int key = UpperLetter(ReadKeyPress());
         if (key >= 'A' && key <= 'F') defaults.anonymousType = uint8_t(key - 'A' + 1);
         // The tracking keys number the list as it is shown, not the stored codes.

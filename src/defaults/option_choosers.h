@@ -2,12 +2,15 @@
 // sub-screens for the default AKA and for the anonymous type with its tracking.
 #pragma once
 
-// Steps the code to the next of its cycle and rewrites its row from column 31.
-void StepPostingType();
-void StepScanType();
-void StepSignatures();
+#include "defaults/defaults_record.h"
+#include "foreign/network.h"
 
-// Lists the twenty AKAs read on entry to the editor and "AKA Matching"; asks once.
-void RunAkaChooser();
+// Steps the code to the next of its cycle and rewrites its row from column 31.
+void StepPostingType(ImportDefaults& defaults);
+void StepScanType(ImportDefaults& defaults);
+void StepSignatures(ImportDefaults& defaults);
+
+// Lists the twenty AKAs of NETWORK.DAT read on entry to the editor and "AKA Matching"; asks once.
+void RunAkaChooser(ImportDefaults& defaults, const networkrec& network);
 // Repeats until "Q".
-void RunAnonymousChooser();
+void RunAnonymousChooser(ImportDefaults& defaults);

@@ -6,6 +6,7 @@
 
 #include "common/field_table.h"
 #include "common/fields.h"
+#include "foreign/telegard_config.h"
 #include "platform/files.h"
 
 #pragma pack(push, 1)
@@ -79,11 +80,8 @@ static_assert(FieldOffset(kNetworkRecFields, "textcolor") == 918);
 static_assert(sizeof(noderec) == 317 && FieldsMatch(kNodeRecFields, sizeof(noderec)));
 static_assert(FieldOffset(kNodeRecFields, "status") == 225);
 
-// The record the defaults screens show their addresses from.
-extern networkrec network;
-
-// Opens DataFileName("NETWORK.DAT") into f (record size 1076) and reads record 0 into
-// record; f stays open for the caller to close or keep.
-void ReadNetworkRecord(DosFile& f, networkrec& record);
-// "2:250/17", "2:250/17.4"; AKA n, 1 to 20.
-std::string AkaText(int n);
+// Opens DataFileName(config, "NETWORK.DAT") into f (record size 1076) and reads record 0
+// into record; f stays open for the caller to close or keep.
+void ReadNetworkRecord(DosFile& f, const configrec& config, networkrec& record);
+// "2:250/17", "2:250/17.4": AKA n (1 to 20) of the record; empty for any other n.
+std::string AkaText(const networkrec& network, int n);

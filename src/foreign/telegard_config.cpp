@@ -1,16 +1,14 @@
 #include "foreign/telegard_config.h"
 
-configrec config;
-
-void ReadTelegardConfig(DosFile& f, const std::string& path) {
+void ReadTelegardConfig(DosFile& f, const std::string& path, configrec& config) {
     OpenFile(f, path, sizeof(configrec));
     ReadRecord(f, &config);
 }
 
-std::string DataFileName(std::string_view name) {
+std::string DataFileName(const configrec& config, std::string_view name) {
     return config.datapath.str() + std::string(name);
 }
 
-std::string LockFileName() {
+std::string LockFileName(const configrec& config) {
     return config.semaphorepath.str() + "TGLOCK.1";
 }

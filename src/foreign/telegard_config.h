@@ -34,11 +34,9 @@ static_assert(FieldOffset(kConfigRecFields, "datapath") == 2);
 static_assert(FieldOffset(kConfigRecFields, "semaphorepath") == 482);
 static_assert(FieldOffset(kConfigRecFields, "mscanrecsize") == 1240);
 
-extern configrec config;
-
 // Opens the file into f (record size 8612) and reads record 0 into config; f stays open.
-void ReadTelegardConfig(DosFile& f, const std::string& path);
+void ReadTelegardConfig(DosFile& f, const std::string& path, configrec& config);
 // datapath followed directly by the name.
-std::string DataFileName(std::string_view name);
+std::string DataFileName(const configrec& config, std::string_view name);
 // semaphorepath followed by "TGLOCK.1".
-std::string LockFileName();
+std::string LockFileName(const configrec& config);

@@ -127,8 +127,8 @@ bool HoldsFirstRecords(const RestorePoint& point, const std::vector<uint8_t>& no
 }
 
 // The records past the point's are those the runs since it appended (the header).
-bool ProveAppendedSince(BackupProof& proof, const std::vector<uint8_t>& now, const std::vector<RestorePoint>& points,
-                        size_t chosen, bool runCutOff) {
+bool ProveAppendedSince(const configrec& config, BackupProof& proof, const std::vector<uint8_t>& now,
+                        const std::vector<RestorePoint>& points, size_t chosen, bool runCutOff) {
     const size_t size = sizeof(marearec);
     int32_t at = proof.backupAreas;
     size_t k = chosen;
@@ -139,7 +139,7 @@ bool ProveAppendedSince(BackupProof& proof, const std::vector<uint8_t>& now, con
         if (known && k == chosen) known = NoteFits(p.note, proof.mareasBackup, proof.mscanBackup);
         if (!known) {
             if (newest) return true;
-            proof.reason = "what the run after " + BelowData(p.mareasFile) + " appended was not noted";
+            proof.reason = "what the run after " + BelowData(config, p.mareasFile) + " appended was not noted";
             return false;
         }
         const std::vector<uint64_t>& noted = p.note.appended;
@@ -171,37 +171,38 @@ std::string AppendedAreasText(const BackupProof& proof) {
     return "areas " + std::to_string(proof.backupAreas + 1) + "-" + std::to_string(proof.areas);
 }
 
-BackupProof ProveRestorePoint(const std::vector<RestorePoint>& points, size_t chosen, uint32_t mscanRecordSize) {
+BackupProof ProveRestorePoint(const configrec& config, const std::vector<RestorePoint>& points, size_t chosen,
+                              uint32_t mscanRecordSize) {
     BackupProof proof;
     const RestorePoint& point = points[chosen];
-    proof.mareasName = BelowData(point.mareasFile);
-    proof.mscanName = BelowData(point.mscanFile);
+    proof.mareasName = BelowData(config, point.mareasFile);
+    proof.mscanName = BelowData(config, point.mscanFile);
     for (const std::string& file : {point.mareasFile, point.mscanFile}) {
         if (!IsExistingFile(file)) {
-            proof.reason = "no backup: " + BelowData(file) + " not found";
+            proof.reason = "no backup: " + BelowData(config, file) + " not found";
             return proof;
         }
     }
     proof.mareasBackup = ReadWholeFile(point.mareasFile);
     proof.mscanBackup = ReadWholeFile(point.mscanFile);
     proof.verdict = BackupVerdict::kRefused;
-    const std::vector<uint8_t> mareas = ReadWholeFile(DataFileName("MAREAS.DAT"));
+    const std::vector<uint8_t> mareas = ReadWholeFile(DataFileName(config, "MAREAS.DAT"));
     if (!ProveMAreas(proof, mareas)) return proof;
-    const bool runCutOff = IsExistingFile(RunMarkerFileName());
-    if (!ProveAppendedSince(proof, mareas, points, chosen, runCutOff)) return proof;
-    if (!ProveMScan(proof, ReadWholeFile(DataFileName("MSCAN.DAT")), mscanRecordSize)) return proof;
+    const bool runCutOff = IsExistingFile(RunMarkerFileName(config));
+    if (!ProveAppendedSince(config, proof, mareas, points, chosen, runCutOff)) return proof;
+    if (!ProveMScan(proof, ReadWholeFile(DataFileName(config, "MSCAN.DAT")), mscanRecordSize)) return proof;
     proof.verdict = proof.mareasSame && proof.mscanSame ? BackupVerdict::kNothingToUndo : BackupVerdict::kUndoable;
     return proof;
 }
 
-BackupProof ProveBackups(uint32_t mscanRecordSize) {
-    const std::vector<RestorePoint> points = RestorePoints();
+BackupProof ProveBackups(const configrec& config, uint32_t mscanRecordSize) {
+    const std::vector<RestorePoint> points = RestorePoints(config);
     if (points.empty() || !points.back().backups) {
         BackupProof proof;
         for (const char* backup : {"MAREAS.BAK", "MSCAN.BAK"})
-            if (proof.reason.empty() && !IsExistingFile(DataFileName(backup)))
+            if (proof.reason.empty() && !IsExistingFile(DataFileName(config, backup)))
                 proof.reason = std::string("no backup: ") + backup + " not found";
         return proof;
     }
-    return ProveRestorePoint(points, points.size() - 1, mscanRecordSize);
+    return ProveRestorePoint(config, points, points.size() - 1, mscanRecordSize);
 }

@@ -53,9 +53,10 @@ struct BackupProof {
 
 // Reads MAREAS.DAT and MSCAN.DAT (both must exist), the files of points[chosen] and the
 // MAREAS of later points it needs, and gives the verdict; changes nothing.
-BackupProof ProveRestorePoint(const std::vector<RestorePoint>& points, size_t chosen, uint32_t mscanRecordSize);
+BackupProof ProveRestorePoint(const configrec& config, const std::vector<RestorePoint>& points, size_t chosen,
+                              uint32_t mscanRecordSize);
 // The same for MAREAS.BAK and MSCAN.BAK; kNoBackup when either is missing.
-BackupProof ProveBackups(uint32_t mscanRecordSize);
+BackupProof ProveBackups(const configrec& config, uint32_t mscanRecordSize);
 
 // "areas 13-20", "area 13": the appended areas, numbered from 1.
 std::string AppendedAreasText(const BackupProof& proof);

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "defaults/defaults_record.h"
 #include "foreign/telegard_config.h"
 #include "import/area_construction.h"
 #include "import/marea.h"
@@ -56,16 +55,17 @@ bool SizeIfThere(const std::string& dosPath, uint32_t& bytes) {
 bool Prepare(BbsSettings& settings, const ImportRun& run, const EngineMode& mode, DryRunFindings& findings,
              RunResult& result) {
     uint32_t bytes = 0;
-    const std::string network = DataFileName("NETWORK.DAT");
+    const configrec& config = settings.config;
+    const std::string network = DataFileName(config, "NETWORK.DAT");
     if (!SizeIfThere(network, bytes)) {
         result = Ended(RunEnd::kFileMissing, network);
         return false;
     }
-    ReadNetworkRecord(settings.networkFile, settings.network);
+    ReadNetworkRecord(settings.networkFile, settings.config, settings.network);
     CloseFile(settings.networkFile);
     settings.networkRead = true;
 
-    const std::string mareas = DataFileName("MAREAS.DAT");
+    const std::string mareas = DataFileName(config, "MAREAS.DAT");
     if (!SizeIfThere(mareas, findings.mareasBytes)) {
         result = Ended(RunEnd::kFileMissing, mareas);
         return false;
@@ -73,16 +73,16 @@ bool Prepare(BbsSettings& settings, const ImportRun& run, const EngineMode& mode
     if (findings.mareasBytes < sizeof(marearec)) {
         // Holding no record, it fails its first read here, before anything has changed.
         ImportRun scratch;
-        ReadMAreas(scratch);
+        ReadMAreas(config, scratch);
     }
 
-    const std::string mscan = DataFileName("MSCAN.DAT");
+    const std::string mscan = DataFileName(config, "MSCAN.DAT");
     uint32_t mscanBytes = 0;
     if (!SizeIfThere(mscan, mscanBytes)) {
         result = Ended(RunEnd::kFileMissing, mscan);
         return false;
     }
-    const std::string nodes = DataFileName("NODES.DAT");
+    const std::string nodes = DataFileName(config, "NODES.DAT");
     if (!SizeIfThere(nodes, bytes)) {
         result = Ended(RunEnd::kFileMissing, nodes);
         return false;
@@ -91,8 +91,8 @@ bool Prepare(BbsSettings& settings, const ImportRun& run, const EngineMode& mode
     // A run that writes holds the lock by now: a marker here is no other run's at work.
     findings.otherRun = !mode.write && RunLockHeld(config.datapath.str());
     // A cut-off undo may have put back one file and not the other: it is finished first.
-    findings.cutOff = !findings.otherRun && (CheckEarlierRun().found == EarlierRun::kCutOff ||
-                                             IsExistingFile(DataFileName(kUndoJournal)));
+    findings.cutOff = !findings.otherRun && (CheckEarlierRun(config).found == EarlierRun::kCutOff ||
+                                             IsExistingFile(DataFileName(config, kUndoJournal)));
     if (findings.cutOff && mode.write) {
         result = Ended(RunEnd::kCutOff);
         return false;
@@ -106,7 +106,7 @@ bool Prepare(BbsSettings& settings, const ImportRun& run, const EngineMode& mode
         }
     }
 
-    findings.activeNode = FirstActiveNode();
+    findings.activeNode = FirstActiveNode(config);
     if (findings.activeNode != 0 && mode.write) {
         result = Ended(RunEnd::kNodeActive);
         result.node = findings.activeNode;
@@ -117,7 +117,7 @@ bool Prepare(BbsSettings& settings, const ImportRun& run, const EngineMode& mode
 
 // The run lock. Two runs on the same files would number their areas from the same
 // highest QWK index and overwrite each other's backups; the lock keeps a second one out.
-bool TakeLock(RunResult& result) {
+bool TakeLock(const configrec& config, RunResult& result) {
     int taken = TakeRunLock(config.datapath.str());
     if (taken == kRunLockBusy) {
         result = Ended(RunEnd::kOtherRun);
@@ -133,26 +133,27 @@ bool TakeLock(RunResult& result) {
 }
 
 // What an earlier run left, the last step before the first backup.
-bool LookBack(RunResult& result) {
+bool LookBack(const configrec& config, RunResult& result) {
     // After a run cut off while it changed MAREAS.DAT or MSCAN.DAT, the backups are the
     // only copy of the files as they were: new ones must not be made over them.
-    EarlierRunCheck earlier = CheckEarlierRun();
-    if (earlier.found == EarlierRun::kCutOff || IsExistingFile(DataFileName(kUndoJournal))) {
+    EarlierRunCheck earlier = CheckEarlierRun(config);
+    if (earlier.found == EarlierRun::kCutOff || IsExistingFile(DataFileName(config, kUndoJournal))) {
         result = Ended(RunEnd::kCutOff);
         return false;
     }
-    if (earlier.found == EarlierRun::kChangedNothing) EraseRunMarker();
+    if (earlier.found == EarlierRun::kChangedNothing) EraseRunMarker(config);
     // Two host files that DOS takes for one of the run's files: the emulator shows one of
     // them, perhaps not the one we would change. Refused as a file that may not be
     // opened, before the first backup.
-    for (const std::string& file : RunFileNames()) {
+    for (const std::string& file : RunFileNames(config)) {
         if (!TwinsOf(file).empty()) IoErrorReport(kAccessDenied, Site::current());
     }
     return true;
 }
 
 // The backups, the nodes and TGLOCK.1, each told to the observer around its work.
-bool ProtectedSteps(ImportRun& run, RunObserver& observer, RunResult& result, const std::string& program) {
+bool ProtectedSteps(const configrec& config, ImportRun& run, RunObserver& observer, RunResult& result,
+                    const std::string& program) {
     struct Copy {
         RunStep step;
         const char* source;
@@ -166,8 +167,8 @@ bool ProtectedSteps(ImportRun& run, RunObserver& observer, RunResult& result, co
     for (const auto& [step, source, backup] : copies) {
         observer.StepBegins(step, run);
         // The pair the backups hold stays a restore point when the files differ from it.
-        if (step == RunStep::kBackupMAreas) KeepRestorePoint(program);
-        if (!CopyToBackup(source, backup, made)) {
+        if (step == RunStep::kBackupMAreas) KeepRestorePoint(config, program);
+        if (!CopyToBackup(config, source, backup, made)) {
             InstallBackups(made);
             result = Ended(RunEnd::kSourceMissing, source);
             return false;
@@ -177,14 +178,14 @@ bool ProtectedSteps(ImportRun& run, RunObserver& observer, RunResult& result, co
     }
 
     observer.StepBegins(RunStep::kNodeCheck, run);
-    if (int32_t node = FirstActiveNode()) {
+    if (int32_t node = FirstActiveNode(config)) {
         result = Ended(RunEnd::kNodeActive);
         result.node = node;
         return false;
     }
     observer.StepDone(RunStep::kNodeCheck, run);
 
-    run.lockFile = CreateLockFile();
+    run.lockFile = CreateLockFile(config);
     observer.StepDone(RunStep::kLockFile, run);
     return true;
 }
@@ -198,9 +199,9 @@ bool WalkAreas(BbsSettings& settings, ImportRun& run, RunObserver& observer, boo
     BeginImport(run);
 
     DosFile mareas;
-    if (write) OpenMAreas(mareas);
+    if (write) OpenMAreas(settings.config, mareas);
     if (!settings.networkRead) {
-        ReadNetworkRecord(settings.networkFile, settings.network);
+        ReadNetworkRecord(settings.networkFile, settings.config, settings.network);
         settings.networkRead = true;
     }
     const std::vector<SourceArea>* list = settings.areaList;
@@ -236,10 +237,10 @@ bool WalkAreas(BbsSettings& settings, ImportRun& run, RunObserver& observer, boo
 }
 
 // The users whose scan records the run's new areas would change; MSCAN.DAT only read.
-int64_t UsersChanged(const ImportRun& run) {
+int64_t UsersChanged(const configrec& config, const ImportRun& run) {
     if (run.lastNewArea < run.firstNewArea || run.mscanRecordSize == 0) return 0;
     DosFile mscan;
-    OpenFile(mscan, DataFileName("MSCAN.DAT"), run.mscanRecordSize);
+    OpenFile(mscan, DataFileName(config, "MSCAN.DAT"), run.mscanRecordSize);
     const uint32_t users = FileSize(mscan);
     const std::vector<uint8_t> mask = NewAreaMask(run);
     std::vector<uint8_t> user(run.mscanRecordSize);
@@ -258,38 +259,39 @@ RunResult RunImportEngine(BbsSettings& settings, ImportRun& run, RunObserver& ob
                           DryRunFindings* findings) {
     DryRunFindings noted;
     RunResult result;
-    run.defaults = defaults;
+    const configrec& config = settings.config;
+    run.defaults = settings.zorvaDat.record;
     run.mscanRecordSize = config.mscanrecsize.get();
 
-    if (mode.write && !TakeLock(result)) return result;
+    if (mode.write && !TakeLock(config, result)) return result;
     if (mode.checkFirst || !mode.write) {
         if (!Prepare(settings, run, mode, noted, result)) return result;
     }
     if (mode.write) {
-        if (!LookBack(result)) return result;
-        if (!ProtectedSteps(run, observer, result, mode.program)) return result;
+        if (!LookBack(config, result)) return result;
+        if (!ProtectedSteps(config, run, observer, result, mode.program)) return result;
     }
 
     observer.StepBegins(RunStep::kHighQwk, run);
-    ReadMAreas(run);
+    ReadMAreas(config, run);
     observer.StepDone(RunStep::kHighQwk, run);
 
     if (!observer.ChooseAreas(run)) {
         if (mode.write) EraseFile(run.lockFile);
         return Ended(RunEnd::kLeft);
     }
-    if (mode.write) CreateRunMarker(MarkerOfThisRun(mode.program, run.mscanRecordSize));
+    if (mode.write) CreateRunMarker(config, MarkerOfThisRun(config, mode.program, run.mscanRecordSize));
 
     const bool limit = WalkAreas(settings, run, observer, mode.write);
     if (limit) observer.AreaLimitReached();
 
     observer.StepBegins(RunStep::kScanUpdate, run);
     if (mode.write) {
-        noted.usersChanged = UpdateScanFlags(run);
-        NoteRunAppended();
-        EraseRunMarker();
+        noted.usersChanged = UpdateScanFlags(config, run);
+        NoteRunAppended(config);
+        EraseRunMarker(config);
     } else {
-        noted.usersChanged = UsersChanged(run);
+        noted.usersChanged = UsersChanged(config, run);
     }
     observer.StepDone(RunStep::kScanUpdate, run);
     run.endTime = TimeOfDaySeconds();

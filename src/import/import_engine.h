@@ -21,24 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "foreign/fastecho.h"
-#include "foreign/network.h"
+#include "defaults/bbs_settings.h"
 #include "import/import_core.h"
 #include "platform/files.h"
-
-// The settings a run reads once, owned by the program's top: CONFIG.TG's file (the
-// record is `config`), FASTECHO.CFG open with its header and tables, NETWORK.DAT's file
-// and record. zorva keeps the files open to the end of its run.
-struct BbsSettings {
-    DosFile configFile;
-    FastEchoFile fastEcho;
-    // Another tosser's list, read whole, whose areas the walk takes in place of
-    // FASTECHO.CFG's records (zorva-tool --from); nullptr: FASTECHO.CFG's.
-    const std::vector<SourceArea>* areaList = nullptr;
-    DosFile networkFile;
-    networkrec network{};
-    bool networkRead = false;  // network holds NETWORK.DAT's record
-};
 
 // The steps the observer hears of, before their work and once it is done.
 enum class RunStep {
@@ -112,7 +97,8 @@ struct EngineMode {
     const char* program = "zorva";  // named in the run marker
 };
 
-// Runs an import over the settings read (config, defaults and settings.fastEcho); run
+// Runs an import over the settings read (ZORVA.DAT, CONFIG.TG and FASTECHO.CFG; zorva
+// keeps their files open to the end of its run, and NETWORK.DAT's once read); run
 // holds the choice when the observer does not make it. The findings are filled at the
 // end of a run that walked the areas. A failed guarded operation ends the process through the failure handler.
 RunResult RunImportEngine(BbsSettings& settings, ImportRun& run, RunObserver& observer, const EngineMode& mode,

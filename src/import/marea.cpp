@@ -3,13 +3,13 @@
 #include "foreign/telegard_config.h"
 #include "import/import_core.h"
 
-void OpenMAreas(DosFile& f) {
-    OpenFile(f, DataFileName("MAREAS.DAT"), sizeof(marearec));
+void OpenMAreas(const configrec& config, DosFile& f) {
+    OpenFile(f, DataFileName(config, "MAREAS.DAT"), sizeof(marearec));
 }
 
-void ReadMAreas(ImportRun& run) {
+void ReadMAreas(const configrec& config, ImportRun& run) {
     DosFile f;
-    OpenMAreas(f);
+    OpenMAreas(config, f);
     marearec record;
     ReadRecord(f, &record);
     NoteExistingArea(run, 0, record);

@@ -103,13 +103,14 @@ static_assert(FieldOffset(kMAreaRecFields, "signatures") == 341);
 static_assert(FieldOffset(kMAreaRecFields, "opaque342") == 342);
 
 struct ImportRun;
+struct configrec;
 
-// Opens DataFileName("MAREAS.DAT") as a file of 380-byte records (it must exist).
-void OpenMAreas(DosFile& f);
+// Opens DataFileName(config, "MAREAS.DAT") as a file of 380-byte records (it must exist).
+void OpenMAreas(const configrec& config, DosFile& f);
 // Reads the whole file once into the run: every record's file name and QWK number,
 // the count, and the last record (the one new records are built over). An empty file
 // fails its first read (error 100).
-void ReadMAreas(ImportRun& run);
+void ReadMAreas(const configrec& config, ImportRun& run);
 // Writes the record at index (a partial record at the end is written over).
 void WriteMArea(DosFile& f, int32_t index, const marearec& record);
 

@@ -16,15 +16,15 @@ namespace {
 
 constexpr uint32_t kLongestKeepText = 32;
 
-std::string InFolder(const std::string& name) { return RestoreFolder() + "\\" + name; }
+std::string InFolder(const configrec& config, const std::string& name) { return RestoreFolder(config) + "\\" + name; }
 
-std::string GenerationName(int32_t number, const char* extension) {
+std::string GenerationName(const configrec& config, int32_t number, const char* extension) {
     char name[16];
     std::snprintf(name, sizeof name, "%08d.%s", int(number), extension);
-    return InFolder(name);
+    return InFolder(config, name);
 }
 
-std::string BackupsNoteName() { return InFolder("BACKUPS.INF"); }
+std::string BackupsNoteName(const configrec& config) { return InFolder(config, "BACKUPS.INF"); }
 
 std::string Hex(uint64_t value) {
     char text[20];
@@ -100,9 +100,9 @@ bool ReadNote(const std::string& dosPath, PointNote& note) {
     return ParseNote(std::string(bytes.begin(), bytes.end()), note);
 }
 
-void WriteNote(const std::string& dosPath, const PointNote& note) {
+void WriteNote(const configrec& config, const std::string& dosPath, const PointNote& note) {
     const std::string text = NoteText(note);
-    WriteCopyOf(dosPath, DataFileName("MAREAS.DAT"), std::vector<uint8_t>(text.begin(), text.end()));
+    WriteCopyOf(dosPath, DataFileName(config, "MAREAS.DAT"), std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 PointNote NoteOf(const std::string& madeBy, const std::vector<uint8_t>& mareas, const std::vector<uint8_t>& mscan) {
@@ -116,9 +116,9 @@ PointNote NoteOf(const std::string& madeBy, const std::vector<uint8_t>& mareas, 
 }
 
 // The numbers of the whole generations (those with a note), in order.
-std::vector<int32_t> Generations() {
+std::vector<int32_t> Generations(const configrec& config) {
     std::vector<int32_t> numbers;
-    for (const std::string& name : FileNamesIn(RestoreFolder())) {
+    for (const std::string& name : FileNamesIn(RestoreFolder(config))) {
         if (name.size() != 12 || name[8] != '.') continue;
         std::string extension = name.substr(9);
         for (char& c : extension) c = char(c >= 'a' && c <= 'z' ? c - 32 : c);
@@ -131,44 +131,45 @@ std::vector<int32_t> Generations() {
 }
 
 // The note first: a generation without one is no longer listed, whatever is left of it.
-void EraseGeneration(int32_t number) {
+void EraseGeneration(const configrec& config, int32_t number) {
     for (const char* extension : {"INF", "MAR", "MSC"}) {
-        const std::string name = GenerationName(number, extension);
+        const std::string name = GenerationName(config, number, extension);
         if (IsExistingFile(name)) EraseFile(name);
     }
 }
 
-void KeepOnly(int32_t count) {
-    std::vector<int32_t> numbers = Generations();
-    for (size_t k = 0; k + size_t(count) < numbers.size(); ++k) EraseGeneration(numbers[k]);
+void KeepOnly(const configrec& config, int32_t count) {
+    std::vector<int32_t> numbers = Generations(config);
+    for (size_t k = 0; k + size_t(count) < numbers.size(); ++k) EraseGeneration(config, numbers[k]);
 }
 
 // Keeps the pair as the next generation, its note written last; then the oldest beyond
 // the count kept go.
-int32_t KeepGeneration(const std::vector<uint8_t>& mareas, const std::vector<uint8_t>& mscan,
+int32_t KeepGeneration(const configrec& config, const std::vector<uint8_t>& mareas, const std::vector<uint8_t>& mscan,
                        const PointNote& note, const std::string& mareasModel, const std::string& mscanModel,
                        bool keepOnlyNewest) {
-    const std::vector<int32_t> numbers = Generations();
+    const std::vector<int32_t> numbers = Generations(config);
     const int32_t number = numbers.empty() ? 1 : numbers.back() + 1;
-    MakeDirectory(RestoreFolder());
-    WriteCopyOf(GenerationName(number, "MAR"), mareasModel, mareas);
-    WriteCopyOf(GenerationName(number, "MSC"), mscanModel, mscan);
-    WriteNote(GenerationName(number, "INF"), note);
-    if (keepOnlyNewest) KeepOnly(KeptGenerations());
+    MakeDirectory(RestoreFolder(config));
+    WriteCopyOf(GenerationName(config, number, "MAR"), mareasModel, mareas);
+    WriteCopyOf(GenerationName(config, number, "MSC"), mscanModel, mscan);
+    WriteNote(config, GenerationName(config, number, "INF"), note);
+    if (keepOnlyNewest) KeepOnly(config, KeptGenerations(config));
     return number;
 }
 
 // True when the newest generation holds this pair already (a run that found the files
 // as a damaged or missing file left them keeps it only once).
-bool NewestHolds(const std::vector<uint8_t>& mareas, const std::vector<uint8_t>& mscan) {
-    const std::vector<int32_t> numbers = Generations();
+bool NewestHolds(const configrec& config, const std::vector<uint8_t>& mareas, const std::vector<uint8_t>& mscan) {
+    const std::vector<int32_t> numbers = Generations(config);
     if (numbers.empty()) return false;
     const int32_t newest = numbers.back();
     PointNote note;
-    if (!ReadNote(GenerationName(newest, "INF"), note) || !NoteFits(note, mareas, mscan)) return false;
-    return IsExistingFile(GenerationName(newest, "MAR")) && IsExistingFile(GenerationName(newest, "MSC")) &&
-           ReadWholeFile(GenerationName(newest, "MAR")) == mareas &&
-           ReadWholeFile(GenerationName(newest, "MSC")) == mscan;
+    if (!ReadNote(GenerationName(config, newest, "INF"), note) || !NoteFits(note, mareas, mscan)) return false;
+    return IsExistingFile(GenerationName(config, newest, "MAR")) &&
+           IsExistingFile(GenerationName(config, newest, "MSC")) &&
+           ReadWholeFile(GenerationName(config, newest, "MAR")) == mareas &&
+           ReadWholeFile(GenerationName(config, newest, "MSC")) == mscan;
 }
 
 // The file's bytes, or false when it cannot be opened (left for the guarded step that
@@ -183,10 +184,10 @@ bool ReadIfOpens(const std::string& dosPath, std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-std::string RestoreFolder() { return DataFileName("RESTORE"); }
+std::string RestoreFolder(const configrec& config) { return DataFileName(config, "RESTORE"); }
 
-std::string BelowData(const std::string& dosPath) {
-    const std::string data = DataFileName("");
+std::string BelowData(const configrec& config, const std::string& dosPath) {
+    const std::string data = DataFileName(config, "");
     return dosPath.compare(0, data.size(), data) == 0 ? dosPath.substr(data.size()) : dosPath;
 }
 
@@ -216,80 +217,83 @@ void WriteCopyOf(const std::string& target, const std::string& model, const std:
     InstallReplacement(f, target);
 }
 
-std::vector<RestorePoint> RestorePoints() {
+std::vector<RestorePoint> RestorePoints(const configrec& config) {
     std::vector<RestorePoint> points;
     int32_t next = 1;
-    for (int32_t number : Generations()) {
+    for (int32_t number : Generations(config)) {
         RestorePoint p;
         p.number = number;
-        p.mareasFile = GenerationName(number, "MAR");
-        p.mscanFile = GenerationName(number, "MSC");
-        p.noted = ReadNote(GenerationName(number, "INF"), p.note);
+        p.mareasFile = GenerationName(config, number, "MAR");
+        p.mscanFile = GenerationName(config, number, "MSC");
+        p.noted = ReadNote(GenerationName(config, number, "INF"), p.note);
         if (IsExistingFile(p.mareasFile) && IsExistingFile(p.mscanFile)) points.push_back(p);
         next = number + 1;
     }
-    if (IsExistingFile(DataFileName("MAREAS.BAK")) && IsExistingFile(DataFileName("MSCAN.BAK"))) {
+    if (IsExistingFile(DataFileName(config, "MAREAS.BAK")) && IsExistingFile(DataFileName(config, "MSCAN.BAK"))) {
         RestorePoint p;
         p.number = next;
         p.backups = true;
-        p.mareasFile = DataFileName("MAREAS.BAK");
-        p.mscanFile = DataFileName("MSCAN.BAK");
-        p.noted = ReadNote(BackupsNoteName(), p.note);
+        p.mareasFile = DataFileName(config, "MAREAS.BAK");
+        p.mscanFile = DataFileName(config, "MSCAN.BAK");
+        p.noted = ReadNote(BackupsNoteName(config), p.note);
         points.push_back(p);
     }
     return points;
 }
 
-void KeepRestorePoint(const std::string& program) {
+void KeepRestorePoint(const configrec& config, const std::string& program) {
     std::vector<uint8_t> mareas, mscan;
-    if (!ReadIfOpens(DataFileName("MAREAS.DAT"), mareas)) return;
-    const bool mscanThere = ReadIfOpens(DataFileName("MSCAN.DAT"), mscan);
+    if (!ReadIfOpens(DataFileName(config, "MAREAS.DAT"), mareas)) return;
+    const bool mscanThere = ReadIfOpens(DataFileName(config, "MSCAN.DAT"), mscan);
 
     std::vector<uint8_t> mareasBackup, mscanBackup;
-    if (ReadIfOpens(DataFileName("MAREAS.BAK"), mareasBackup) && ReadIfOpens(DataFileName("MSCAN.BAK"), mscanBackup) &&
-        !(mscanThere && mareasBackup == mareas && mscanBackup == mscan) && KeptGenerations() > 0 &&
-        !NewestHolds(mareasBackup, mscanBackup)) {
+    if (ReadIfOpens(DataFileName(config, "MAREAS.BAK"), mareasBackup) &&
+        ReadIfOpens(DataFileName(config, "MSCAN.BAK"), mscanBackup) &&
+        !(mscanThere && mareasBackup == mareas && mscanBackup == mscan) && KeptGenerations(config) > 0 &&
+        !NewestHolds(config, mareasBackup, mscanBackup)) {
         PointNote note;
-        if (!ReadNote(BackupsNoteName(), note) || !NoteFits(note, mareasBackup, mscanBackup)) {
+        if (!ReadNote(BackupsNoteName(config), note) || !NoteFits(note, mareasBackup, mscanBackup)) {
             note = NoteOf("unknown", mareasBackup, mscanBackup);
             note.madeBy = "unknown";
         }
-        KeepGeneration(mareasBackup, mscanBackup, note, DataFileName("MAREAS.BAK"), DataFileName("MSCAN.BAK"), true);
+        KeepGeneration(config, mareasBackup, mscanBackup, note, DataFileName(config, "MAREAS.BAK"),
+                       DataFileName(config, "MSCAN.BAK"), true);
     }
 
     // The pair about to be made: what this run appends is noted as it ends.
     if (!mscanThere) {
-        if (IsExistingFile(BackupsNoteName())) EraseFile(BackupsNoteName());
+        if (IsExistingFile(BackupsNoteName(config))) EraseFile(BackupsNoteName(config));
         return;
     }
     PointNote note = NoteOf(RunHeadline(program), mareas, mscan);
     note.appendedKnown = true;
-    MakeDirectory(RestoreFolder());
-    WriteNote(BackupsNoteName(), note);
+    MakeDirectory(RestoreFolder(config));
+    WriteNote(config, BackupsNoteName(config), note);
 }
 
-void NoteRunAppended() {
+void NoteRunAppended(const configrec& config) {
     PointNote note;
-    if (!ReadNote(BackupsNoteName(), note)) return;
-    const std::vector<uint8_t> mareas = ReadWholeFile(DataFileName("MAREAS.DAT"));
+    if (!ReadNote(BackupsNoteName(config), note)) return;
+    const std::vector<uint8_t> mareas = ReadWholeFile(DataFileName(config, "MAREAS.DAT"));
     const size_t size = sizeof(marearec);
     note.appendedKnown = true;
     note.appended.clear();
     for (size_t at = note.mareasSize / size * size; at + size <= mareas.size(); at += size)
         note.appended.push_back(RecordDigest(mareas.data() + at));
-    WriteNote(BackupsNoteName(), note);
+    WriteNote(config, BackupsNoteName(config), note);
 }
 
-int32_t KeepFilesAsGeneration(const std::string& madeBy) {
-    const std::vector<uint8_t> mareas = ReadWholeFile(DataFileName("MAREAS.DAT"));
-    const std::vector<uint8_t> mscan = ReadWholeFile(DataFileName("MSCAN.DAT"));
+int32_t KeepFilesAsGeneration(const configrec& config, const std::string& madeBy) {
+    const std::vector<uint8_t> mareas = ReadWholeFile(DataFileName(config, "MAREAS.DAT"));
+    const std::vector<uint8_t> mscan = ReadWholeFile(DataFileName(config, "MSCAN.DAT"));
     PointNote note = NoteOf(madeBy, mareas, mscan);
     // None is let go here: the one undo restores from may be the oldest.
-    return KeepGeneration(mareas, mscan, note, DataFileName("MAREAS.DAT"), DataFileName("MSCAN.DAT"), false);
+    return KeepGeneration(config, mareas, mscan, note, DataFileName(config, "MAREAS.DAT"),
+                          DataFileName(config, "MSCAN.DAT"), false);
 }
 
-int32_t KeptGenerations() {
-    const std::string name = InFolder("KEEP.TXT");
+int32_t KeptGenerations(const configrec& config) {
+    const std::string name = InFolder(config, "KEEP.TXT");
     if (!IsExistingFile(name)) return kDefaultKeptGenerations;
     DosFile f;
     if (TryOpenFile(f, name, 1) != 0) return kDefaultKeptGenerations;
@@ -302,9 +306,10 @@ int32_t KeptGenerations() {
     return int32_t(count);
 }
 
-void SetKeptGenerations(int32_t count) {
+void SetKeptGenerations(const configrec& config, int32_t count) {
     const std::string text = std::to_string(count) + "\r\n";
-    MakeDirectory(RestoreFolder());
-    WriteCopyOf(InFolder("KEEP.TXT"), DataFileName("MAREAS.DAT"), std::vector<uint8_t>(text.begin(), text.end()));
-    KeepOnly(count);
+    MakeDirectory(RestoreFolder(config));
+    WriteCopyOf(InFolder(config, "KEEP.TXT"), DataFileName(config, "MAREAS.DAT"),
+                std::vector<uint8_t>(text.begin(), text.end()));
+    KeepOnly(config, count);
 }

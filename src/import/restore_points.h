@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+#include "foreign/telegard_config.h"
+
 // The journal undo keeps in datapath while it restores.
 inline constexpr const char* kUndoJournal = "ZORVA.UND";
 
@@ -53,7 +55,7 @@ struct RestorePoint {
 };
 
 // Generations oldest first, then the backups when both exist; reads only the notes.
-std::vector<RestorePoint> RestorePoints();
+std::vector<RestorePoint> RestorePoints(const configrec& config);
 
 // True when the note belongs to these bytes of its pair.
 bool NoteFitsMAreas(const PointNote& note, const std::vector<uint8_t>& mareas);
@@ -66,19 +68,19 @@ uint64_t RecordDigest(const uint8_t* record);
 // newest generation is not that pair already), keeps only the newest KeptGenerations(),
 // and notes the pair the run is about to make. A MAREAS.DAT that cannot be opened is
 // left for the backup step to report; nothing changes then.
-void KeepRestorePoint(const std::string& program);
+void KeepRestorePoint(const configrec& config, const std::string& program);
 // Called by a run that changed the files as it ends, before ZORVA.RUN is erased: notes
 // what it appended to MAREAS.DAT in BACKUPS.INF.
-void NoteRunAppended();
+void NoteRunAppended(const configrec& config);
 // Keeps the files as they are now (MAREAS.DAT and MSCAN.DAT) as a generation made by
 // `madeBy`, before undo replaces them by force; returns its number. No older generation
 // is let go then (the next run's KeepRestorePoint does it).
-int32_t KeepFilesAsGeneration(const std::string& madeBy);
+int32_t KeepFilesAsGeneration(const configrec& config, const std::string& madeBy);
 
 // How many generations are kept: KEEP.TXT, or 5. Setting it erases the oldest ones
 // beyond the new count at once.
-int32_t KeptGenerations();
-void SetKeptGenerations(int32_t count);
+int32_t KeptGenerations(const configrec& config);
+void SetKeptGenerations(const configrec& config, int32_t count);
 inline constexpr int32_t kDefaultKeptGenerations = 5;
 inline constexpr int32_t kMostKeptGenerations = 999;
 
@@ -87,7 +89,7 @@ inline constexpr int32_t kMostKeptGenerations = 999;
 void WriteCopyOf(const std::string& target, const std::string& model, const std::vector<uint8_t>& bytes);
 
 // datapath + "RESTORE", the folder of the generations.
-std::string RestoreFolder();
+std::string RestoreFolder(const configrec& config);
 // "MAREAS.BAK", "RESTORE\00000002.MAR": a file of a point as the texts and the journal
 // name it, below datapath.
-std::string BelowData(const std::string& dosPath);
+std::string BelowData(const configrec& config, const std::string& dosPath);

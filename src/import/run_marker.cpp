@@ -18,9 +18,9 @@ namespace {
 constexpr uint32_t kCompareBlock = 65536;
 constexpr uint32_t kLongestMarker = 1024;  // far more than two lines take
 
-uint32_t SizeOf(const char* name) {
+uint32_t SizeOf(const configrec& config, const char* name) {
     DosFile f;
-    OpenFile(f, DataFileName(name), 1);
+    OpenFile(f, DataFileName(config, name), 1);
     uint32_t size = FileSize(f);
     CloseFile(f);
     return size;
@@ -57,14 +57,14 @@ bool ReadSize(const std::string& word, uint32_t& value) {
 
 }  // namespace
 
-std::string RunMarkerFileName() { return DataFileName("ZORVA.RUN"); }
+std::string RunMarkerFileName(const configrec& config) { return DataFileName(config, "ZORVA.RUN"); }
 
-std::vector<std::string> RunFileNames() {
+std::vector<std::string> RunFileNames(const configrec& config) {
     std::vector<std::string> files;
     for (const char* name : {"NETWORK.DAT", "MAREAS.DAT", "MSCAN.DAT", "MAREAS.BAK", "MSCAN.BAK", "NODES.DAT"})
-        files.push_back(DataFileName(name));
-    files.push_back(RunMarkerFileName());
-    files.push_back(LockFileName());
+        files.push_back(DataFileName(config, name));
+    files.push_back(RunMarkerFileName(config));
+    files.push_back(LockFileName(config));
     return files;
 }
 
@@ -124,25 +124,25 @@ std::string RunHeadline(const std::string& program) {
     return text.substr(0, text.find("\r\n"));
 }
 
-RunMarker MarkerOfThisRun(const std::string& program, uint32_t mscanRecordSize) {
+RunMarker MarkerOfThisRun(const configrec& config, const std::string& program, uint32_t mscanRecordSize) {
     RunMarker m = MarkerOfNow(program);
-    m.mareasSize = SizeOf("MAREAS.DAT");
-    m.mscanSize = SizeOf("MSCAN.DAT");
+    m.mareasSize = SizeOf(config, "MAREAS.DAT");
+    m.mscanSize = SizeOf(config, "MSCAN.DAT");
     m.mscanRecordSize = mscanRecordSize;
     return m;
 }
 
-void CreateRunMarker(const RunMarker& marker) {
+void CreateRunMarker(const configrec& config, const RunMarker& marker) {
     const std::string text = RunMarkerText(marker);
     DosFile f;
-    CreateFile(f, RunMarkerFileName(), 1);
+    CreateFile(f, RunMarkerFileName(config), 1);
     WriteBlock(f, text.data(), uint32_t(text.size()));
     // On the disk before MAREAS.DAT changes, so that no cut-off run can go unseen.
     FlushFile(f);
     CloseFile(f);
 }
 
-void EraseRunMarker() { EraseFile(RunMarkerFileName()); }
+void EraseRunMarker(const configrec& config) { EraseFile(RunMarkerFileName(config)); }
 
 bool FilesHoldSameBytes(const std::string& dosPathA, const std::string& dosPathB) {
     DosFile a, b;
@@ -167,9 +167,9 @@ bool FilesHoldSameBytes(const std::string& dosPathA, const std::string& dosPathB
     return same;
 }
 
-EarlierRunCheck CheckEarlierRun() {
+EarlierRunCheck CheckEarlierRun(const configrec& config) {
     EarlierRunCheck check;
-    const std::string name = RunMarkerFileName();
+    const std::string name = RunMarkerFileName(config);
     if (!IsExistingFile(name)) return check;
 
     DosFile f;
@@ -179,8 +179,8 @@ EarlierRunCheck CheckEarlierRun() {
         CloseFile(f);
         check.markerRead = ParseRunMarker(text, check.marker);
     }
-    check.mareasAsBackup = FilesHoldSameBytes(DataFileName("MAREAS.DAT"), DataFileName("MAREAS.BAK"));
-    check.mscanAsBackup = FilesHoldSameBytes(DataFileName("MSCAN.DAT"), DataFileName("MSCAN.BAK"));
+    check.mareasAsBackup = FilesHoldSameBytes(DataFileName(config, "MAREAS.DAT"), DataFileName(config, "MAREAS.BAK"));
+    check.mscanAsBackup = FilesHoldSameBytes(DataFileName(config, "MSCAN.DAT"), DataFileName(config, "MSCAN.BAK"));
     check.found = check.mareasAsBackup && check.mscanAsBackup ? EarlierRun::kChangedNothing : EarlierRun::kCutOff;
     return check;
 }

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foreign/telegard_config.h"
 #include "platform/system.h"
 
 struct RunMarker {
@@ -34,26 +35,26 @@ struct RunMarker {
 };
 
 // datapath + "ZORVA.RUN".
-std::string RunMarkerFileName();
+std::string RunMarkerFileName(const configrec& config);
 
 // The files an import run reads or changes in Telegard's directories, by DOS path. A run
 // asks of each, before its first change, that one host file alone stands for it: of two
 // (MAREAS.DAT and mareas.dat) DOS shows only one, perhaps not the one we would change.
-std::vector<std::string> RunFileNames();
+std::vector<std::string> RunFileNames(const configrec& config);
 // The file's text for a marker, and the marker a text holds (false: not of that form).
 std::string RunMarkerText(const RunMarker& marker);
 bool ParseRunMarker(std::string_view text, RunMarker& marker);
 
 // The marker of this run, now: program, version, build, clock, process, and the sizes of
 // MAREAS.DAT and MSCAN.DAT (guarded opens).
-RunMarker MarkerOfThisRun(const std::string& program, uint32_t mscanRecordSize);
+RunMarker MarkerOfThisRun(const configrec& config, const std::string& program, uint32_t mscanRecordSize);
 // Line 1 of a marker made now, without its line end: "zorva 1.02 DOS 2024-05-06 14:03:22
 // process 4711". Restore points name the run that made them by it.
 std::string RunHeadline(const std::string& program);
 // Writes ZORVA.RUN (an existing one is emptied first) and puts it on the disk; guarded.
-void CreateRunMarker(const RunMarker& marker);
+void CreateRunMarker(const configrec& config, const RunMarker& marker);
 // Erases ZORVA.RUN; guarded (a missing one is error 2).
-void EraseRunMarker();
+void EraseRunMarker(const configrec& config);
 
 // True when both files exist and hold the same bytes. A file that is missing (or in a
 // missing directory) compares unequal; any other failure to open one is the guarded end.
@@ -74,4 +75,4 @@ struct EarlierRunCheck {
 };
 // Looks for ZORVA.RUN and, when it is there, compares both files with their backups.
 // Changes nothing: the caller erases the marker of a run that changed nothing.
-EarlierRunCheck CheckEarlierRun();
+EarlierRunCheck CheckEarlierRun(const configrec& config);

@@ -19,12 +19,12 @@ bool OpenIfThere(DosFile& f, const std::string& dosPath, uint32_t recordSize, Si
     return true;
 }
 
-bool CopyToBackup(std::string source, std::string backup, std::vector<BackupCopy>& copies) {
+bool CopyToBackup(const configrec& config, std::string source, std::string backup, std::vector<BackupCopy>& copies) {
     if (source.size() > kNameLength) source.resize(kNameLength);
     if (backup.size() > kNameLength) backup.resize(kNameLength);
 
     DosFile from;
-    int error = TryOpenFile(from, DataFileName(source), 1);
+    int error = TryOpenFile(from, DataFileName(config, source), 1);
     if (error == kFileNotFound || error == kPathNotFound) return false;
     // A source that exists but cannot be opened (read-only, locked, a directory) is a
     // real failure, not a missing file: the run must not go on without its backup.
@@ -32,7 +32,7 @@ bool CopyToBackup(std::string source, std::string backup, std::vector<BackupCopy
 
     // Written beside the old backup, which stays until the new one is whole.
     BackupCopy& made = copies.emplace_back();
-    made.backup = DataFileName(backup);
+    made.backup = DataFileName(config, backup);
     CreateReplacement(made.copy, made.backup, from);
     while (CopyBlock(from, made.copy, kCopyBlock) != 0) StartFlush(made.copy);
     CloseFile(from);
@@ -47,9 +47,9 @@ void InstallBackups(std::vector<BackupCopy>& copies) {
     copies.clear();
 }
 
-int32_t FirstActiveNode() {
+int32_t FirstActiveNode(const configrec& config) {
     DosFile nodes;
-    OpenFile(nodes, DataFileName("NODES.DAT"), sizeof(noderec));
+    OpenFile(nodes, DataFileName(config, "NODES.DAT"), sizeof(noderec));
     uint32_t count = FileSize(nodes);
     noderec node;
     int32_t active = 0;
@@ -61,9 +61,9 @@ int32_t FirstActiveNode() {
     return active;
 }
 
-std::string CreateLockFile() {
+std::string CreateLockFile(const configrec& config) {
     DosFile lock;
-    CreateFile(lock, LockFileName(), 1);
+    CreateFile(lock, LockFileName(config), 1);
     CloseFile(lock);
-    return LockFileName();
+    return LockFileName(config);
 }

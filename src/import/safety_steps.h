@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foreign/telegard_config.h"
 #include "platform/files.h"
 
 // Opens an existing file the run needs: false when it, or its directory, is missing.
@@ -22,11 +23,11 @@ struct BackupCopy {
 // Copies datapath+source, byte for byte, to a new file that is to replace datapath+backup,
 // adds it to copies and starts writing it to the disk. False when the source does not
 // exist (nothing is written then).
-bool CopyToBackup(std::string source, std::string backup, std::vector<BackupCopy>& copies);
+bool CopyToBackup(const configrec& config, std::string source, std::string backup, std::vector<BackupCopy>& copies);
 // Puts every copy on the disk, all together, then each in place of its backup: the old
 // backups stay until the new ones are whole. Empties copies.
 void InstallBackups(std::vector<BackupCopy>& copies);
 // The number (from 1) of the first active node of NODES.DAT; 0 when none is.
-int32_t FirstActiveNode();
+int32_t FirstActiveNode(const configrec& config);
 // Creates TGLOCK.1 empty in semaphorepath; returns its name.
-std::string CreateLockFile();
+std::string CreateLockFile(const configrec& config);

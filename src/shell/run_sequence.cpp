@@ -83,13 +83,14 @@ constexpr int kExitUnfinishedRun = 65;   // an earlier run was cut off while it 
 // otherwise reads the settings of the import run. Each "..." is written before its work,
 // so a report or a refusal lands right after it.
 void StartUp(const std::string& argument, BbsSettings& settings) {
-    LocateDefaults();
-    if (!OpenDefaults()) RunFirstRunSetup();
+    DefaultsFile& zorvaDat = settings.zorvaDat;
+    LocateDefaults(zorvaDat);
+    if (!OpenDefaults(zorvaDat)) RunFirstRunSetup(settings);
 
     if (argument == "/C" || argument == "/c") {
         DrawHeader();
         DrawEditorBox();
-        RunDefaultsEditor();
+        RunDefaultsEditor(settings);
     }
 
     DrawHeader();
@@ -98,19 +99,19 @@ void StartUp(const std::string& argument, BbsSettings& settings) {
     WriteText("Reading defaults from ");
     WriteWhite("ZORVA.DAT");
     WriteText("...");
-    ReadDefaults();
+    ReadDefaults(zorvaDat);
     Done();
 
     WriteText("   Gathering information from ");
     WriteWhite("CONFIG.TG");
     WriteText("...");
-    ReadTelegardConfig(settings.configFile, defaults.configTgFile.str());
+    ReadTelegardConfig(settings.configFile, zorvaDat.record.configTgFile.str(), settings.config);
     Done();
 
     WriteText("   Gathering information from ");
     WriteWhite("FASTECHO.CFG");
     WriteText("...");
-    OpenFastEchoConfig(settings.fastEcho, defaults.fastEchoCfgFile.str());
+    OpenFastEchoConfig(settings.fastEcho, zorvaDat.record.fastEchoCfgFile.str());
     ReadHeader(settings.fastEcho);
     if (AreaRecordsTooShort(settings.fastEcho.header)) {
         // Kept short enough to end on the phase line it completes.
@@ -183,7 +184,7 @@ void RunZorva(int argc, char** argv) {
         case RunEnd::kTornScanFile: EndProgram(0);
     }
     PrintSummary(run);
-    CloseFile(defaultsFile);
+    CloseFile(settings.zorvaDat.file);
     CloseFile(settings.configFile);
     CloseFile(settings.fastEcho.file);
     CloseFile(settings.networkFile);

@@ -2,7 +2,6 @@
 
 #include "common/letters.h"
 #include "defaults/defaults_record.h"
-#include "foreign/telegard_config.h"
 #include "import/run_marker.h"
 #include "import/safety_steps.h"
 #include "platform/syscalls.h"
@@ -47,37 +46,40 @@ ToolExit ReadTelegardSettings(BbsSettings& bbs) {
         ToolMessage(problem);
         return kExitUsage;
     }
+    DefaultsFile& zorvaDat = bbs.zorvaDat;
     if (toolOptions.defaultsFile.empty()) {
-        LocateDefaults();
+        LocateDefaults(zorvaDat);
     } else {
-        defaultsFileName = SysRealPath(toolOptions.defaultsFile);
-        if (defaultsFileName.empty()) defaultsFileName = toolOptions.defaultsFile;
+        zorvaDat.name = SysRealPath(toolOptions.defaultsFile);
+        if (zorvaDat.name.empty()) zorvaDat.name = toolOptions.defaultsFile;
     }
     // ZORVA.DAT lives beside the program, which need not be under any drive.
-    if (int error = TryOpenHostFile(defaultsFile, defaultsFileName, kZorvaDatSize)) {
+    if (int error = TryOpenHostFile(zorvaDat.file, zorvaDat.name, kZorvaDatSize)) {
         // There but refused (no permission, read-only, not a regular file): say so.
         if (error != kFileNotFound && error != kPathNotFound) IoErrorReport(error, Site::current());
-        ToolMessage("ZORVA.DAT not found: " + defaultsFileName + " (run zorva once to make it, or give --defaults FILE)");
+        ToolMessage("ZORVA.DAT not found: " + zorvaDat.name + " (run zorva once to make it, or give --defaults FILE)");
         return kExitNoInput;
     }
-    ReadDefaults();
-    CloseFile(defaultsFile);
+    ReadDefaults(zorvaDat);
+    CloseFile(zorvaDat.file);
 
-    if (ToolExit code = RefuseTwins({defaults.configTgFile.str()})) return code;
-    if (!RequireFile("CONFIG.TG", defaults.configTgFile.str())) return kExitNoInput;
-    ReadTelegardConfig(bbs.configFile, defaults.configTgFile.str());
+    const std::string configTg = zorvaDat.record.configTgFile.str();
+    if (ToolExit code = RefuseTwins({configTg})) return code;
+    if (!RequireFile("CONFIG.TG", configTg)) return kExitNoInput;
+    ReadTelegardConfig(bbs.configFile, configTg, bbs.config);
     CloseFile(bbs.configFile);
     return kExitOk;
 }
 
 ToolExit ReadBbsConfiguration(BbsSettings& bbs) {
     if (ToolExit code = ReadTelegardSettings(bbs)) return code;
-    if (ToolExit code = RefuseTwins({defaults.fastEchoCfgFile.str()})) return code;
-    if (!RequireFile("FASTECHO.CFG", defaults.fastEchoCfgFile.str())) return kExitNoInput;
-    OpenFastEchoConfig(bbs.fastEcho, defaults.fastEchoCfgFile.str());
+    const std::string fastEchoCfg = bbs.zorvaDat.record.fastEchoCfgFile.str();
+    if (ToolExit code = RefuseTwins({fastEchoCfg})) return code;
+    if (!RequireFile("FASTECHO.CFG", fastEchoCfg)) return kExitNoInput;
+    OpenFastEchoConfig(bbs.fastEcho, fastEchoCfg);
     ReadHeader(bbs.fastEcho);
     if (AreaRecordsTooShort(bbs.fastEcho.header)) {
-        ToolMessage(NamedFile(defaults.fastEchoCfgFile.str()) + ": area records too short: " +
+        ToolMessage(NamedFile(fastEchoCfg) + ": area records too short: " +
                     std::to_string(bbs.fastEcho.header.AreaRecSize.get()) + " bytes");
         return kExitDataError;
     }

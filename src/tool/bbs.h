@@ -24,13 +24,13 @@ ToolExit RefuseTwins(const std::vector<std::string>& dosPaths);
 // "stands for 2 host files, A and B; ..." of one file; empty when at most one fits it.
 std::string TwinsText(const std::string& dosPath);
 
-// Reads ZORVA.DAT (beside the program, or --defaults) into defaults and CONFIG.TG into
-// config: all that a command needs that works on Telegard's files only. Returns kExitOk,
+// Reads ZORVA.DAT (beside the program, or --defaults) and CONFIG.TG into the settings:
+// all that a command needs that works on Telegard's files only. Returns kExitOk,
 // or the exit code after its message (a file missing).
 ToolExit ReadTelegardSettings(BbsSettings& bbs);
 
-// Reads ZORVA.DAT (beside the program, or --defaults) into defaults, CONFIG.TG into
-// config, FASTECHO.CFG's header and tables. Returns kExitOk, or the exit code after its
+// Reads ZORVA.DAT (beside the program, or --defaults), CONFIG.TG, FASTECHO.CFG's header
+// and tables into the settings. Returns kExitOk, or the exit code after its
 // message: a file missing, FASTECHO.CFG's area records too short.
 ToolExit ReadBbsConfiguration(BbsSettings& bbs);
 

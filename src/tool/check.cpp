@@ -85,7 +85,7 @@ void CheckGroups(Check& c, BbsSettings& bbs, const ImportRun& base) {
         std::string text = "group " + label + " (" + Utf8OfCp437(name) + "): " +
                            Plural(plan.imported, "FastEcho area", "FastEcho areas") + " Telegard does not have yet";
         if (limited != 0) text += ", " + std::to_string(limited) + " more past the area limit";
-        c.Add(limited != 0 ? Severity::kWarning : Severity::kNote, defaults.fastEchoCfgFile.str(), text,
+        c.Add(limited != 0 ? Severity::kWarning : Severity::kNote, bbs.zorvaDat.record.fastEchoCfgFile.str(), text,
               "zorva-tool plan " + label + " shows them; zorva-tool import " + label + " imports them");
     }
 }
@@ -148,7 +148,7 @@ bool Usable(Check& c, const std::string& dosPath, uint32_t least, uint32_t& size
 // FastEcho group would import. At most kMaxAreas records are looked at: Telegard has
 // no use for more, and so the check's memory stays small whatever the file's size.
 void CheckMAreas(Check& c, BbsSettings& bbs, uint32_t bytes, uint32_t R, bool network) {
-    const std::string file = DataFileName("MAREAS.DAT");
+    const std::string file = DataFileName(bbs.config, "MAREAS.DAT");
     const int64_t n = bytes / sizeof(marearec);
     if (uint32_t torn = uint32_t(bytes % sizeof(marearec)))
         c.Add(Severity::kError, file,
@@ -257,7 +257,7 @@ void CheckMAreas(Check& c, BbsSettings& bbs, uint32_t bytes, uint32_t R, bool ne
               "set AKA " + std::to_string(aka) + " in Telegard's network configuration, or give the areas another AKA");
 
     if (network && n > 0 && examined == n) {
-        base.defaults = defaults;
+        base.defaults = bbs.zorvaDat.record;
         base.mscanRecordSize = R;
         CheckGroups(c, bbs, base);
     }
@@ -265,8 +265,8 @@ void CheckMAreas(Check& c, BbsSettings& bbs, uint32_t bytes, uint32_t R, bool ne
 
 // Copies a run or an undo was writing under a temporary name when it was cut off (a full
 // disk, a kill): of no use, and the next one that writes that file replaces them.
-void CheckLeftovers(Check& c) {
-    for (const std::string& folder : {DataFileName(""), RestoreFolder() + "\\"}) {
+void CheckLeftovers(Check& c, const configrec& config) {
+    for (const std::string& folder : {DataFileName(config, ""), RestoreFolder(config) + "\\"}) {
         for (const std::string& name : FileNamesIn(folder.substr(0, folder.size() - 1))) {
             if (!UpperCaseText(name).ends_with(".$$$") || !IsExistingFile(folder + name)) continue;
             c.Add(Severity::kWarning, folder + name,
@@ -277,45 +277,45 @@ void CheckLeftovers(Check& c) {
 }
 
 // The generations kept besides the backups, and what is left of one cut off while it was kept.
-void CheckGenerations(Check& c) {
-    const std::vector<RestorePoint> points = RestorePoints();
+void CheckGenerations(Check& c, const configrec& config) {
+    const std::vector<RestorePoint> points = RestorePoints(config);
     const int64_t generations = int64_t(points.size()) - (!points.empty() && points.back().backups ? 1 : 0);
     if (generations > 0)
-        c.Add(Severity::kNote, RestoreFolder(),
+        c.Add(Severity::kNote, RestoreFolder(config),
               "keeps " + Plural(generations, "restore point", "restore points") + " besides the backups (at most " +
-                  std::to_string(KeptGenerations()) + ")",
+                  std::to_string(KeptGenerations(config)) + ")",
               "zorva-tool undo --list shows what undo of each takes back");
 }
 
 // TGLOCK.1, a run's marker and undo's journal, and what the backups say about them.
-void CheckRuns(Check& c, uint32_t R, bool dataFiles) {
-    const std::string lock = LockFileName();
+void CheckRuns(Check& c, const configrec& config, uint32_t R, bool dataFiles) {
+    const std::string lock = LockFileName(config);
     const bool locked = IsExistingFile(lock);
-    const bool marker = IsExistingFile(RunMarkerFileName());
-    const bool journal = IsExistingFile(DataFileName(kUndoJournal));
+    const bool marker = IsExistingFile(RunMarkerFileName(config));
+    const bool journal = IsExistingFile(DataFileName(config, kUndoJournal));
     if (RunLockHeld(config.datapath.str())) {
         c.Add(Severity::kNote, config.datapath.str(), "a run is working on these files now",
               "check again when it has finished");
         return;
     }
     if (journal) {
-        c.Add(Severity::kError, DataFileName(kUndoJournal), "an undo was cut off before it finished",
+        c.Add(Severity::kError, DataFileName(config, kUndoJournal), "an undo was cut off before it finished",
               "run zorva-tool undo to finish it");
         return;
     }
-    CheckLeftovers(c);
+    CheckLeftovers(c, config);
     if (!dataFiles) return;
-    CheckGenerations(c);
-    const BackupProof proof = ProveBackups(R);
+    CheckGenerations(c, config);
+    const BackupProof proof = ProveBackups(config, R);
     if (!locked && !marker) {
         if (proof.verdict == BackupVerdict::kUndoable)
-            c.Add(Severity::kNote, DataFileName("MAREAS.BAK"),
+            c.Add(Severity::kNote, DataFileName(config, "MAREAS.BAK"),
                   "the backups hold the files as before the last import (" +
                       (proof.appended.empty() ? std::string("no area appended") : AppendedAreasText(proof)) + ")",
                   "zorva-tool undo takes that import back");
         return;
     }
-    const std::string file = locked ? lock : RunMarkerFileName();
+    const std::string file = locked ? lock : RunMarkerFileName(config);
     const std::string left = std::string(locked ? "TGLOCK.1" : "") + (locked && marker ? " and " : "") +
                              (marker ? "ZORVA.RUN" : "") + " left while no run works";
     switch (proof.verdict) {
@@ -339,8 +339,8 @@ void CheckRuns(Check& c, uint32_t R, bool dataFiles) {
     }
 }
 
-void CheckNodes(Check& c) {
-    const std::string file = DataFileName("NODES.DAT");
+void CheckNodes(Check& c, const configrec& config) {
+    const std::string file = DataFileName(config, "NODES.DAT");
     DosFile nodes;
     OpenFile(nodes, file, sizeof(noderec));
     const uint32_t count = FileSize(nodes);
@@ -419,39 +419,40 @@ int RunCheck(bool json) {
             c.Add(Severity::kError, file, "not found", "check the paths with zorva /C, and ZORVA_DRIVES");
         return Report(c, json);
     }
+    const configrec& config = bbs.config;
     const uint32_t R = config.mscanrecsize.get();
 
     uint32_t mareasBytes = 0, mscanBytes = 0, size = 0;
-    const bool mareas = Usable(c, DataFileName("MAREAS.DAT"), 0, mareasBytes);
-    const bool mscan = Usable(c, DataFileName("MSCAN.DAT"), 0, mscanBytes);
-    const bool network = Usable(c, DataFileName("NETWORK.DAT"), sizeof(networkrec), size);
-    const bool nodes = Usable(c, DataFileName("NODES.DAT"), 0, size);
+    const bool mareas = Usable(c, DataFileName(config, "MAREAS.DAT"), 0, mareasBytes);
+    const bool mscan = Usable(c, DataFileName(config, "MSCAN.DAT"), 0, mscanBytes);
+    const bool network = Usable(c, DataFileName(config, "NETWORK.DAT"), sizeof(networkrec), size);
+    const bool nodes = Usable(c, DataFileName(config, "NODES.DAT"), 0, size);
     // The run's other files: the backups, the marker, the lock.
-    for (const std::string& file : RunFileNames()) {
+    for (const std::string& file : RunFileNames(config)) {
         bool read = false;
         for (const char* name : {"MAREAS.DAT", "MSCAN.DAT", "NETWORK.DAT", "NODES.DAT"})
-            read = read || file == DataFileName(name);
+            read = read || file == DataFileName(config, name);
         if (!read) NoTwins(c, file);
     }
     if (network) {
-        ReadNetworkRecord(bbs.networkFile, bbs.network);
+        ReadNetworkRecord(bbs.networkFile, config, bbs.network);
         CloseFile(bbs.networkFile);
         bbs.networkRead = true;
     }
     if (mareas) CheckMAreas(c, bbs, mareasBytes, R, network);
     if (R == 0) {
-        c.Add(Severity::kError, defaults.configTgFile.str(), "mscanrecsize is 0: no scan record holds an area",
+        c.Add(Severity::kError, bbs.zorvaDat.record.configTgFile.str(), "mscanrecsize is 0: no scan record holds an area",
               "set the message area limits with Telegard's INDEX utility (INDEX LIMITS)");
     } else if (mscan && mscanBytes % R != 0) {
-        c.Add(Severity::kError, DataFileName("MSCAN.DAT"),
+        c.Add(Severity::kError, DataFileName(config, "MSCAN.DAT"),
               "is " + std::to_string(mscanBytes) + " bytes: " +
                   Plural(mscanBytes / R, "whole scan record", "whole scan records") + " of " + std::to_string(R) +
                   " bytes and " + std::to_string(mscanBytes % R) + " bytes more",
               "if a run was cut off, zorva-tool undo restores MSCAN.BAK; otherwise compare mscanrecsize in "
               "CONFIG.TG with the file");
     }
-    if (nodes) CheckNodes(c);
-    CheckRuns(c, R, mareas && mscan && network && nodes);
+    if (nodes) CheckNodes(c, config);
+    CheckRuns(c, config, R, mareas && mscan && network && nodes);
     return Report(c, json);
 }
 

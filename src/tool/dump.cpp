@@ -394,8 +394,9 @@ int MScanRecSizeFromConfig(Json& from, int& code) {
     // --defaults is a path on this system, as for every command.
     std::string zorvaDat;
     if (toolOptions.defaultsFile.empty()) {
-        LocateDefaults();
-        zorvaDat = defaultsFileName;
+        DefaultsFile beside;
+        LocateDefaults(beside);
+        zorvaDat = beside.name;
     } else {
         std::string host = SysRealPath(toolOptions.defaultsFile);
         zorvaDat = host.empty() ? toolOptions.defaultsFile : host;

@@ -47,7 +47,7 @@ ToolExit RunImport(const ImportOptions& options) {
     BbsSettings bbs;
     ImportRun run;
     if (ToolExit code = ReadBbsConfiguration(bbs)) return code;
-    if (ToolExit code = RefuseTwins(RunFileNames())) return code;
+    if (ToolExit code = RefuseTwins(RunFileNames(bbs.config))) return code;
     if (!ChooseGroupArgument(options.group, bbs.fastEcho, run)) return kExitUsage;
     if (!options.yes) {
         ToolExit code = kExitOk;
@@ -55,14 +55,14 @@ ToolExit RunImport(const ImportOptions& options) {
     }
 
     ImportLines lines(options.json, options.wide);
-    lines.Step("Read defaults from " + defaultsFileName);
+    lines.Step("Read defaults from " + bbs.zorvaDat.name);
     lines.Step("Read CONFIG.TG and FASTECHO.CFG");
     EngineMode mode;
     mode.checkFirst = true;
     mode.program = "zorva-tool";
     DryRunFindings done;
     const RunResult result = RunImportEngine(bbs, run, lines, mode, &done);
-    if (ToolExit code = RefusedRun(result)) return code;
+    if (ToolExit code = RefusedRun(bbs.config, result)) return code;
     NoteFindings(lines.plan, run, done);
     return lines.Finish(result, run);
 }

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include "common/number_text.h"
-#include "defaults/defaults_record.h"
 #include "foreign/telegard_config.h"
 #include "platform/system.h"
 #include "tool/bbs.h"
@@ -83,7 +82,7 @@ ToolExit ImportLines::Finish(const RunResult& result, const ImportRun& run) {
     return limit ? kExitAreaLimit : kExitOk;
 }
 
-ToolExit RefusedRun(const RunResult& result) {
+ToolExit RefusedRun(const configrec& config, const RunResult& result) {
     switch (result.end) {
         case RunEnd::kDone:
         case RunEnd::kAreaLimit:
@@ -103,7 +102,7 @@ ToolExit RefusedRun(const RunResult& result) {
                         "zorva-tool undo to restore them, or zorva-tool check to look first");
             return kExitDataError;
         case RunEnd::kSourceMissing:
-            RequireFile(result.file, DataFileName(result.file));  // says what was tried
+            RequireFile(result.file, DataFileName(config, result.file));  // says what was tried
             return kExitNoInput;
         case RunEnd::kFileMissing:
             RequireFile(result.file.substr(result.file.find_last_of("\\/:") + 1), result.file);

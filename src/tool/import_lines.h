@@ -33,5 +33,5 @@ private:
 };
 
 // The message and exit code of a run that ended before its walk; kExitOk for one that
-// walked the areas.
-ToolExit RefusedRun(const RunResult& result);
+// walked the areas, over the settings the run was given.
+ToolExit RefusedRun(const configrec& config, const RunResult& result);

@@ -109,7 +109,7 @@ ToolExit MakePlan(BbsSettings& bbs, ImportRun& run, Plan& plan) {
     dry.write = false;
     DryRunFindings findings;
     const RunResult result = RunImportEngine(bbs, run, gathering, dry, &findings);
-    if (ToolExit code = RefusedRun(result)) return code;
+    if (ToolExit code = RefusedRun(bbs.config, result)) return code;
     plan = gathering.plan;
     NoteFindings(plan, run, findings);
     return kExitOk;
@@ -208,7 +208,7 @@ ToolExit RunPlan(const PlanOptions& options) {
     BbsSettings bbs;
     ImportRun run;
     if (ToolExit code = ReadBbsConfiguration(bbs)) return code;
-    if (ToolExit code = RefuseTwins(RunFileNames())) return code;
+    if (ToolExit code = RefuseTwins(RunFileNames(bbs.config))) return code;
     if (!ChooseGroupArgument(options.group, bbs.fastEcho, run)) return kExitUsage;
     Plan plan;
     if (ToolExit code = MakePlan(bbs, run, plan)) return code;

@@ -105,16 +105,16 @@ void PrintRemoval(const BackupProof& proof) {
                 (long long)proof.usersChanged, proof.usersChanged == 1 ? "" : "s");
 }
 
-void WriteJournal(const RestorePoint& point, const BackupProof& proof) {
-    std::string text = "zorva-tool undo: MSCAN.DAT and MAREAS.DAT go back to " + BelowData(point.mscanFile) +
-                       " and " + BelowData(point.mareasFile) + "\r\n";
+void WriteJournal(const configrec& config, const RestorePoint& point, const BackupProof& proof) {
+    std::string text = "zorva-tool undo: MSCAN.DAT and MAREAS.DAT go back to " + BelowData(config, point.mscanFile) +
+                       " and " + BelowData(config, point.mareasFile) + "\r\n";
     text += "MSCAN.DAT first (through MSCAN.$$$), then MAREAS.DAT (through MAREAS.$$$)\r\n";
     text += "removes " + std::to_string(proof.appended.size()) + " areas";
     if (!proof.appended.empty()) text += " (" + AppendedAreasText(proof) + ")";
-    text += "\r\nfrom " + BelowData(point.mscanFile) + " " + BelowData(point.mareasFile) + "\r\n";
+    text += "\r\nfrom " + BelowData(config, point.mscanFile) + " " + BelowData(config, point.mareasFile) + "\r\n";
     text += "Run zorva-tool undo to finish it.\r\n";
     DosFile f;
-    CreateFile(f, DataFileName(kUndoJournal), 1);
+    CreateFile(f, DataFileName(config, kUndoJournal), 1);
     WriteBlock(f, text.data(), uint32_t(text.size()));
     FlushFile(f);
     CloseFile(f);
@@ -123,9 +123,9 @@ void WriteJournal(const RestorePoint& point, const BackupProof& proof) {
 // The files a whole journal says its undo restores from: the backups, or a generation of
 // the restore folder, never any other file. False for a journal cut off while it was
 // written (its undo had not begun to change the files) or of an older form.
-bool JournalSource(RestorePoint& point) {
+bool JournalSource(const configrec& config, RestorePoint& point) {
     DosFile f;
-    if (TryOpenFile(f, DataFileName(kUndoJournal), 1) != 0) return false;
+    if (TryOpenFile(f, DataFileName(config, kUndoJournal), 1) != 0) return false;
     std::string text(kLongestJournal, '\0');
     text.resize(ReadBlock(f, text.data(), kLongestJournal));
     CloseFile(f);
@@ -152,23 +152,23 @@ bool JournalSource(RestorePoint& point) {
     } else {
         return false;
     }
-    point.mscanFile = DataFileName(mscan);
-    point.mareasFile = DataFileName(mareas);
+    point.mscanFile = DataFileName(config, mscan);
+    point.mareasFile = DataFileName(config, mareas);
     return true;
 }
 
 // Steps 1 to 4 of the header. A cut-off undo is finished by the same steps: a file that
 // is already the point's is left alone.
-void Restore(const RestorePoint& point, const BackupProof& proof, bool keepFirst) {
-    const std::string lock = CreateLockFile();
-    if (keepFirst) KeepFilesAsGeneration(RunHeadline("zorva-tool") + " undo --force");
-    WriteJournal(point, proof);
-    if (!proof.mscanSame) WriteCopyOf(DataFileName("MSCAN.DAT"), point.mscanFile, proof.mscanBackup);
-    if (!proof.mareasSame) WriteCopyOf(DataFileName("MAREAS.DAT"), point.mareasFile, proof.mareasBackup);
+void Restore(const configrec& config, const RestorePoint& point, const BackupProof& proof, bool keepFirst) {
+    const std::string lock = CreateLockFile(config);
+    if (keepFirst) KeepFilesAsGeneration(config, RunHeadline("zorva-tool") + " undo --force");
+    WriteJournal(config, point, proof);
+    if (!proof.mscanSame) WriteCopyOf(DataFileName(config, "MSCAN.DAT"), point.mscanFile, proof.mscanBackup);
+    if (!proof.mareasSame) WriteCopyOf(DataFileName(config, "MAREAS.DAT"), point.mareasFile, proof.mareasBackup);
     // The run it undoes is over: its marker would stop the next run.
-    if (IsExistingFile(RunMarkerFileName())) EraseRunMarker();
+    if (IsExistingFile(RunMarkerFileName(config))) EraseRunMarker(config);
     EraseFile(lock);
-    EraseFile(DataFileName(kUndoJournal));
+    EraseFile(DataFileName(config, kUndoJournal));
 }
 
 // The point with the number, or -1.
@@ -202,7 +202,7 @@ std::string TakesBackText(const BackupProof& proof) {
     return text;
 }
 
-int ListPoints(const std::vector<RestorePoint>& points, uint32_t R, bool json) {
+int ListPoints(const configrec& config, const std::vector<RestorePoint>& points, uint32_t R, bool json) {
     Json list = Json::array();
     if (!json) {
         if (points.empty()) std::printf("No restore point: there are no backups yet.\n");
@@ -210,7 +210,7 @@ int ListPoints(const std::vector<RestorePoint>& points, uint32_t R, bool json) {
     }
     for (size_t k = points.size(); k-- > 0;) {
         const RestorePoint& p = points[k];
-        const BackupProof proof = ProveRestorePoint(points, k, R);
+        const BackupProof proof = ProveRestorePoint(config, points, k, R);
         std::string when, by;
         MadeWhenAndBy(p, when, by);
         if (json) {
@@ -239,11 +239,11 @@ int ListPoints(const std::vector<RestorePoint>& points, uint32_t R, bool json) {
                     what.c_str());
     }
     if (json) {
-        const Json out = {{"formatVersion", 1}, {"restorePoints", list}, {"kept", KeptGenerations()}};
+        const Json out = {{"formatVersion", 1}, {"restorePoints", list}, {"kept", KeptGenerations(config)}};
         PrintJson(out);
     } else {
         std::printf("Up to %d generations are kept besides the backups (zorva-tool undo --keep N).\n",
-                    int(KeptGenerations()));
+                    int(KeptGenerations(config)));
     }
     return kExitOk;
 }
@@ -251,24 +251,24 @@ int ListPoints(const std::vector<RestorePoint>& points, uint32_t R, bool json) {
 // A cut-off undo, finished from the files its journal names: they were proved (or forced)
 // when it began, and no run has changed the files since, as every run refuses while the
 // journal is there.
-int FinishCutOffUndo(const UndoOptions& options, const RestorePoint& point) {
+int FinishCutOffUndo(const configrec& config, const UndoOptions& options, const RestorePoint& point) {
     BackupProof proof;
     proof.verdict = BackupVerdict::kUndoable;
     for (const std::string& file : {point.mareasFile, point.mscanFile}) {
         if (!IsExistingFile(file)) {
-            ToolMessage("cannot finish the earlier undo: " + BelowData(file) + " not found; " + kUndoJournal +
+            ToolMessage("cannot finish the earlier undo: " + BelowData(config, file) + " not found; " + kUndoJournal +
                         " is kept");
             return kExitDataError;
         }
     }
     proof.mareasBackup = ReadWholeFile(point.mareasFile);
     proof.mscanBackup = ReadWholeFile(point.mscanFile);
-    proof.mareasSame = ReadWholeFile(DataFileName("MAREAS.DAT")) == proof.mareasBackup;
-    proof.mscanSame = ReadWholeFile(DataFileName("MSCAN.DAT")) == proof.mscanBackup;
-    Restore(point, proof, false);
+    proof.mareasSame = ReadWholeFile(DataFileName(config, "MAREAS.DAT")) == proof.mareasBackup;
+    proof.mscanSame = ReadWholeFile(DataFileName(config, "MSCAN.DAT")) == proof.mscanBackup;
+    Restore(config, point, proof, false);
     if (!options.json)
         std::printf("Undone: MAREAS.DAT and MSCAN.DAT are as %s and %s hold them.\n",
-                    BelowData(point.mareasFile).c_str(), BelowData(point.mscanFile).c_str());
+                    BelowData(config, point.mareasFile).c_str(), BelowData(config, point.mscanFile).c_str());
     else
         PrintJson(UndoJson(proof, point.number, true, true));
     return kExitOk;
@@ -276,21 +276,22 @@ int FinishCutOffUndo(const UndoOptions& options, const RestorePoint& point) {
 
 // A journal with nothing left to do: TGLOCK.1 and the journal go, as the undo would have
 // erased them.
-void EndEarlierUndo() {
-    if (IsExistingFile(LockFileName())) EraseFile(LockFileName());
-    EraseFile(DataFileName(kUndoJournal));
+void EndEarlierUndo(const configrec& config) {
+    if (IsExistingFile(LockFileName(config))) EraseFile(LockFileName(config));
+    EraseFile(DataFileName(config, kUndoJournal));
 }
 
 // The newest point the files prove (its index), or -1 with the newest point's proof, the
 // one whose reason a refusal gives; atPoint tells whether the files are at some point.
-long NewestProved(const std::vector<RestorePoint>& points, uint32_t R, BackupProof& proof, bool& atPoint) {
+long NewestProved(const configrec& config, const std::vector<RestorePoint>& points, uint32_t R, BackupProof& proof,
+                  bool& atPoint) {
     atPoint = false;
     if (points.empty()) {
-        proof = ProveBackups(R);
+        proof = ProveBackups(config, R);
         return -1;
     }
     for (long k = long(points.size()) - 1; k >= 0; --k) {
-        BackupProof p = ProveRestorePoint(points, size_t(k), R);
+        BackupProof p = ProveRestorePoint(config, points, size_t(k), R);
         if (p.verdict == BackupVerdict::kUndoable) {
             proof = std::move(p);
             atPoint = false;
@@ -307,11 +308,12 @@ long NewestProved(const std::vector<RestorePoint>& points, uint32_t R, BackupPro
 int RunUndo(const UndoOptions& options) {
     BbsSettings bbs;
     if (int code = ReadTelegardSettings(bbs)) return code;
-    if (int code = RefuseTwins(RunFileNames())) return code;
+    const configrec& config = bbs.config;
+    if (int code = RefuseTwins(RunFileNames(config))) return code;
     for (const char* name : {"MAREAS.DAT", "MSCAN.DAT", "NODES.DAT"})
-        if (!RequireFile(name, DataFileName(name))) return kExitNoInput;
+        if (!RequireFile(name, DataFileName(config, name))) return kExitNoInput;
 
-    if (int32_t node = FirstActiveNode(); node != 0 && !options.list) {
+    if (int32_t node = FirstActiveNode(config); node != 0 && !options.list) {
         ToolMessage("node " + std::to_string(node) + " is active; undo only when all nodes are clear");
         return kExitTempFail;
     }
@@ -324,27 +326,27 @@ int RunUndo(const UndoOptions& options) {
         return kExitIoError;
     }
 
-    const bool resumed = IsExistingFile(DataFileName(kUndoJournal));
+    const bool resumed = IsExistingFile(DataFileName(config, kUndoJournal));
     if (options.keep >= 0) {
         if (resumed) {
             ToolMessage("an earlier undo did not finish (" + std::string(kUndoJournal) + "); run zorva-tool undo first");
             return kExitDataError;
         }
-        SetKeptGenerations(options.keep);
+        SetKeptGenerations(config, options.keep);
         std::printf("Up to %d generations are kept besides the backups.\n", int(options.keep));
         return kExitOk;
     }
     const uint32_t R = config.mscanrecsize.get();
-    const std::vector<RestorePoint> points = RestorePoints();
+    const std::vector<RestorePoint> points = RestorePoints(config);
     if (options.list) {
         if (resumed && !options.json)
             std::printf("An earlier undo did not finish (%s); zorva-tool undo finishes it.\n", kUndoJournal);
-        return ListPoints(points, R, options.json);
+        return ListPoints(config, points, R, options.json);
     }
     RestorePoint journalSource;
     if (resumed) {
         if (!options.json) std::printf("An earlier undo did not finish (%s); this one finishes it.\n", kUndoJournal);
-        if (JournalSource(journalSource)) return FinishCutOffUndo(options, journalSource);
+        if (JournalSource(config, journalSource)) return FinishCutOffUndo(config, options, journalSource);
         // A journal cut off while it was written, or of an older form that restored the
         // backups MSCAN.DAT first: the proof below tells what is left to do.
     }
@@ -359,11 +361,11 @@ int RunUndo(const UndoOptions& options) {
             ToolMessage("no restore point " + std::to_string(options.to) + "; zorva-tool undo --list shows them");
             return kExitDataError;
         }
-        proof = ProveRestorePoint(points, size_t(chosen), R);
+        proof = ProveRestorePoint(config, points, size_t(chosen), R);
         atPoint = proof.verdict == BackupVerdict::kNothingToUndo;
         if (atPoint) chosen = -1;
     } else {
-        chosen = NewestProved(points, R, proof, atPoint);
+        chosen = NewestProved(config, points, R, proof, atPoint);
     }
     const int32_t number = chosen >= 0 ? points[size_t(chosen)].number : 0;
     auto finish = [&](bool undone, int code) {
@@ -374,7 +376,7 @@ int RunUndo(const UndoOptions& options) {
     const bool forced = chosen >= 0 && proof.verdict == BackupVerdict::kRefused && options.force;
     if (atPoint) {
         if (resumed) {
-            EndEarlierUndo();
+            EndEarlierUndo(config);
             if (!options.json) std::printf("The earlier undo is finished.\n");
             return finish(true, kExitOk);
         }
@@ -411,7 +413,7 @@ int RunUndo(const UndoOptions& options) {
         if (!options.json) std::printf("Nothing changed.\n");
         return finish(false, kExitOk);
     }
-    Restore(points[size_t(chosen)], proof, forced);
+    Restore(config, points[size_t(chosen)], proof, forced);
     if (!options.json) {
         if (points[size_t(chosen)].backups && !forced)
             std::printf("Undone: MAREAS.DAT and MSCAN.DAT are as they were before the import.\n");

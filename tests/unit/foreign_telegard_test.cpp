@@ -19,20 +19,20 @@ class TelegardTest : public ::testing::Test {
 protected:
     void SetUp() override {
         unsetenv("ZORVA_DRIVES");
-        std::memset(&config, 0, sizeof config);
-        std::memset(&network, 0, sizeof network);
     }
     fixtures::TempDir dir;
+    configrec config{};
+    networkrec network{};
 };
 
 TEST_F(TelegardTest, NamesAreAppendedToTheDirectoryTexts) {
     config.datapath.set("C:\\TG\\DATA\\");
     config.semaphorepath.set("C:\\TG\\SEMA\\");
-    EXPECT_EQ(DataFileName("MAREAS.DAT"), "C:\\TG\\DATA\\MAREAS.DAT");
-    EXPECT_EQ(LockFileName(), "C:\\TG\\SEMA\\TGLOCK.1");
+    EXPECT_EQ(DataFileName(config, "MAREAS.DAT"), "C:\\TG\\DATA\\MAREAS.DAT");
+    EXPECT_EQ(LockFileName(config), "C:\\TG\\SEMA\\TGLOCK.1");
     // No separator is put in when the text lacks one.
     config.datapath.set("C:\\TG\\DATA");
-    EXPECT_EQ(DataFileName("NODES.DAT"), "C:\\TG\\DATANODES.DAT");
+    EXPECT_EQ(DataFileName(config, "NODES.DAT"), "C:\\TG\\DATANODES.DAT");
 }
 
 TEST_F(TelegardTest, ConfigIsReadFromTheFirstRecordOnly) {
@@ -43,12 +43,12 @@ TEST_F(TelegardTest, ConfigIsReadFromTheFirstRecordOnly) {
     Bytes file = fixtures::ConfigTgBytes(c);
     fixtures::WriteFile(path, fixtures::Join({file, fixtures::Pattern(500, 0x99)}));
     DosFile f;
-    ReadTelegardConfig(f, path);
+    ReadTelegardConfig(f, path, config);
     EXPECT_EQ(f.recordSize, 8612u);
     EXPECT_EQ(FilePos(f), 1u);
     CloseFile(f);
     EXPECT_EQ(config.datapath.str(), dir.path() + "/");
-    EXPECT_EQ(LockFileName(), "C:\\TG\\SEMA\\TGLOCK.1");
+    EXPECT_EQ(LockFileName(config), "C:\\TG\\SEMA\\TGLOCK.1");
     EXPECT_EQ(config.mscanrecsize.get(), 125);
     EXPECT_EQ(0, std::memcmp(&config, file.data(), sizeof config));  // every byte as read
 }
@@ -59,7 +59,7 @@ TEST_F(TelegardTest, ShortConfigIsAReadError) {
     file.pop_back();
     fixtures::WriteFile(path, file);
     DosFile f;
-    EXPECT_EXIT(ReadTelegardConfig(f, path), ::testing::ExitedWithCode(100), "");
+    EXPECT_EXIT(ReadTelegardConfig(f, path, config), ::testing::ExitedWithCode(100), "");
 }
 
 TEST_F(TelegardTest, NetworkRecordFromTheDataDirectory) {
@@ -72,12 +72,12 @@ TEST_F(TelegardTest, NetworkRecordFromTheDataDirectory) {
     Bytes file = fixtures::NetworkBytes(n);
     fixtures::WriteFile(dir / "network.dat", fixtures::Join({file, Bytes(40, 0xEE)}));  // any letter case
     DosFile f;
-    ReadNetworkRecord(f, network);
+    ReadNetworkRecord(f, config, network);
     EXPECT_EQ(f.recordSize, 1076u);
     CloseFile(f);
     EXPECT_EQ(0, std::memcmp(&network, file.data(), sizeof network));
-    EXPECT_EQ(AkaText(1), "2:250/17");
-    EXPECT_EQ(AkaText(20), "7:1/2.3");
+    EXPECT_EQ(AkaText(network, 1), "2:250/17");
+    EXPECT_EQ(AkaText(network, 20), "7:1/2.3");
     EXPECT_EQ(network.origin.str(), "The origin");
     EXPECT_EQ(network.textcolor, 0x1E);
 }
@@ -101,7 +101,7 @@ TEST_F(TelegardTest, AkaText) {
         a.net.set(c.net);
         a.node.set(c.node);
         a.point.set(c.point);
-        EXPECT_EQ(AkaText(c.n), c.text);
+        EXPECT_EQ(AkaText(network, c.n), c.text);
     }
 }
 

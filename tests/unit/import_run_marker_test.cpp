@@ -74,7 +74,6 @@ class EarlierRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
         unsetenv("ZORVA_DRIVES");
-        std::memset(&config, 0, sizeof config);
         config.datapath.set(dir.path() + "/");
         fixtures::WriteFile(dir / "MAREAS.DAT", fixtures::Pattern(3 * 380, 1));
         fixtures::WriteFile(dir / "MSCAN.DAT", fixtures::Pattern(70000, 2));
@@ -82,18 +81,19 @@ protected:
         fixtures::WriteFile(dir / "MSCAN.BAK", fixtures::Pattern(70000, 2));
     }
     fixtures::TempDir dir;
+    configrec config{};
 };
 
 TEST_F(EarlierRunTest, MarkerWrittenWithTheSizesBeforeTheChangeAndErased) {
-    RunMarker m = MarkerOfThisRun("zorva", 64);
+    RunMarker m = MarkerOfThisRun(config, "zorva", 64);
     EXPECT_EQ(m.mareasSize, 3u * 380);
     EXPECT_EQ(m.mscanSize, 70000u);
     EXPECT_EQ(m.mscanRecordSize, 64u);
     EXPECT_EQ(m.program, "zorva");
-    CreateRunMarker(m);
+    CreateRunMarker(config, m);
     Bytes text = fixtures::ReadFile(dir / "ZORVA.RUN");
     EXPECT_EQ(std::string(text.begin(), text.end()), RunMarkerText(m));
-    EraseRunMarker();
+    EraseRunMarker(config);
     EXPECT_FALSE(fixtures::Exists(dir / "ZORVA.RUN"));
 }
 
@@ -138,7 +138,7 @@ TEST_F(EarlierRunTest, FilesBesideTheirBackupsTellWhetherARunWasCutOff) {
         SetUp();
         std::remove((dir / "ZORVA.RUN").c_str());
         c.state(dir);
-        EarlierRunCheck check = CheckEarlierRun();
+        EarlierRunCheck check = CheckEarlierRun(config);
         EXPECT_EQ(check.found, c.found);
         EXPECT_EQ(check.markerRead, c.markerRead);
         EXPECT_EQ(check.mareasAsBackup, c.mareasSame);

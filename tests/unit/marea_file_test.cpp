@@ -32,11 +32,11 @@ class MAreaTest : public ::testing::Test {
 protected:
     void SetUp() override {
         unsetenv("ZORVA_DRIVES");
-        std::memset(&config, 0, sizeof config);
         config.datapath.set(dir.path() + "/");
     }
     std::string file() const { return dir / "MAREAS.DAT"; }
     fixtures::TempDir dir;
+    configrec config{};
 };
 
 TEST_F(MAreaTest, HighestQwkIndex) {
@@ -58,7 +58,7 @@ TEST_F(MAreaTest, HighestQwkIndex) {
         fixtures::WriteFile(file(), fixtures::Join({fixtures::MAreasBytes(Areas(c.qwk)), Bytes(100, 0x7F)}));
         ImportRun run;
         run.highQwkIndex = 1234;
-        ReadMAreas(run);
+        ReadMAreas(config, run);
         EXPECT_EQ(run.highQwkIndex, c.high);
         EXPECT_EQ(run.existingAreas, int32_t(c.qwk.size()));
         // New records are built over the last one.
@@ -69,7 +69,7 @@ TEST_F(MAreaTest, HighestQwkIndex) {
 TEST_F(MAreaTest, EmptyFileIsAReadError) {
     fixtures::WriteFile(file(), Bytes(379, 1));
     ImportRun run;
-    EXPECT_EXIT(ReadMAreas(run), ::testing::ExitedWithCode(100), "");
+    EXPECT_EXIT(ReadMAreas(config, run), ::testing::ExitedWithCode(100), "");
 }
 
 TEST_F(MAreaTest, NamesKeepTheirFirstArea) {
@@ -79,7 +79,7 @@ TEST_F(MAreaTest, NamesKeepTheirFirstArea) {
     areas[2].filename = "GENERAL";
     fixtures::WriteFile(file(), fixtures::MAreasBytes(areas));
     ImportRun run;
-    ReadMAreas(run);
+    ReadMAreas(config, run);
     ASSERT_EQ(run.fileNames.size(), 2u);
     EXPECT_EQ(run.fileNames.at("GENERAL").index, 0);
     EXPECT_EQ(run.fileNames.at("GENERAL").fileName, "general");
@@ -90,12 +90,12 @@ TEST_F(MAreaTest, WriteGoesOverAPartialRecord) {
     Bytes before = fixtures::MAreasBytes(Areas({1, 2}));
     fixtures::WriteFile(file(), fixtures::Join({before, Bytes(50, 0xEE)}));
     ImportRun run;
-    ReadMAreas(run);
+    ReadMAreas(config, run);
     ASSERT_EQ(run.existingAreas, 2);
     marearec record = run.builtOver;
     record.name.set("NEW");
     DosFile f;
-    OpenMAreas(f);
+    OpenMAreas(config, f);
     WriteMArea(f, 2, record);
     record.name.set("NEWER");
     WriteMArea(f, 3, record);
@@ -125,7 +125,7 @@ TEST_F(MAreaTest, GatheredRecordsAreWrittenAtTheirPlaces) {
     };
     const int32_t last = 9 + int32_t(kMAreaBlockRecords) + 5;  // beyond one full block
     DosFile f;
-    OpenMAreas(f);
+    OpenMAreas(config, f);
     MAreaBlock block;
     GatherMArea(f, block, 2, named(2));
     GatherMArea(f, block, 3, named(3));
