@@ -31,7 +31,13 @@ namespace fs = std::filesystem;
 using fixtures::Bytes;
 using nlohmann::json;
 
+// 300 seeds a build; a third of them where the programs carry the sanitizers, which run
+// the same paths several times slower and look for another kind of fault.
+#if defined(ZORVA_SANITIZED_PROGRAMS)
+constexpr int kBlocks = 10;
+#else
 constexpr int kBlocks = 30;
+#endif
 constexpr int kSeedsPerBlock = 10;
 constexpr int kZorvaEvery = 3;
 

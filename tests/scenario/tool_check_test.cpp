@@ -208,7 +208,7 @@ TEST(ToolCheck, AFileItCannotReadIsAFinding) {
 // A sparse MAREAS.DAT of 2 GiB (zero bytes: 5.6 million empty areas) is checked within
 // 64 MiB of address space, with a report of a few findings, not one per record.
 TEST(ToolCheck, AHugeFileIsCheckedInLittleMemory) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ZORVA_SANITIZED_PROGRAMS)
     GTEST_SKIP() << "the sanitizers' shadow memory does not fit an address space limit";
 #else
     Tree t;

@@ -362,7 +362,7 @@ Measured RunMeasured(const std::string& shell) {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ZORVA_SANITIZED_PROGRAMS)
 constexpr long kPeakLimitKib = 256 * 1024;  // the sanitizer's own shadow memory counts too
 #else
 constexpr long kPeakLimitKib = 64 * 1024;
