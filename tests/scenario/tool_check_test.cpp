@@ -47,6 +47,22 @@ struct Planted {
     const char* text;  // in the finding
 };
 
+// The sample tree with the case's fault planted in it.
+void Plant(Tree& t, const Planted& c) {
+    if (c.bbs) c.bbs(t.bbs);
+    t.Write();
+    if (c.files) c.files(t);
+}
+
+// Whether check's report holds the case's finding.
+bool Reports(const nlohmann::json& j, const Planted& c) {
+    for (const auto& f : j["findings"]) {
+        const std::string file = f["file"], text = f["finding"];
+        if (f["severity"] == c.severity && file.ends_with(c.file) && text.find(c.text) != std::string::npos) return true;
+    }
+    return false;
+}
+
 TEST(ToolCheck, FindsEachPlantedFault) {
     const Planted cases[] = {
         {"a torn area record", nullptr,
@@ -121,20 +137,12 @@ TEST(ToolCheck, FindsEachPlantedFault) {
     for (const Planted& c : cases) {
         SCOPED_TRACE(c.name);
         Tree t;
-        if (c.bbs) c.bbs(t.bbs);
-        t.Write();
-        if (c.files) c.files(t);
+        Plant(t, c);
         const Bytes mareas = t.Read("MAREAS.DAT"), mscan = t.Read("MSCAN.DAT");
         const bool error = std::string(c.severity) == "error";
         nlohmann::json j = Check(t, error ? 1 : 0);
         ASSERT_TRUE(j.is_object());
-        bool found = false;
-        for (const auto& f : j["findings"]) {
-            const std::string file = f["file"], text = f["finding"];
-            found = found || (f["severity"] == c.severity && file.ends_with(c.file) &&
-                              text.find(c.text) != std::string::npos);
-        }
-        EXPECT_TRUE(found) << j.dump(2);
+        EXPECT_TRUE(Reports(j, c)) << j.dump(2);
         EXPECT_TRUE(t.Read("MAREAS.DAT") == mareas && t.Read("MSCAN.DAT") == mscan) << "check changed a file";
     }
 }
@@ -189,18 +197,10 @@ TEST(ToolCheck, AFileItCannotReadIsAFinding) {
     for (const Planted& c : cases) {
         SCOPED_TRACE(c.name);
         Tree t;
-        if (c.bbs) c.bbs(t.bbs);
-        t.Write();
-        if (c.files) c.files(t);
+        Plant(t, c);
         nlohmann::json j = Check(t, 1);
         ASSERT_TRUE(j.is_object());
-        bool found = false;
-        for (const auto& f : j["findings"]) {
-            const std::string file = f["file"], text = f["finding"];
-            found = found || (f["severity"] == c.severity && file.ends_with(c.file) &&
-                              text.find(c.text) != std::string::npos);
-        }
-        EXPECT_TRUE(found) << j.dump(2);
+        EXPECT_TRUE(Reports(j, c)) << j.dump(2);
         EXPECT_EQ(j["errors"], 1) << j.dump(2);
     }
 }
