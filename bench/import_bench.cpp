@@ -14,7 +14,10 @@
 // - the cost per new area with 5,000 and with 20,000 existing areas (fourfold), and per
 //   user with 5,000 and with 50,000 users (tenfold);
 // - the peak memory of each program;
-// and the same at 32,000 areas (22,000 existing) and at 50,000 users.
+// and the same at 32,000 areas (22,000 existing) and at 50,000 users, and for a second run:
+// the tree imported once before (10,000 areas into 10,000, untimed), so that the backups
+// and a restore point of that run are there, then FastEcho's list changed to 10,000 other
+// areas, imported into the 20,000 as the first figure's are.
 //
 //   build/bench/import_bench [path/to/zorva] [work directory]
 //
@@ -23,7 +26,8 @@
 // ZORVA_BENCH_WRAPPER, when set, is a command put in front of each program for one run of
 // each on the large BBS; "{}" in it becomes the program's name (for example
 // "strace -c -f -o /tmp/calls.{}"). Nothing is timed then. ZORVA_BENCH_EXISTING and
-// ZORVA_BENCH_USERS change that BBS (20000 and 5000).
+// ZORVA_BENCH_USERS change that BBS (20000 and 5000); ZORVA_BENCH_SECOND=1 makes the runs
+// second runs.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -58,7 +62,21 @@ double SecondsSince(Clock::time_point start) {
 struct Size {
     int existing = 20000;
     int users = 5000;
+    bool second = false;  // a second run, over the backups of an earlier import
 };
+
+// The new areas of the list, numbered from `first`.
+std::vector<fixtures::FeArea> NewAreas(int first) {
+    std::vector<fixtures::FeArea> areas;
+    for (int i = first; i < first + kNewAreas; ++i) {
+        fixtures::FeArea a;
+        a.tag = "BENCH.AREA." + std::to_string(i);
+        a.path = "C:\\MAIL\\NEW" + std::to_string(i);
+        a.description = "Benchmark area " + std::to_string(i);
+        areas.push_back(a);
+    }
+    return areas;
+}
 
 fixtures::Bbs LargeBbs(Size size) {
     fixtures::Bbs bbs;
@@ -76,13 +94,7 @@ fixtures::Bbs LargeBbs(Size size) {
     }
     bbs.fastecho.groupNames = {"Everything"};
     bbs.fastecho.addresses = {{2, 200, 2, 0}};
-    for (int i = 0; i < kNewAreas; ++i) {
-        fixtures::FeArea a;
-        a.tag = "BENCH.AREA." + std::to_string(i);
-        a.path = "C:\\MAIL\\NEW" + std::to_string(i);
-        a.description = "Benchmark area " + std::to_string(i);
-        bbs.fastecho.areas.push_back(a);
-    }
+    bbs.fastecho.areas = NewAreas(0);
     return bbs;
 }
 
@@ -124,9 +136,20 @@ struct Tree {
     std::string dir, mareas, mscan, zorva, tool;
 };
 
+struct RunTimes {
+    double import = 0;  // zorva: key press to the end
+    double whole = 0;   // start to the end (zorva: the wait for our key and the fixed pause left out)
+    long peakKiB = 0;   // the program's peak resident memory
+};
+
+bool RunTool(const Tree& t, const std::vector<std::string>& wrapper, RunTimes& times);
+
 Tree WriteTree(const std::string& zorvaExe, const std::string& dir, Size size) {
     std::filesystem::remove_all(dir);
-    fixtures::WriteBbs(dir, LargeBbs(size));
+    Size first = size;
+    if (size.second) first.existing -= kNewAreas;
+    const fixtures::Bbs bbs = LargeBbs(first);
+    fixtures::WriteBbs(dir, bbs);
     // Each build keeps its own ZORVA.DAT layout beside itself.
     const bool os2 = zorvaExe.find("/os2/") != std::string::npos;
     fixtures::WriteZorvaDat(dir + "/PROG", os2 ? fixtures::Layout::Os2 : fixtures::Layout::Dos,
@@ -134,10 +157,18 @@ Tree WriteTree(const std::string& zorvaExe, const std::string& dir, Size size) {
     const std::string toolExe = std::filesystem::path(zorvaExe).parent_path() / "zorva-tool";
     std::filesystem::copy_file(zorvaExe, dir + "/PROG/zorva");
     std::filesystem::copy_file(toolExe, dir + "/PROG/zorva-tool");
+    Tree t{dir, fixtures::DataPath(dir, "MAREAS.DAT"), fixtures::DataPath(dir, "MSCAN.DAT"), dir + "/PROG/zorva",
+           dir + "/PROG/zorva-tool"};
+    if (size.second) {
+        RunTimes untimed;
+        if (!RunTool(t, {}, untimed)) std::exit(1);
+        fixtures::FastEchoFile list = bbs.fastecho;
+        list.areas = NewAreas(kNewAreas);
+        fixtures::WriteFile(fixtures::FastEchoPath(dir), fixtures::FastEchoBytes(list));
+    }
     // Nothing of the tree's own writing is left for a timed run to wait for.
     sync();
-    return {dir, fixtures::DataPath(dir, "MAREAS.DAT"), fixtures::DataPath(dir, "MSCAN.DAT"),
-            dir + "/PROG/zorva", dir + "/PROG/zorva-tool"};
+    return t;
 }
 
 double CopyBoth(const Tree& t, bool durable) {
@@ -147,11 +178,6 @@ double CopyBoth(const Tree& t, bool durable) {
     return SecondsSince(start);
 }
 
-struct RunTimes {
-    double import = 0;  // zorva: key press to the end
-    double whole = 0;   // start to the end (zorva: the wait for our key and the fixed pause left out)
-    long peakKiB = 0;   // the program's peak resident memory
-};
 
 std::vector<std::string> Wrapped(const std::vector<std::string>& wrapper, const std::string& exe,
                                  const std::string& name) {
@@ -306,7 +332,8 @@ int main(int argc, char** argv) {
         std::vector<std::string> wrapper;
         std::istringstream words(text);
         for (std::string w; words >> w;) wrapper.push_back(w);
-        const Size size{EnvNumber("ZORVA_BENCH_EXISTING", 20000), EnvNumber("ZORVA_BENCH_USERS", 5000)};
+        const Size size{EnvNumber("ZORVA_BENCH_EXISTING", 20000), EnvNumber("ZORVA_BENCH_USERS", 5000),
+                        EnvNumber("ZORVA_BENCH_SECOND", 0) != 0};
         RunTimes times;
         bool tool = RunTool(WriteTree(exe, dir, size), wrapper, times);
         bool zorva = RunZorva(WriteTree(exe, dir, size), wrapper, times);
@@ -316,11 +343,13 @@ int main(int argc, char** argv) {
     }
 
     std::printf("%d new areas, scan records of 4096 bytes, median of %d runs\n", kNewAreas, kRuns);
-    Figures large, fewAreas, areas32k, manyUsers;
+    Figures large, fewAreas, areas32k, manyUsers, second;
     if (!Measure(exe, dir, {20000, 5000}, large) || !Measure(exe, dir, {5000, 5000}, fewAreas) ||
-        !Measure(exe, dir, {22000, 5000}, areas32k) || !Measure(exe, dir, {20000, 50000}, manyUsers))
+        !Measure(exe, dir, {22000, 5000}, areas32k) || !Measure(exe, dir, {20000, 50000}, manyUsers) ||
+        !Measure(exe, dir, {20000, 5000, true}, second))
         return 1;
     Print("into 20000 existing areas, 5000 users:", large);
+    Print("the same as a second run, the backups of an earlier import there:", second);
     Print("into 22000 existing areas (32000 after), 5000 users:", areas32k);
     Print("into 20000 existing areas, 50000 users:", manyUsers);
 

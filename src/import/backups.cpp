@@ -23,52 +23,93 @@ std::string BitsText(const BackupProof& proof) {
                                                 : "the bits of " + AppendedAreasText(proof);
 }
 
-bool ProveMAreas(BackupProof& proof, const std::vector<uint8_t>& now) {
-    const std::vector<uint8_t>& before = proof.mareasBackup;
+// Whole records a block: the proof reads the files kCompareBlock bytes or less at a time.
+constexpr uint32_t kRecordBlock = kCompareBlock / sizeof(marearec) * sizeof(marearec);
+
+// Reads count bytes at the open file's position; fewer is the file changing under us.
+void ReadExactly(DosFile& f, void* to, uint32_t count) {
+    if (ReadBlock(f, to, count) != count) IoErrorReport(kDiskReadError, Site::current());
+}
+
+// Where the two open files first differ within their first `bytes` bytes (read from their
+// positions on); `bytes` when they do not.
+uint64_t FirstDifference(DosFile& a, DosFile& b, uint64_t bytes, uint32_t block) {
+    std::vector<uint8_t> x(std::min<uint64_t>(bytes, block)), y(x.size());
+    for (uint64_t done = 0; done < bytes;) {
+        const uint32_t want = uint32_t(std::min<uint64_t>(bytes - done, block));
+        ReadExactly(a, x.data(), want);
+        ReadExactly(b, y.data(), want);
+        const auto at = std::mismatch(x.begin(), x.begin() + want, y.begin());
+        if (at.first != x.begin() + want) return done + uint64_t(at.first - x.begin());
+        done += want;
+    }
+    return bytes;
+}
+
+bool ProveMAreas(const configrec& config, BackupProof& proof, const std::string& beforeFile) {
     const size_t size = sizeof(marearec);
-    proof.backupAreas = int32_t(before.size() / size);
-    proof.areas = int32_t(now.size() / size);
-    proof.tornBytes = uint32_t(now.size() % size);
-    proof.mareasSame = now == before;
+    DosFile before, now;
+    OpenFile(before, beforeFile, 1);
+    OpenFile(now, DataFileName(config, "MAREAS.DAT"), 1);
+    const uint64_t beforeBytes = FileSize(before), nowBytes = FileSize(now);
+    proof.mareasBackupBytes = beforeBytes;
+    proof.backupAreas = int32_t(beforeBytes / size);
+    proof.areas = int32_t(nowBytes / size);
+    proof.tornBytes = uint32_t(nowBytes % size);
+    const uint64_t common = std::min(beforeBytes, nowBytes);
+    const uint64_t differs = FirstDifference(now, before, common, kRecordBlock);
+    proof.mareasSame = beforeBytes == nowBytes && differs == common;
+    bool proved = true;
     if (proof.areas < proof.backupAreas) {
         proof.reason = "MAREAS.DAT has " + Count(proof.backupAreas - proof.areas, "record", "records") +
                        " fewer than " + proof.mareasName;
-        return false;
-    }
-    for (int32_t i = 0; i < proof.backupAreas; ++i) {
-        if (std::memcmp(now.data() + size_t(i) * size, before.data() + size_t(i) * size, size) != 0) {
-            proof.reason = "MAREAS.DAT record " + std::to_string(i + 1) + " differs from " + proof.mareasName;
-            return false;
+        proved = false;
+    } else if (differs < uint64_t(proof.backupAreas) * size) {
+        proof.reason = "MAREAS.DAT record " + std::to_string(differs / size + 1) + " differs from " + proof.mareasName;
+        proved = false;
+    } else {
+        proof.appended.resize(size_t(proof.areas - proof.backupAreas));
+        Seek(now, uint32_t(uint64_t(proof.backupAreas) * size));
+        uint8_t* to = reinterpret_cast<uint8_t*>(proof.appended.data());
+        for (uint64_t done = 0, all = proof.appended.size() * size; done < all;) {
+            const uint32_t want = uint32_t(std::min<uint64_t>(all - done, kRecordBlock));
+            ReadExactly(now, to + done, want);
+            done += want;
         }
     }
-    for (int32_t i = proof.backupAreas; i < proof.areas; ++i) {
-        marearec r;
-        std::memcpy(&r, now.data() + size_t(i) * size, size);
-        proof.appended.push_back(r);
-    }
-    return true;
+    CloseFile(now);
+    CloseFile(before);
+    return proved;
 }
 
-bool ProveMScan(BackupProof& proof, const std::vector<uint8_t>& now, uint32_t recordSize) {
-    const std::vector<uint8_t>& before = proof.mscanBackup;
-    proof.mscanSame = now == before;
+bool ProveMScan(const configrec& config, BackupProof& proof, const std::string& beforeFile, uint32_t recordSize) {
+    DosFile before, now;
+    OpenFile(before, beforeFile, 1);
+    OpenFile(now, DataFileName(config, "MSCAN.DAT"), 1);
+    const uint64_t beforeBytes = FileSize(before), nowBytes = FileSize(now);
+    auto end = [&](bool proved) {
+        CloseFile(now);
+        CloseFile(before);
+        return proved;
+    };
     if (recordSize == 0) {
         // No record can hold a bit: only an unchanged file is the backup's.
+        proof.mscanSame = nowBytes == beforeBytes && FirstDifference(now, before, nowBytes, kCompareBlock) == nowBytes;
         if (!proof.mscanSame) proof.reason = "MSCAN.DAT differs from " + proof.mscanName + " (CONFIG.TG's mscanrecsize is 0)";
-        return proof.mscanSame;
+        return end(proof.mscanSame);
     }
-    proof.users = int64_t(now.size() / recordSize);
-    if (now.size() != before.size()) {
-        const int64_t more = proof.users - int64_t(before.size() / recordSize);
+    proof.users = int64_t(nowBytes / recordSize);
+    if (nowBytes != beforeBytes) {
+        const int64_t more = proof.users - int64_t(beforeBytes / recordSize);
         if (more > 0) {
             proof.reason = "MSCAN.DAT has " + Count(more, "user", "users") + " more than " + proof.mscanName;
         } else if (more < 0) {
             proof.reason = "MSCAN.DAT has " + Count(-more, "user", "users") + " fewer than " + proof.mscanName;
         } else {
-            proof.reason = "MSCAN.DAT is " + std::to_string(now.size()) + " bytes long, " + proof.mscanName + " " +
-                           std::to_string(before.size());
+            proof.reason = "MSCAN.DAT is " + std::to_string(nowBytes) + " bytes long, " + proof.mscanName + " " +
+                           std::to_string(beforeBytes);
         }
-        return false;
+        return end(false);
     }
 
     // The bits an import gives the appended areas: the scan value of each record's own
@@ -85,58 +126,71 @@ bool ProveMScan(BackupProof& proof, const std::vector<uint8_t>& now, uint32_t re
     }
     const std::vector<uint8_t> mask = NewAreaMask(run);
 
+    // Whole users a block (one at least), the last block ending with a partial record
+    // when the file does.
+    const uint64_t block = std::max<uint64_t>(1, kCompareBlock / recordSize) * recordSize;
+    std::vector<uint8_t> nowBlock(std::min(block, nowBytes)), beforeBlock(nowBlock.size());
     std::vector<uint8_t> user(recordSize);
-    for (size_t offset = 0; offset < now.size(); offset += recordSize) {
-        const size_t bytes = std::min<size_t>(recordSize, now.size() - offset);
-        const uint8_t* a = now.data() + offset;
-        const uint8_t* b = before.data() + offset;
-        bool changed = false;
-        for (size_t i = 0; i < bytes; ++i) {
-            if (((a[i] ^ b[i]) & ~mask[i]) != 0) {
-                const int64_t number = int64_t(offset / recordSize) + 1;
-                proof.reason = proof.appended.empty()
-                                   ? "MSCAN.DAT user " + std::to_string(number) + " differs from " + proof.mscanName
-                                   : "MSCAN.DAT user " + std::to_string(number) + " differs outside " +
-                                         BitsText(proof);
-                return false;
+    bool anyChange = false;
+    for (uint64_t start = 0; start < nowBytes; start += block) {
+        const uint32_t length = uint32_t(std::min(block, nowBytes - start));
+        ReadExactly(now, nowBlock.data(), length);
+        ReadExactly(before, beforeBlock.data(), length);
+        for (size_t offset = 0; offset < length; offset += recordSize) {
+            const size_t bytes = std::min<size_t>(recordSize, length - offset);
+            const uint8_t* a = nowBlock.data() + offset;
+            const uint8_t* b = beforeBlock.data() + offset;
+            bool changed = false;
+            for (size_t i = 0; i < bytes; ++i) {
+                if (((a[i] ^ b[i]) & ~mask[i]) != 0) {
+                    const int64_t number = int64_t((start + offset) / recordSize) + 1;
+                    proof.reason = proof.appended.empty()
+                                       ? "MSCAN.DAT user " + std::to_string(number) + " differs from " + proof.mscanName
+                                       : "MSCAN.DAT user " + std::to_string(number) + " differs outside " +
+                                             BitsText(proof);
+                    return end(false);
+                }
+                changed = changed || a[i] != b[i];
             }
-            changed = changed || a[i] != b[i];
-        }
-        if (changed) proof.usersChanged += 1;
-        if (bytes == recordSize && !proof.appended.empty()) {
-            std::memcpy(user.data(), a, recordSize);
-            if (MergeNewAreaBits(user.data(), run, mask)) proof.usersLacking += 1;
+            anyChange = anyChange || changed;
+            if (changed) proof.usersChanged += 1;
+            if (bytes == recordSize && !proof.appended.empty()) {
+                std::memcpy(user.data(), a, recordSize);
+                if (MergeNewAreaBits(user.data(), run, mask)) proof.usersLacking += 1;
+            }
         }
     }
-    return true;
+    proof.mscanSame = !anyChange;
+    return end(true);
 }
 
-std::string AreaOf(const std::vector<uint8_t>& mareas, int32_t index) {
-    marearec r;
-    std::memcpy(&r, mareas.data() + size_t(index) * sizeof(marearec), sizeof r);
+std::string AreaOf(const BackupProof& proof, int32_t index) {
+    const marearec& r = proof.appended[size_t(index - proof.backupAreas)];
     return "area " + std::to_string(index + 1) + " (" + Utf8OfCp437(r.name.str()) + ")";
 }
 
-// True when the point's MAREAS holds exactly the first `records` whole records of now.
-bool HoldsFirstRecords(const RestorePoint& point, const std::vector<uint8_t>& now, int32_t records) {
-    const size_t bytes = size_t(records) * sizeof(marearec);
+// True when the point's MAREAS holds exactly the first `records` whole records of
+// MAREAS.DAT.
+bool HoldsFirstRecords(const configrec& config, const RestorePoint& point, int32_t records) {
+    const uint64_t bytes = uint64_t(records) * sizeof(marearec);
     if (point.noted && point.note.mareasSize / sizeof(marearec) != size_t(records)) return false;
     if (!IsExistingFile(point.mareasFile)) return false;
-    const std::vector<uint8_t> held = ReadWholeFile(point.mareasFile);
-    return held.size() / sizeof(marearec) == size_t(records) && std::equal(now.begin(), now.begin() + long(bytes), held.begin());
+    DosFile held;
+    OpenFile(held, point.mareasFile, 1);
+    const uint64_t heldRecords = FileSize(held) / sizeof(marearec);
+    CloseFile(held);
+    return heldRecords == uint64_t(records) && SamePrefix(point.mareasFile, DataFileName(config, "MAREAS.DAT"), bytes);
 }
 
 // The records past the point's are those the runs since it appended (the header).
-bool ProveAppendedSince(const configrec& config, BackupProof& proof, const std::vector<uint8_t>& now,
-                        const std::vector<RestorePoint>& points, size_t chosen, bool runCutOff) {
-    const size_t size = sizeof(marearec);
+bool ProveAppendedSince(const configrec& config, BackupProof& proof, const std::vector<RestorePoint>& points, size_t chosen, bool runCutOff) {
     int32_t at = proof.backupAreas;
     size_t k = chosen;
     for (;;) {
         const RestorePoint& p = points[k];
         const bool newest = k + 1 == points.size();
         bool known = p.noted && p.note.appendedKnown && !(p.backups && runCutOff);
-        if (known && k == chosen) known = NoteFits(p.note, proof.mareasBackup, proof.mscanBackup);
+        if (known && k == chosen) known = NoteFits(p.note, p.mareasFile, p.mscanFile);
         if (!known) {
             if (newest) return true;
             proof.reason = "what the run after " + BelowData(config, p.mareasFile) + " appended was not noted";
@@ -145,18 +199,19 @@ bool ProveAppendedSince(const configrec& config, BackupProof& proof, const std::
         const std::vector<uint64_t>& noted = p.note.appended;
         size_t have = 0;
         while (have < noted.size() && at + int32_t(have) < proof.areas &&
-               RecordDigest(now.data() + size_t(at + int32_t(have)) * size) == noted[have])
+               RecordDigest(reinterpret_cast<const uint8_t*>(&proof.appended[size_t(at + int32_t(have) - proof.backupAreas)]),
+                            p.note.wideDigest) == noted[have])
             ++have;
         at += int32_t(have);
         if (at == proof.areas) return true;
         size_t next = k + 1;
         if (have == noted.size()) {
-            while (next < points.size() && !HoldsFirstRecords(points[next], now, at)) ++next;
+            while (next < points.size() && !HoldsFirstRecords(config, points[next], at)) ++next;
         } else {
             next = points.size();
         }
         if (next == points.size()) {
-            proof.reason = "MAREAS.DAT " + AreaOf(now, at) + " is not one the imports since " + proof.mareasName +
+            proof.reason = "MAREAS.DAT " + AreaOf(proof, at) + " is not one the imports since " + proof.mareasName +
                            " appended";
             return false;
         }
@@ -183,14 +238,11 @@ BackupProof ProveRestorePoint(const configrec& config, const std::vector<Restore
             return proof;
         }
     }
-    proof.mareasBackup = ReadWholeFile(point.mareasFile);
-    proof.mscanBackup = ReadWholeFile(point.mscanFile);
     proof.verdict = BackupVerdict::kRefused;
-    const std::vector<uint8_t> mareas = ReadWholeFile(DataFileName(config, "MAREAS.DAT"));
-    if (!ProveMAreas(proof, mareas)) return proof;
+    if (!ProveMAreas(config, proof, point.mareasFile)) return proof;
     const bool runCutOff = IsExistingFile(RunMarkerFileName(config));
-    if (!ProveAppendedSince(config, proof, mareas, points, chosen, runCutOff)) return proof;
-    if (!ProveMScan(proof, ReadWholeFile(DataFileName(config, "MSCAN.DAT")), mscanRecordSize)) return proof;
+    if (!ProveAppendedSince(config, proof, points, chosen, runCutOff)) return proof;
+    if (!ProveMScan(config, proof, point.mscanFile, mscanRecordSize)) return proof;
     proof.verdict = proof.mareasSame && proof.mscanSame ? BackupVerdict::kNothingToUndo : BackupVerdict::kUndoable;
     return proof;
 }

@@ -47,12 +47,13 @@ struct BackupProof {
     int64_t users = 0;               // whole records of MSCAN.DAT
     int64_t usersChanged = 0;        // users whose record differs from the backup's
     int64_t usersLacking = 0;        // users without the bits the import gives the appended areas
-    std::vector<uint8_t> mareasBackup, mscanBackup;  // what a restore writes
+    uint64_t mareasBackupBytes = 0;  // the size of the point's MAREAS
     std::string mareasName = "MAREAS.BAK", mscanName = "MSCAN.BAK";  // the point's files, in the texts
 };
 
 // Reads MAREAS.DAT and MSCAN.DAT (both must exist), the files of points[chosen] and the
-// MAREAS of later points it needs, and gives the verdict; changes nothing.
+// MAREAS of later points it needs, and gives the verdict; changes nothing. The files are
+// read a block at a time: memory stays small whatever their size.
 BackupProof ProveRestorePoint(const configrec& config, const std::vector<RestorePoint>& points, size_t chosen,
                               uint32_t mscanRecordSize);
 // The same for MAREAS.BAK and MSCAN.BAK; kNoBackup when either is missing.

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 
 #include "common/digest.h"
 #include "common/text_list.h"
 #include "foreign/telegard_config.h"
 #include "import/marea.h"
 #include "import/run_marker.h"
+#include "import/safety_steps.h"
 #include "platform/files.h"
 #include "platform/report.h"
 
@@ -61,7 +63,7 @@ std::vector<std::string> Words(const std::string& line) {
 std::string NoteText(const PointNote& note) {
     std::string text = note.madeBy + "\r\n";
     text += "MAREAS " + std::to_string(note.mareasSize) + " " + Hex(note.mareasDigest) + " MSCAN " +
-            std::to_string(note.mscanSize) + " " + Hex(note.mscanDigest) + "\r\n";
+            std::to_string(note.mscanSize) + " " + Hex(note.mscanDigest) + (note.wideDigest ? " wide\r\n" : "\r\n");
     text += note.appendedKnown ? "appended " + std::to_string(note.appended.size()) + "\r\n" : "appended unknown\r\n";
     for (uint64_t d : note.appended) text += Hex(d) + "\r\n";
     return text;
@@ -73,7 +75,9 @@ bool ParseNote(const std::string& text, PointNote& note) {
     PointNote parsed;
     parsed.madeBy = lines[0];
     std::vector<std::string> w = Words(lines[1]);
-    if (w.size() != 6 || w[0] != "MAREAS" || w[3] != "MSCAN") return false;
+    if (w.size() < 6 || w.size() > 7 || w[0] != "MAREAS" || w[3] != "MSCAN") return false;
+    parsed.wideDigest = w.size() == 7;
+    if (parsed.wideDigest && w[6] != "wide") return false;
     if (!ReadUnsigned(w[1], parsed.mareasSize) || !ReadUnsigned(w[2], parsed.mareasDigest, 16) ||
         !ReadUnsigned(w[4], parsed.mscanSize) || !ReadUnsigned(w[5], parsed.mscanDigest, 16))
         return false;
@@ -93,11 +97,19 @@ bool ParseNote(const std::string& text, PointNote& note) {
     return true;
 }
 
-// A note that is missing or not of the form above reads as none.
+// A note holds a line per record a run appended: at most a few hundred KiB.
+constexpr uint32_t kLongestNote = 1 << 20;
+
+// A note that is missing, longer than any note, or not of the form above reads as none.
 bool ReadNote(const std::string& dosPath, PointNote& note) {
     if (!IsExistingFile(dosPath)) return false;
-    const std::vector<uint8_t> bytes = ReadWholeFile(dosPath);
-    return ParseNote(std::string(bytes.begin(), bytes.end()), note);
+    DosFile f;
+    OpenFile(f, dosPath, 1);
+    const uint32_t size = FileSize(f);
+    std::string text(std::min(size, kLongestNote), '\0');
+    if (size <= kLongestNote) text.resize(ReadBlock(f, text.data(), size));
+    CloseFile(f);
+    return size <= kLongestNote && ParseNote(text, note);
 }
 
 void WriteNote(const configrec& config, const std::string& dosPath, const PointNote& note) {
@@ -105,13 +117,44 @@ void WriteNote(const configrec& config, const std::string& dosPath, const PointN
     WriteCopyOf(dosPath, DataFileName(config, "MAREAS.DAT"), std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-PointNote NoteOf(const std::string& madeBy, const std::vector<uint8_t>& mareas, const std::vector<uint8_t>& mscan) {
+// Reads the open file from record `from` to its end, kCompareBlock bytes or less at a
+// time (whole records of a file of records), each block handed to each(bytes, count).
+template <class Each>
+void ReadBlocks(DosFile& f, uint32_t from, Each each) {
+    const uint32_t perBlock = std::max<uint32_t>(1, kCompareBlock / f.recordSize);
+    std::vector<uint8_t> buffer(size_t(perBlock) * f.recordSize);
+    Seek(f, from);
+    for (uint32_t got; (got = ReadBlock(f, buffer.data(), perBlock)) != 0;) each(buffer.data(), size_t(got) * f.recordSize);
+}
+
+// The size and digest (wide or FNV-1a) of a whole file.
+void SizeAndDigest(const std::string& dosPath, bool wide, uint64_t& size, uint64_t& digest) {
+    DosFile f;
+    OpenFile(f, dosPath, 1);
+    size = FileSize(f);
+    WideDigestStream wideStream;
+    DigestStream stream;
+    ReadBlocks(f, 0, [&](const uint8_t* bytes, size_t count) {
+        if (wide) wideStream.Add(bytes, count);
+        else stream.Add(bytes, count);
+    });
+    digest = wide ? wideStream.Value() : stream.Value();
+    CloseFile(f);
+}
+
+uint64_t FileBytes(const std::string& dosPath) {
+    DosFile f;
+    OpenFile(f, dosPath, 1);
+    const uint64_t size = FileSize(f);
+    CloseFile(f);
+    return size;
+}
+
+PointNote NoteOf(const std::string& madeBy, const std::string& mareasFile, const std::string& mscanFile) {
     PointNote note;
     note.madeBy = madeBy;
-    note.mareasSize = mareas.size();
-    note.mscanSize = mscan.size();
-    note.mareasDigest = Digest64(mareas.data(), mareas.size());
-    note.mscanDigest = Digest64(mscan.data(), mscan.size());
+    SizeAndDigest(mareasFile, note.wideDigest, note.mareasSize, note.mareasDigest);
+    SizeAndDigest(mscanFile, note.wideDigest, note.mscanSize, note.mscanDigest);
     return note;
 }
 
@@ -143,42 +186,41 @@ void KeepOnly(const configrec& config, int32_t count) {
     for (size_t k = 0; k + size_t(count) < numbers.size(); ++k) EraseGeneration(config, numbers[k]);
 }
 
-// Keeps the pair as the next generation, its note written last; then the oldest beyond
-// the count kept go.
-int32_t KeepGeneration(const configrec& config, const std::vector<uint8_t>& mareas, const std::vector<uint8_t>& mscan,
-                       const PointNote& note, const std::string& mareasModel, const std::string& mscanModel,
+// Keeps the pair of files as the next generation, its note written last; then the oldest
+// beyond the count kept go.
+int32_t KeepGeneration(const configrec& config, const std::string& mareasFile, const std::string& mscanFile, const PointNote& note,
                        bool keepOnlyNewest) {
     const std::vector<int32_t> numbers = Generations(config);
     const int32_t number = numbers.empty() ? 1 : numbers.back() + 1;
     MakeDirectory(RestoreFolder(config));
-    WriteCopyOf(GenerationName(config, number, "MAR"), mareasModel, mareas);
-    WriteCopyOf(GenerationName(config, number, "MSC"), mscanModel, mscan);
+    ReplaceWithCopyOf(GenerationName(config, number, "MAR"), mareasFile);
+    ReplaceWithCopyOf(GenerationName(config, number, "MSC"), mscanFile);
     WriteNote(config, GenerationName(config, number, "INF"), note);
     if (keepOnlyNewest) KeepOnly(config, KeptGenerations(config));
     return number;
 }
 
 // True when the newest generation holds this pair already (a run that found the files
-// as a damaged or missing file left them keeps it only once).
-bool NewestHolds(const configrec& config, const std::vector<uint8_t>& mareas, const std::vector<uint8_t>& mscan) {
+// as a damaged or missing file left them keeps it only once). The cheap tests first: a
+// pair of other sizes is not read at all.
+bool NewestHolds(const configrec& config, const std::string& mareasFile, const std::string& mscanFile) {
     const std::vector<int32_t> numbers = Generations(config);
     if (numbers.empty()) return false;
     const int32_t newest = numbers.back();
     PointNote note;
-    if (!ReadNote(GenerationName(config, newest, "INF"), note) || !NoteFits(note, mareas, mscan)) return false;
-    return IsExistingFile(GenerationName(config, newest, "MAR")) &&
-           IsExistingFile(GenerationName(config, newest, "MSC")) &&
-           ReadWholeFile(GenerationName(config, newest, "MAR")) == mareas &&
-           ReadWholeFile(GenerationName(config, newest, "MSC")) == mscan;
+    if (!ReadNote(GenerationName(config, newest, "INF"), note) || note.mareasSize != FileBytes(mareasFile) ||
+        note.mscanSize != FileBytes(mscanFile))
+        return false;
+    return IsExistingFile(GenerationName(config, newest, "MAR")) && IsExistingFile(GenerationName(config, newest, "MSC")) &&
+           SameFiles(GenerationName(config, newest, "MAR"), mareasFile) && SameFiles(GenerationName(config, newest, "MSC"), mscanFile) &&
+           NoteFits(note, mareasFile, mscanFile);
 }
 
-// The file's bytes, or false when it cannot be opened (left for the guarded step that
-// needs it to report).
-bool ReadIfOpens(const std::string& dosPath, std::vector<uint8_t>& bytes) {
+// True when the file opens (otherwise left for the guarded step that needs it to report).
+bool Opens(const std::string& dosPath) {
     DosFile probe;
     if (TryOpenFile(probe, dosPath, 1) != 0) return false;
     CloseFile(probe);
-    bytes = ReadWholeFile(dosPath);
     return true;
 }
 
@@ -191,15 +233,38 @@ std::string BelowData(const configrec& config, const std::string& dosPath) {
     return dosPath.compare(0, data.size(), data) == 0 ? dosPath.substr(data.size()) : dosPath;
 }
 
-uint64_t RecordDigest(const uint8_t* record) { return Digest64(record, sizeof(marearec)); }
-
-bool NoteFitsMAreas(const PointNote& note, const std::vector<uint8_t>& mareas) {
-    return note.mareasSize == mareas.size() && note.mareasDigest == Digest64(mareas.data(), mareas.size());
+uint64_t RecordDigest(const uint8_t* record, bool wide) {
+    return wide ? WideDigest64(record, sizeof(marearec)) : Digest64(record, sizeof(marearec));
 }
 
-bool NoteFits(const PointNote& note, const std::vector<uint8_t>& mareas, const std::vector<uint8_t>& mscan) {
-    return NoteFitsMAreas(note, mareas) && note.mscanSize == mscan.size() &&
-           note.mscanDigest == Digest64(mscan.data(), mscan.size());
+bool NoteFits(const PointNote& note, const std::string& mareasFile, const std::string& mscanFile) {
+    if (note.mareasSize != FileBytes(mareasFile) || note.mscanSize != FileBytes(mscanFile)) return false;
+    uint64_t size, digest;
+    SizeAndDigest(mareasFile, note.wideDigest, size, digest);
+    if (size != note.mareasSize || digest != note.mareasDigest) return false;
+    SizeAndDigest(mscanFile, note.wideDigest, size, digest);
+    return size == note.mscanSize && digest == note.mscanDigest;
+}
+
+bool SamePrefix(const std::string& a, const std::string& b, uint64_t bytes) {
+    DosFile fa, fb;
+    OpenFile(fa, a, 1);
+    OpenFile(fb, b, 1);
+    bool same = FileSize(fa) >= bytes && FileSize(fb) >= bytes;
+    std::vector<uint8_t> blockA(same ? kCompareBlock : 0), blockB(blockA.size());
+    for (uint64_t done = 0; same && done < bytes; done += kCompareBlock) {
+        const uint32_t want = uint32_t(std::min<uint64_t>(bytes - done, kCompareBlock));
+        same = ReadBlock(fa, blockA.data(), want) == want && ReadBlock(fb, blockB.data(), want) == want &&
+               std::memcmp(blockA.data(), blockB.data(), want) == 0;
+    }
+    CloseFile(fb);
+    CloseFile(fa);
+    return same;
+}
+
+bool SameFiles(const std::string& a, const std::string& b) {
+    const uint64_t size = FileBytes(a);
+    return size == FileBytes(b) && SamePrefix(a, b, size);
 }
 
 void WriteCopyOf(const std::string& target, const std::string& model, const std::vector<uint8_t>& bytes) {
@@ -242,22 +307,20 @@ std::vector<RestorePoint> RestorePoints(const configrec& config) {
 }
 
 void KeepRestorePoint(const configrec& config, const std::string& program) {
-    std::vector<uint8_t> mareas, mscan;
-    if (!ReadIfOpens(DataFileName(config, "MAREAS.DAT"), mareas)) return;
-    const bool mscanThere = ReadIfOpens(DataFileName(config, "MSCAN.DAT"), mscan);
+    const std::string mareas = DataFileName(config, "MAREAS.DAT"), mscan = DataFileName(config, "MSCAN.DAT");
+    const std::string mareasBackup = DataFileName(config, "MAREAS.BAK"), mscanBackup = DataFileName(config, "MSCAN.BAK");
+    if (!Opens(mareas)) return;
+    const bool mscanThere = Opens(mscan);
 
-    std::vector<uint8_t> mareasBackup, mscanBackup;
-    if (ReadIfOpens(DataFileName(config, "MAREAS.BAK"), mareasBackup) &&
-        ReadIfOpens(DataFileName(config, "MSCAN.BAK"), mscanBackup) &&
-        !(mscanThere && mareasBackup == mareas && mscanBackup == mscan) && KeptGenerations(config) > 0 &&
+    if (Opens(mareasBackup) && Opens(mscanBackup) &&
+        !(mscanThere && SameFiles(mareasBackup, mareas) && SameFiles(mscanBackup, mscan)) && KeptGenerations(config) > 0 &&
         !NewestHolds(config, mareasBackup, mscanBackup)) {
         PointNote note;
         if (!ReadNote(BackupsNoteName(config), note) || !NoteFits(note, mareasBackup, mscanBackup)) {
             note = NoteOf("unknown", mareasBackup, mscanBackup);
             note.madeBy = "unknown";
         }
-        KeepGeneration(config, mareasBackup, mscanBackup, note, DataFileName(config, "MAREAS.BAK"),
-                       DataFileName(config, "MSCAN.BAK"), true);
+        KeepGeneration(config, mareasBackup, mscanBackup, note, true);
     }
 
     // The pair about to be made: what this run appends is noted as it ends.
@@ -274,22 +337,26 @@ void KeepRestorePoint(const configrec& config, const std::string& program) {
 void NoteRunAppended(const configrec& config) {
     PointNote note;
     if (!ReadNote(BackupsNoteName(config), note)) return;
-    const std::vector<uint8_t> mareas = ReadWholeFile(DataFileName(config, "MAREAS.DAT"));
-    const size_t size = sizeof(marearec);
+    // Only the records past the backup's are read: the ones this run appended.
+    DosFile mareas;
+    OpenMAreas(config, mareas);
     note.appendedKnown = true;
     note.appended.clear();
-    for (size_t at = note.mareasSize / size * size; at + size <= mareas.size(); at += size)
-        note.appended.push_back(RecordDigest(mareas.data() + at));
+    const uint64_t first = note.mareasSize / sizeof(marearec);
+    if (first < FileSize(mareas)) {
+        ReadBlocks(mareas, uint32_t(first), [&](const uint8_t* bytes, size_t count) {
+            for (size_t at = 0; at < count; at += sizeof(marearec)) note.appended.push_back(RecordDigest(bytes + at, note.wideDigest));
+        });
+    }
+    CloseFile(mareas);
     WriteNote(config, BackupsNoteName(config), note);
 }
 
 int32_t KeepFilesAsGeneration(const configrec& config, const std::string& madeBy) {
-    const std::vector<uint8_t> mareas = ReadWholeFile(DataFileName(config, "MAREAS.DAT"));
-    const std::vector<uint8_t> mscan = ReadWholeFile(DataFileName(config, "MSCAN.DAT"));
+    const std::string mareas = DataFileName(config, "MAREAS.DAT"), mscan = DataFileName(config, "MSCAN.DAT");
     PointNote note = NoteOf(madeBy, mareas, mscan);
     // None is let go here: the one undo restores from may be the oldest.
-    return KeepGeneration(config, mareas, mscan, note, DataFileName(config, "MAREAS.DAT"),
-                          DataFileName(config, "MSCAN.DAT"), false);
+    return KeepGeneration(config, mareas, mscan, note, false);
 }
 
 int32_t KeptGenerations(const configrec& config) {
@@ -309,7 +376,6 @@ int32_t KeptGenerations(const configrec& config) {
 void SetKeptGenerations(const configrec& config, int32_t count) {
     const std::string text = std::to_string(count) + "\r\n";
     MakeDirectory(RestoreFolder(config));
-    WriteCopyOf(InFolder(config, "KEEP.TXT"), DataFileName(config, "MAREAS.DAT"),
-                std::vector<uint8_t>(text.begin(), text.end()));
+    WriteCopyOf(InFolder(config, "KEEP.TXT"), DataFileName(config, "MAREAS.DAT"), std::vector<uint8_t>(text.begin(), text.end()));
     KeepOnly(config, count);
 }

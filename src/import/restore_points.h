@@ -16,12 +16,14 @@
 //
 // A note is text lines, each ended by CR LF:
 //   zorva-tool 1.02 DOS 2026-12-24 19:40:00 process 4711
-//   MAREAS 1900 0123456789abcdef MSCAN 4608 fedcba9876543210
+//   MAREAS 1900 0123456789abcdef MSCAN 4608 fedcba9876543210 wide
 //   appended 2
 //   0011223344556677
 //   8899aabbccddeeff
 // Line 1: the run that made the pair, as ZORVA.RUN names it. Line 2: the size and digest
-// of each file of the pair, by which a note is known to belong to it. Line 3: how many
+// of each file of the pair, by which a note is known to belong to it: the wide digest
+// (digest.h), or FNV-1a in a note without the word "wide" (as notes were first made,
+// and are still read), the records' digests below of the same kind. Line 3: how many
 // records that run appended to MAREAS.DAT ("unknown" when no note was made), then the
 // digest of each, in order. A run notes 0 as it makes the backups and what it appended
 // as it ends; a run cut off in between leaves ZORVA.RUN, which says its count is not
@@ -41,6 +43,7 @@ struct PointNote {
     std::string madeBy;  // line 1, "unknown" when the pair had no note
     uint64_t mareasSize = 0, mscanSize = 0;
     uint64_t mareasDigest = 0, mscanDigest = 0;
+    bool wideDigest = true;  // the digests of the note are wide ones, not FNV-1a
     bool appendedKnown = false;
     std::vector<uint64_t> appended;  // the digest of each record the run appended
 };
@@ -57,11 +60,19 @@ struct RestorePoint {
 // Generations oldest first, then the backups when both exist; reads only the notes.
 std::vector<RestorePoint> RestorePoints(const configrec& config);
 
-// True when the note belongs to these bytes of its pair.
-bool NoteFitsMAreas(const PointNote& note, const std::vector<uint8_t>& mareas);
-bool NoteFits(const PointNote& note, const std::vector<uint8_t>& mareas, const std::vector<uint8_t>& mscan);
-// The digest a note keeps of one MAREAS.DAT record.
-uint64_t RecordDigest(const uint8_t* record);
+// True when the note belongs to the files of its pair (DOS paths; both must exist),
+// their sizes told first so that a file of another size is never read.
+bool NoteFits(const PointNote& note, const std::string& mareasFile, const std::string& mscanFile);
+// The digest a note keeps of one MAREAS.DAT record: wide, or FNV-1a (a note's wideDigest).
+uint64_t RecordDigest(const uint8_t* record, bool wide);
+
+// Files compared a block at a time, so that memory stays small whatever their size
+// (DOS paths; both must exist). Same: of one size and byte for byte the same. SamePrefix:
+// the first `bytes` bytes of each are there and the same.
+bool SameFiles(const std::string& a, const std::string& b);
+bool SamePrefix(const std::string& a, const std::string& b, uint64_t bytes);
+// Bytes read at a time by the comparisons and the proof.
+inline constexpr uint32_t kCompareBlock = 1 << 20;
 
 // Called by a run right before it replaces MAREAS.BAK and MSCAN.BAK, holding the run
 // lock: keeps the pair they hold as a generation when the files differ from it (and the

@@ -19,6 +19,20 @@ bool OpenIfThere(DosFile& f, const std::string& dosPath, uint32_t recordSize, Si
     return true;
 }
 
+void CopyToReplacement(DosFile& from, DosFile& copy, const std::string& dosPath) {
+    CreateReplacement(copy, dosPath, from);
+    while (CopyBlock(from, copy, kCopyBlock) != 0) StartFlush(copy);
+}
+
+void ReplaceWithCopyOf(const std::string& target, const std::string& source) {
+    DosFile from, copy;
+    OpenFile(from, source, 1);
+    CopyToReplacement(from, copy, target);
+    FlushData(copy);
+    CloseFile(from);
+    InstallReplacement(copy, target);
+}
+
 bool CopyToBackup(const configrec& config, std::string source, std::string backup, std::vector<BackupCopy>& copies) {
     if (source.size() > kNameLength) source.resize(kNameLength);
     if (backup.size() > kNameLength) backup.resize(kNameLength);
@@ -33,8 +47,7 @@ bool CopyToBackup(const configrec& config, std::string source, std::string backu
     // Written beside the old backup, which stays until the new one is whole.
     BackupCopy& made = copies.emplace_back();
     made.backup = DataFileName(config, backup);
-    CreateReplacement(made.copy, made.backup, from);
-    while (CopyBlock(from, made.copy, kCopyBlock) != 0) StartFlush(made.copy);
+    CopyToReplacement(from, made.copy, made.backup);
     CloseFile(from);
     return true;
 }

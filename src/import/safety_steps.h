@@ -20,6 +20,15 @@ struct BackupCopy {
     std::string backup;  // the name it takes, datapath + backup
 };
 
+// Copies the whole of the open byte-addressed file from, from its start, to a new file
+// under the temporary name of dosPath with from's access (CreateReplacement), in large
+// blocks, each on its way to the disk while the next is copied. FlushData and then
+// InstallReplacement put the copy in place; until then dosPath stays as it was.
+void CopyToReplacement(DosFile& from, DosFile& copy, const std::string& dosPath);
+// The file target replaced by a copy of the file source: opened, copied as above,
+// written through to the disk and renamed into place (both DOS paths).
+void ReplaceWithCopyOf(const std::string& target, const std::string& source);
+
 // Copies datapath+source, byte for byte, to a new file that is to replace datapath+backup,
 // adds it to copies and starts writing it to the disk. False when the source does not
 // exist (nothing is written then).

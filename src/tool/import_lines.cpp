@@ -10,7 +10,8 @@
 #include "platform/system.h"
 #include "tool/bbs.h"
 
-ImportLines::ImportLines(bool json, bool wide) : json_(json), wide_(wide), bar_(isatty(2) != 0) {}
+// The areas are kept for the JSON only; the rows go out as their records reach the disk.
+ImportLines::ImportLines(bool json, bool wide) : json_(json), wide_(wide), bar_(isatty(2) != 0) { keepAreas = json; }
 
 // Step lines go to standard output, or to standard error when it carries the JSON.
 void ImportLines::Step(const std::string& text) const {
@@ -56,9 +57,8 @@ void ImportLines::EndProgress() {
 
 void ImportLines::AreaDecided(const AreaDecision& d, int read, int total) {
     if (bar_) ShowProgress(read, total);
-    const size_t before = plan.areas.size();
     PlanGathering::AreaDecided(d, read, total);
-    if (plan.areas.size() == before || json_) return;
+    if (json_ || !InSelection(d)) return;
     rows_ += PlanRow(d, wide_);
     rows_ += '\n';
 }

@@ -84,12 +84,11 @@ std::string Reason(const AreaDecision& d) {
     return "";
 }
 
-// Areas of other groups and tags are not part of the selection; every other area is shown.
+}  // namespace
+
 bool InSelection(const AreaDecision& d) {
     return d.outcome != AreaOutcome::kNotTaken || (d.notTaken != NotTaken::kGroup && d.notTaken != NotTaken::kTag);
 }
-
-}  // namespace
 
 void PlanGathering::AreasBegin(const ImportRun& run) {
     plan.selection = SelectionText(run);
@@ -99,7 +98,7 @@ void PlanGathering::AreasBegin(const ImportRun& run) {
 }
 
 void PlanGathering::AreaDecided(const AreaDecision& d, int, int) {
-    if (InSelection(d)) plan.areas.push_back(d);
+    if (keepAreas && InSelection(d)) plan.areas.push_back(d);
     if (d.outcome == AreaOutcome::kImport) plan.imported += 1;
 }
 

@@ -24,10 +24,12 @@ struct Plan {
 };
 
 // Gathers the plan as the engine runs: its head when the walk begins, then every area
-// of the selection (areas of other groups are not part of it).
+// of the selection (areas of other groups are not part of it), unless keepAreas is off:
+// then only their count.
 class PlanGathering : public RunObserver {
 public:
     Plan plan;
+    bool keepAreas = true;
     void AreasBegin(const ImportRun& run) override;
     void AreaDecided(const AreaDecision& d, int read, int total) override;
 };
@@ -44,6 +46,8 @@ Plan PlanAreas(BbsSettings& bbs, ImportRun& run);
 // One row per area for people: tag, outcome, area number, QWK index, name, file, AKA or
 // the reason of a skip; within 80 columns (a long value cut with "…") unless wide.
 std::string PlanRow(const AreaDecision& d, bool wide);
+// Whether the plan shows the area: every area but those of other groups and tags.
+bool InSelection(const AreaDecision& d);
 void PrintPlan(const Plan& plan, bool wide);
 Json PlanJson(const Plan& plan);
 // Every field of a message area record but `created`, named as in marearec.

@@ -101,7 +101,7 @@ void PrintRemoval(const BackupProof& proof) {
     if (proof.tornBytes != 0) std::printf("  and a partial record of %u bytes at its end\n", proof.tornBytes);
     std::printf("MAREAS.DAT goes back to %s (%zu bytes); MSCAN.DAT to %s: %lld user%s' scan "
                 "records change.\n",
-                proof.mareasName.c_str(), proof.mareasBackup.size(), proof.mscanName.c_str(),
+                proof.mareasName.c_str(), size_t(proof.mareasBackupBytes), proof.mscanName.c_str(),
                 (long long)proof.usersChanged, proof.usersChanged == 1 ? "" : "s");
 }
 
@@ -163,8 +163,8 @@ void Restore(const configrec& config, const RestorePoint& point, const BackupPro
     const std::string lock = CreateLockFile(config);
     if (keepFirst) KeepFilesAsGeneration(config, RunHeadline("zorva-tool") + " undo --force");
     WriteJournal(config, point, proof);
-    if (!proof.mscanSame) WriteCopyOf(DataFileName(config, "MSCAN.DAT"), point.mscanFile, proof.mscanBackup);
-    if (!proof.mareasSame) WriteCopyOf(DataFileName(config, "MAREAS.DAT"), point.mareasFile, proof.mareasBackup);
+    if (!proof.mscanSame) ReplaceWithCopyOf(DataFileName(config, "MSCAN.DAT"), point.mscanFile);
+    if (!proof.mareasSame) ReplaceWithCopyOf(DataFileName(config, "MAREAS.DAT"), point.mareasFile);
     // The run it undoes is over: its marker would stop the next run.
     if (IsExistingFile(RunMarkerFileName(config))) EraseRunMarker(config);
     EraseFile(lock);
@@ -261,10 +261,8 @@ int FinishCutOffUndo(const configrec& config, const UndoOptions& options, const 
             return kExitDataError;
         }
     }
-    proof.mareasBackup = ReadWholeFile(point.mareasFile);
-    proof.mscanBackup = ReadWholeFile(point.mscanFile);
-    proof.mareasSame = ReadWholeFile(DataFileName(config, "MAREAS.DAT")) == proof.mareasBackup;
-    proof.mscanSame = ReadWholeFile(DataFileName(config, "MSCAN.DAT")) == proof.mscanBackup;
+    proof.mareasSame = SameFiles(DataFileName(config, "MAREAS.DAT"), point.mareasFile);
+    proof.mscanSame = SameFiles(DataFileName(config, "MSCAN.DAT"), point.mscanFile);
     Restore(config, point, proof, false);
     if (!options.json)
         std::printf("Undone: MAREAS.DAT and MSCAN.DAT are as %s and %s hold them.\n",

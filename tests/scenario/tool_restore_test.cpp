@@ -4,6 +4,7 @@
 // before anything builds on it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -162,6 +163,36 @@ TEST(RestorePoints, AWeekOfRunsKeepsEveryImportUndoable) {
     EXPECT_NE(nothing.out.find("Nothing to undo"), std::string::npos) << nothing.out;
     EXPECT_EQ(t.Tool({"undo", "--to", "2", "--force", "--yes"}).code, 0);
     EXPECT_TRUE(Same(t, s3));
+}
+
+// Notes made before the wide digest keep FNV-1a digests of the files and of each record
+// appended: they still prove their points, next to the points of newer notes.
+TEST(RestorePoints, NotesOfTheFirstFormStillProve) {
+    auto fnv = [](const uint8_t* bytes, size_t count) {
+        uint64_t hash = 14695981039346656037ull;
+        for (size_t i = 0; i < count; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+        char text[20];
+        std::snprintf(text, sizeof text, "%016llx", (unsigned long long)hash);
+        return std::string(text);
+    };
+    Tree t;
+    t.Write();
+    const Files s0 = Now(t);
+    t.Import("A");
+    const Files s1 = Now(t);
+    const Bytes mareas = t.Read("MAREAS.BAK"), mscan = t.Read("MSCAN.BAK");
+    std::string note = "zorva 1.02 DOS 2026-12-01 10:00:00 process 1\r\nMAREAS " + std::to_string(mareas.size()) + " " +
+                       fnv(mareas.data(), mareas.size()) + " MSCAN " + std::to_string(mscan.size()) + " " +
+                       fnv(mscan.data(), mscan.size()) + "\r\n";
+    const size_t first = mareas.size() / 380, areas = s1.mareas.size() / 380;
+    note += "appended " + std::to_string(areas - first) + "\r\n";
+    for (size_t k = first; k < areas; ++k) note += fnv(s1.mareas.data() + k * 380, 380) + "\r\n";
+    fixtures::WriteText(t.Data("RESTORE/BACKUPS.INF"), note);
+
+    EXPECT_EQ(List(t)["restorePoints"].back()["madeBy"], "zorva 1.02 DOS");
+    ExpectOffers(t, {{1, s0}}, "with the note of the first form");
+    EXPECT_EQ(t.Tool({"import", "B", "--yes"}).code, 0);
+    ExpectOffers(t, {{1, s0}, {2, s1}}, "kept as a generation, before a point of the wide form");
 }
 
 // A MAREAS.DAT cut to nothing stops the run with error 100 after the backups are made

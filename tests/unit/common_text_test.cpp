@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/digest.h"
 #include "common/path_parts.h"
 #include "common/text_list.h"
 
@@ -45,6 +46,30 @@ TEST(CommonText, PathDirectoryWithAndWithoutTheDriveColon) {
         EXPECT_EQ(PathDirectory(c.path, true), c.withColon) << c.path;
         EXPECT_EQ(PathDirectory(c.path, false), c.withoutColon) << c.path;
     }
+}
+
+// A note's digest of a file is taken a block at a time: how the bytes are cut must not
+// change it, and a change of any byte, or of the length, must.
+TEST(CommonDigest, TheWideDigestDependsOnTheBytesNotOnTheBlocks) {
+    std::vector<uint8_t> bytes(1000);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 7 + i / 13);
+    const uint64_t whole = WideDigest64(bytes.data(), bytes.size());
+    for (size_t cut : {size_t(0), size_t(1), size_t(31), size_t(32), size_t(33), size_t(500), size_t(999)}) {
+        for (size_t second : {size_t(0), size_t(5), size_t(64)}) {
+            if (cut + second > bytes.size()) continue;
+            WideDigestStream stream;
+            stream.Add(bytes.data(), cut);
+            stream.Add(bytes.data() + cut, second);
+            stream.Add(bytes.data() + cut + second, bytes.size() - cut - second);
+            EXPECT_EQ(stream.Value(), whole) << "cut at " << cut << " and " << cut + second;
+        }
+    }
+    for (size_t at : {size_t(0), size_t(31), size_t(990), size_t(999)}) {
+        std::vector<uint8_t> changed = bytes;
+        changed[at] ^= 0x80;
+        EXPECT_NE(WideDigest64(changed.data(), changed.size()), whole) << "byte " << at;
+    }
+    EXPECT_NE(WideDigest64(bytes.data(), bytes.size() - 1), whole);
 }
 
 }  // namespace
