@@ -22,7 +22,10 @@ _zorva_tool() {
         --json=) COMPREPLY=($(compgen -W "compact pretty" -- "$cur")); return ;;
         --defaults) COMPREPLY=($(compgen -f -- "$cur")); return ;;
         --type) COMPREPLY=($(compgen -W "fastecho config network nodes mareas mscan zorva" -- "$cur")); return ;;
-        --mscanrecsize) return ;;
+        --mscanrecsize | --tag | --base-dir) return ;;
+        --from) COMPREPLY=($(compgen -f -- "$cur")); return ;;
+        --from-format) COMPREPLY=($(compgen -W "fastecho areas-bbs na fidoconfig" -- "$cur")); return ;;
+        --base-format) COMPREPLY=($(compgen -W "jam squish" -- "$cur")); return ;;
     esac
 
     if [[ -z $command ]]; then
@@ -30,11 +33,12 @@ _zorva_tool() {
         return
     fi
     local options="--help"
+    local from="--from --from-format" choose="--tag --base-dir --base-format"
     case $command in
-        plan) options+=" --json" ;;
-        import) options+=" -y --yes --json" ;;
+        plan) options+=" --json --wide $from $choose" ;;
+        import) options+=" -y --yes --json --wide $from $choose" ;;
         undo) options+=" -y --yes --json" ;;
-        check) options+=" --json" ;;
+        check) options+=" --json $from" ;;
         dump) options+=" --type --mscanrecsize --json" ;;
         drives) options+=" --export --json" ;;
     esac
@@ -46,7 +50,7 @@ _zorva_tool() {
     local operands=0
     for ((i++; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
-            --type | --mscanrecsize) ((i++)) ;;
+            --type | --mscanrecsize | --from | --from-format | --tag | --base-dir | --base-format) ((i++)) ;;
             -* | = | compact | pretty) ;;
             *) ((operands++)) ;;
         esac

@@ -73,13 +73,16 @@ ToolExit ReadTelegardSettings(BbsSettings& bbs) {
 
 ToolExit ReadBbsConfiguration(BbsSettings& bbs) {
     if (ToolExit code = ReadTelegardSettings(bbs)) return code;
-    const std::string fastEchoCfg = bbs.zorvaDat.record.fastEchoCfgFile.str();
-    if (ToolExit code = RefuseTwins({fastEchoCfg})) return code;
-    if (!RequireFile("FASTECHO.CFG", fastEchoCfg)) return kExitNoInput;
-    OpenFastEchoConfig(bbs.fastEcho, fastEchoCfg);
+    return OpenFastEchoSource(bbs, bbs.zorvaDat.record.fastEchoCfgFile.str());
+}
+
+ToolExit OpenFastEchoSource(BbsSettings& bbs, const std::string& dosPath) {
+    if (ToolExit code = RefuseTwins({dosPath})) return code;
+    if (!RequireFile("FASTECHO.CFG", dosPath)) return kExitNoInput;
+    OpenFastEchoConfig(bbs.fastEcho, dosPath);
     ReadHeader(bbs.fastEcho);
     if (AreaRecordsTooShort(bbs.fastEcho.header)) {
-        ToolMessage(NamedFile(fastEchoCfg) + ": area records too short: " +
+        ToolMessage(NamedFile(dosPath) + ": area records too short: " +
                     std::to_string(bbs.fastEcho.header.AreaRecSize.get()) + " bytes");
         return kExitDataError;
     }

@@ -33,6 +33,9 @@ ToolExit ReadTelegardSettings(BbsSettings& bbs);
 // and tables into the settings. Returns kExitOk, or the exit code after its
 // message: a file missing, FASTECHO.CFG's area records too short.
 ToolExit ReadBbsConfiguration(BbsSettings& bbs);
+// Opens the FASTECHO.CFG at dosPath into bbs.fastEcho and reads its header and tables;
+// the same refusals.
+ToolExit OpenFastEchoSource(BbsSettings& bbs, const std::string& dosPath);
 
 // GROUP on the command line: a letter A-Z or digit 1-6 in either case, or "all". Sets the
 // run's choice; false (and a message) when the text is no group or names an undefined one.

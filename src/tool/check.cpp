@@ -2,8 +2,10 @@
 // should know before the next import, each finding with its severity, its file and what
 // to do. Exit code 1 when a finding is an error.
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,8 @@
 #include "platform/syscalls.h"
 #include "common/cp437.h"
 #include "import/backups.h"
+#include "import/area_construction.h"
+#include "tool/area_source.h"
 #include "tool/bbs.h"
 #include "tool/plan.h"
 #include "tool/tool.h"
@@ -105,6 +109,65 @@ struct Listed {
     }
 };
 
+// Telegard's areas against another tosser's list, both ways: the list's areas Telegard
+// lacks (what plan all would import), and Telegard's areas whose message base is in no
+// area of the list. A .NA list names no bases: there an area is the list's when its name
+// is one of the list's tags or descriptions.
+void CheckList(Check& c, BbsSettings& bbs, const ImportRun& base, const AreaSource& source) {
+    const bool byName = source.kind == AreaListKind::kNa;
+    std::set<std::string> carried;
+    for (const SourceArea& a : source.list.areas) {
+        if (byName) {
+            carried.insert(UpperCaseText(a.tag.substr(0, 40)));
+            carried.insert(UpperCaseText(a.description.substr(0, 40)));
+        } else if (!a.dosPath.empty()) {
+            const AreaPathParts parts = SplitAreaPath(a.dosPath);
+            carried.insert(UpperCaseText(parts.directory + parts.fileName));
+        }
+    }
+    std::vector<const NameOwner*> owners;
+    std::set<std::string> names;
+    for (const auto& [key, owner] : base.fileNames) {
+        owners.push_back(&owner);
+        names.insert(UpperCaseText(owner.name));
+    }
+    std::sort(owners.begin(), owners.end(), [](const NameOwner* a, const NameOwner* b) { return a->index < b->index; });
+
+    int64_t lacking = 0, limited = 0;
+    if (byName) {
+        for (const SourceArea& a : source.list.areas)
+            lacking += names.count(UpperCaseText(a.tag.substr(0, 40))) == 0 &&
+                       names.count(UpperCaseText(a.description.substr(0, 40))) == 0;
+    } else {
+        ImportRun run = base;
+        run.importAll = true;
+        const Plan plan = PlanAreas(bbs, run);
+        lacking = plan.imported;
+        for (const AreaDecision& d : plan.areas) limited += d.outcome == AreaOutcome::kLimit;
+    }
+    if (lacking != 0 || limited != 0) {
+        std::string text = Plural(lacking, "area", "areas") + " of the list Telegard does not have yet";
+        if (limited != 0) text += ", " + std::to_string(limited) + " more past the area limit";
+        c.Add(limited != 0 ? Severity::kWarning : Severity::kNote, source.name, text,
+              byName ? "zorva-tool plan all --from the list --base-dir DOSDIR --base-format jam|squish shows them"
+                     : "zorva-tool plan all --from the list shows them; zorva-tool import all --from the list imports them");
+    }
+
+    Listed gone;
+    for (const NameOwner* o : owners) {
+        const std::string key = byName ? UpperCaseText(o->name) : UpperCaseText(o->msgpath + o->fileName);
+        if (carried.count(key) != 0 || !gone.Take()) continue;
+        c.Add(Severity::kNote, DataFileName(bbs.config, "MAREAS.DAT"),
+              "area " + std::to_string(o->index + 1) + " (" + Utf8OfCp437(o->name) + "): its message base " +
+                  Utf8OfCp437(o->msgpath + o->fileName) + " is in no area of " + source.name,
+              "the tosser no longer carries it; remove the area with Telegard's editor when it is no longer wanted");
+    }
+    if (gone.more != 0)
+        c.Add(Severity::kNote, DataFileName(bbs.config, "MAREAS.DAT"),
+              Plural(gone.more, "more area has", "more areas have") + " a message base in no area of " + source.name,
+              "zorva-tool dump of MAREAS.DAT lists every area's message base");
+}
+
 // Two host files that one DOS name fits are a finding (false): an import refuses both.
 bool NoTwins(Check& c, const std::string& dosPath) {
     const std::string twins = TwinsText(dosPath);
@@ -147,7 +210,7 @@ bool Usable(Check& c, const std::string& dosPath, uint32_t least, uint32_t& size
 // missing message base directories, empty AKAs (with NETWORK.DAT), and then what each
 // FastEcho group would import. At most kMaxAreas records are looked at: Telegard has
 // no use for more, and so the check's memory stays small whatever the file's size.
-void CheckMAreas(Check& c, BbsSettings& bbs, uint32_t bytes, uint32_t R, bool network) {
+void CheckMAreas(Check& c, BbsSettings& bbs, uint32_t bytes, uint32_t R, bool network, const AreaSource& source) {
     const std::string file = DataFileName(bbs.config, "MAREAS.DAT");
     const int64_t n = bytes / sizeof(marearec);
     if (uint32_t torn = uint32_t(bytes % sizeof(marearec)))
@@ -259,7 +322,11 @@ void CheckMAreas(Check& c, BbsSettings& bbs, uint32_t bytes, uint32_t R, bool ne
     if (network && n > 0 && examined == n) {
         base.defaults = bbs.zorvaDat.record;
         base.mscanRecordSize = R;
-        CheckGroups(c, bbs, base);
+        if (source.IsList()) {
+            CheckList(c, bbs, base, source);
+        } else {
+            CheckGroups(c, bbs, base);
+        }
     }
 }
 
@@ -397,15 +464,21 @@ bool runningJson = false;
 
 }  // namespace
 
-int RunCheck(bool json) {
+int RunCheck(bool json, const AreaSourceOptions& sourceOptions) {
     Check c;
     running = &c;
     runningJson = json;
     SetFailureHandler(CheckFailure);
 
     BbsSettings bbs;
-    const int code = ReadBbsConfiguration(bbs);
+    AreaSource source;
+    const int code = ReadAreaSource(sourceOptions, bbs, source);
+    TellSource(source);
     if (code == kExitUsage) return code;
+    if (!source.failure.empty()) {
+        c.Add(Severity::kError, source.name, source.failure, "give --from an area list that can be read");
+        return Report(c, json);
+    }
     if (code != kExitOk) {
         // Its message is on standard error; the finding names the file it was about.
         const FileOperation& op = LastFileOperation();
@@ -439,7 +512,10 @@ int RunCheck(bool json) {
         CloseFile(bbs.networkFile);
         bbs.networkRead = true;
     }
-    if (mareas) CheckMAreas(c, bbs, mareasBytes, R, network);
+    if (mareas) CheckMAreas(c, bbs, mareasBytes, R, network, source);
+    for (const ListProblem& p : source.list.problems)
+        c.Add(Severity::kError, p.file, (p.line > 0 ? "line " + std::to_string(p.line) + ": " : "") + p.text,
+              "an import from this list refuses until the line reads; correct it");
     if (R == 0) {
         c.Add(Severity::kError, bbs.zorvaDat.record.configTgFile.str(), "mscanrecsize is 0: no scan record holds an area",
               "set the message area limits with Telegard's INDEX utility (INDEX LIMITS)");
@@ -460,9 +536,12 @@ void AddCheckCommand(CLI::App& app, CommandRun& run) {
     auto json = std::make_shared<bool>(false);
     CLI::App* cmd = app.add_subcommand("check", "Read the whole BBS and list what needs care; changes nothing");
     AddJsonFlag(*cmd, *json, "print one JSON object instead of lines");
+    auto source = std::make_shared<AreaSourceOptions>();
+    AddAreaSourceOptions(*cmd, *source, false);
     cmd->footer("Each finding has a severity (error, warning, note), its file and what to do; a file it\n"
-                "cannot read is a finding too.\n" +
+                "cannot read is a finding too. With --from it compares Telegard's areas with the list both\n"
+                "ways: the list's areas Telegard lacks, and Telegard's areas whose base the list no longer names.\n" +
                 ExitCodesHelp({{kExitOk, "no finding is an error"}, {kExitFindings}, {kExitUsage},
                                {kExitIoError, "standard output or standard error could not be written"}}));
-    cmd->callback([&run, json] { run = [json] { return RunCheck(*json); }; });
+    cmd->callback([&run, json, source] { run = [json, source] { return RunCheck(*json, *source); }; });
 }

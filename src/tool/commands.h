@@ -43,4 +43,10 @@ std::string AllExitCodesHelp();
 // The options several commands share, worded once.
 void AddJsonFlag(CLI::App& command, bool& json, const char* what);
 void AddYesFlag(CLI::App& command, bool& yes, const char* what);
-inline constexpr const char* kGroupHelp = "a group letter A-Z or digit 1-6 (either case), or \"all\"";
+inline constexpr const char* kGroupHelp =
+    "a group letter A-Z or digit 1-6 (either case), a group name of a --from list, or \"all\";\n"
+    "may be left out with --tag (then every group)";
+// --from and --from-format (plan, import, check: where the areas come from); with
+// selection also --tag, --base-dir and --base-format (plan, import: which are taken).
+struct AreaSourceOptions;
+void AddAreaSourceOptions(CLI::App& command, AreaSourceOptions& options, bool selection);

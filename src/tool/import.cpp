@@ -6,6 +6,7 @@
 #include "defaults/defaults_record.h"
 #include "import/import_engine.h"
 #include "import/run_marker.h"
+#include "tool/area_source.h"
 #include "tool/bbs.h"
 #include "tool/import_lines.h"
 #include "tool/plan.h"
@@ -46,9 +47,19 @@ ToolExit RunImport(const ImportOptions& options) {
     }
     BbsSettings bbs;
     ImportRun run;
-    if (ToolExit code = ReadBbsConfiguration(bbs)) return code;
+    if (!SelectionGiven(options.group, options.source)) return kExitUsage;
+    AreaSource source;
+    if (ToolExit code = ReadAreaSource(options.source, bbs, source)) return code;
+    TellSource(source);
     if (ToolExit code = RefuseTwins(RunFileNames(bbs.config))) return code;
-    if (!ChooseGroupArgument(options.group, bbs.fastEcho, run)) return kExitUsage;
+    if (!ChooseSourceAreas(options.group, options.source, source, bbs, run)) return kExitUsage;
+    // A line the list could not read may be an area: nothing is imported until it reads.
+    if (!source.list.problems.empty()) {
+        const size_t n = source.list.problems.size();
+        ToolMessage(source.name + " has " + std::to_string(n) + (n == 1 ? " line" : " lines") +
+                    " it cannot read (above): nothing imported");
+        return kExitDataError;
+    }
     if (!options.yes) {
         ToolExit code = kExitOk;
         if (!AskFirst(bbs, run, options.wide, code)) return code;
@@ -56,7 +67,7 @@ ToolExit RunImport(const ImportOptions& options) {
 
     ImportLines lines(options.json, options.wide);
     lines.Step("Read defaults from " + bbs.zorvaDat.name);
-    lines.Step("Read CONFIG.TG and FASTECHO.CFG");
+    lines.Step("Read CONFIG.TG and " + (source.IsList() ? source.name : std::string("FASTECHO.CFG")));
     EngineMode mode;
     mode.checkFirst = true;
     mode.program = "zorva-tool";
@@ -70,7 +81,8 @@ ToolExit RunImport(const ImportOptions& options) {
 void AddImportCommand(CLI::App& app, CommandRun& run) {
     auto options = std::make_shared<ImportOptions>();
     CLI::App* cmd = app.add_subcommand("import", "Import the areas of GROUP, as zorva does, without the screen");
-    cmd->add_option("GROUP", options->group, kGroupHelp)->required();
+    cmd->add_option("GROUP", options->group, kGroupHelp);
+    AddAreaSourceOptions(*cmd, options->source, true);
     AddYesFlag(*cmd, options->yes, "import without asking (needed without a terminal, e.g. from cron)");
     AddJsonFlag(*cmd, options->json, "print what was done as one JSON object (steps go to standard error)");
     cmd->add_flag("--wide", options->wide, "rows of any width: tags and names not cut to 80 columns");

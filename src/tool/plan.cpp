@@ -6,6 +6,7 @@
 #include "common/cp437.h"
 #include "import/marea.h"
 #include "import/run_marker.h"
+#include "tool/area_source.h"
 #include "tool/commands.h"
 #include "tool/import_lines.h"
 #include "tool/tool.h"
@@ -91,7 +92,7 @@ bool InSelection(const AreaDecision& d) {
 }
 
 void PlanGathering::AreasBegin(const ImportRun& run) {
-    plan.selection = SelectionText(run);
+    plan.selection = SourceSelectionText(run);
     plan.existingAreas = run.existingAreas;
     plan.areaLimit = AreaSlotsLeft(run.mscanRecordSize, 0);
     plan.highQwkIndex = run.highQwkIndex;
@@ -206,9 +207,12 @@ Json PlanJson(const Plan& plan) {
 ToolExit RunPlan(const PlanOptions& options) {
     BbsSettings bbs;
     ImportRun run;
-    if (ToolExit code = ReadBbsConfiguration(bbs)) return code;
+    if (!SelectionGiven(options.group, options.source)) return kExitUsage;
+    AreaSource source;
+    if (ToolExit code = ReadAreaSource(options.source, bbs, source)) return code;
+    TellSource(source);
     if (ToolExit code = RefuseTwins(RunFileNames(bbs.config))) return code;
-    if (!ChooseGroupArgument(options.group, bbs.fastEcho, run)) return kExitUsage;
+    if (!ChooseSourceAreas(options.group, options.source, source, bbs, run)) return kExitUsage;
     Plan plan;
     if (ToolExit code = MakePlan(bbs, run, plan)) return code;
     if (options.json) {
@@ -222,11 +226,12 @@ ToolExit RunPlan(const PlanOptions& options) {
 void AddPlanCommand(CLI::App& app, CommandRun& run) {
     auto options = std::make_shared<PlanOptions>();
     CLI::App* cmd = app.add_subcommand("plan", "Show what an import of GROUP would do; writes nothing");
-    cmd->add_option("GROUP", options->group, kGroupHelp)->required();
+    cmd->add_option("GROUP", options->group, kGroupHelp);
     AddJsonFlag(*cmd, options->json, "print one JSON object instead of lines");
     cmd->add_flag("--wide", options->wide, "rows of any width: tags and names not cut to 80 columns");
-    cmd->footer("Reads ZORVA.DAT, CONFIG.TG, FASTECHO.CFG, NETWORK.DAT, NODES.DAT, MAREAS.DAT and MSCAN.DAT;\n"
-                "makes no backup, takes no lock and changes no file.\n" +
+    AddAreaSourceOptions(*cmd, options->source, true);
+    cmd->footer("Reads ZORVA.DAT, CONFIG.TG, FASTECHO.CFG (or the --from list), NETWORK.DAT, NODES.DAT,\n"
+                "MAREAS.DAT and MSCAN.DAT; makes no backup, takes no lock and changes no file.\n" +
                 ExitCodesHelp({{kExitOk, "the plan is shown"}, {kExitUsage}, {kExitDataError}, {kExitNoInput},
                                {kExitIoError}}));
     cmd->callback([&run, options] { run = [options] { return RunPlan(*options); }; });

@@ -28,12 +28,24 @@ struct ToolOptions {
 };
 extern ToolOptions toolOptions;
 
+// Where plan, import and check take their areas from, and which: --from FILE (a DOS
+// path under the drive map, or a host path), --from-format (empty: found from the
+// content), --tag patterns, and for a .NA list --base-dir and --base-format.
+struct AreaSourceOptions {
+    std::string from;
+    std::string fromFormat;
+    std::vector<std::string> tags;
+    std::string baseDir;
+    std::string baseFormat;
+};
+
 // What each command's command line gives it, and the command itself: each returns the
 // exit code.
 struct PlanOptions {
     std::string group;
     bool json = false;
     bool wide = false;  // rows not cut to 80 columns
+    AreaSourceOptions source;
 };
 ToolExit RunPlan(const PlanOptions& options);
 
@@ -42,6 +54,7 @@ struct ImportOptions {
     bool yes = false;
     bool json = false;
     bool wide = false;
+    AreaSourceOptions source;
 };
 ToolExit RunImport(const ImportOptions& options);
 
@@ -55,7 +68,7 @@ struct UndoOptions {
 };
 int RunUndo(const UndoOptions& options);
 
-int RunCheck(bool json);
+int RunCheck(bool json, const AreaSourceOptions& source);
 
 struct DumpOptions {
     std::string file;

@@ -89,12 +89,14 @@ TEST(Install, TheCompletionCompletesInBashAndFish) {
         {"zorva-tool plan ", "all A B C D E F G H I J K L M N O P Q R S T U V W X Y Z 1 2 3 4 5 6"},
         {"zorva-tool plan a", "all"},
         {"zorva-tool plan A ", ""},
-        {"zorva-tool import A -", "--help -y --yes --json"},
+        {"zorva-tool import A -", "--help -y --yes --json --wide --from --from-format --tag --base-dir --base-format"},
+        {"zorva-tool plan --from-format a", "areas-bbs"},
+        {"zorva-tool plan --from /x/AREAS.BBS ", "all A B C D E F G H I J K L M N O P Q R S T U V W X Y Z 1 2 3 4 5 6"},
         {"zorva-tool undo --", "--help --yes --json"},
         {"zorva-tool dump --type m", "mareas mscan"},
         {"zorva-tool dump --json = ", "compact pretty"},
         {"zorva-tool help d", "dump drives"},
-        {"zorva-tool-os2 check -", "--help --json"},
+        {"zorva-tool-os2 check -", "--help --json --from --from-format"},
         {"zorva /", "/C /V"},
         {"zorva-os2 --", "--help --version"},
     };
@@ -111,11 +113,12 @@ TEST(Install, TheCompletionCompletesInBashAndFish) {
     const std::string fish = std::string(ZORVA_SOURCE_DIR) + "/completion/zorva-tool.fish";
     Ran zsh = RunProgram("/bin/sh", {"-c", "zsh -n \"$0\"", std::string(ZORVA_SOURCE_DIR) + "/completion/_zorva-tool"});
     EXPECT_EQ(zsh.code, 0) << zsh.err;
-    Ran f = RunProgram("/bin/sh", {"-c", "fish -c \"source $0; complete -C'zorva-tool pl'; complete -C'zorva-tool dump --type z'\"",
+    Ran f = RunProgram("/bin/sh", {"-c", "fish -c \"source $0; complete -C'zorva-tool pl'; complete -C'zorva-tool dump --type z'; complete -C'zorva-tool plan --from-format f'\"",
                             fish});
     EXPECT_EQ(f.code, 0) << f.err;
     EXPECT_TRUE(Has(f.out, "plan\t")) << f.out;
     EXPECT_TRUE(Has(f.out, "zorva\t")) << f.out;
+    EXPECT_TRUE(Has(f.out, "fidoconfig\t")) << f.out;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "fixtures/area_lists.h"
 #include "scenario/tool_tree.h"
 
 namespace {
@@ -30,11 +31,15 @@ TEST(ToolSchema, EveryCommandsJsonFollowsTheSchema) {
     fixtures::Bytes mareas = t.Read("MAREAS.DAT");
     mareas.resize(mareas.size() + 7, 0);
     fixtures::WriteFile(torn, mareas);
+    fixtures::WriteText(t.dir / "FE/AREAS.BBS", fixtures::AreasBbsText(t.bbs.fastecho));
 
     const JsonRun runs[] = {
         {{"plan", "A", "--json"}, 0},
         {{"plan", "all", "--json=compact"}, 0},
         {{"plan", "Z", "--json"}, 64},
+        {{"plan", "--tag", "FN_*", "--tag", "R24_*", "--json", "--from", "C:\\FE\\AREAS.BBS"}, 0},
+        {{"plan", "all", "--json", "--from", "C:\\FE\\NONE.BBS"}, 66},
+        {{"check", "--json", "--from", "C:\\FE\\AREAS.BBS"}, 0},
         {{"undo", "--yes", "--json"}, 65},  // no backup yet
         {{"import", "A", "--yes", "--json=pretty"}, 0},
         {{"import", "A", "--yes", "--json"}, 0},  // nothing left to import

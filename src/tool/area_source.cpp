@@ -1,0 +1,240 @@
+#include "tool/area_source.h"
+
+#include <cstdlib>
+
+#include <CLI/CLI.hpp>
+
+#include "common/letters.h"
+#include "defaults/defaults_record.h"
+#include "foreign/areas_bbs.h"
+#include "foreign/fidoconfig.h"
+#include "foreign/list_text.h"
+#include "foreign/na_list.h"
+#include "platform/build_profile.h"
+#include "platform/files.h"
+#include "platform/host_text.h"
+#include "platform/syscalls.h"
+#include "tool/bbs.h"
+#include "tool/commands.h"
+
+namespace {
+
+// A list larger than this is no area list of a BBS.
+constexpr size_t kLargestList = size_t(64) << 20;
+
+// The system as the fidoconfig reader sees it. The file given by --from is already read
+// (through the drive map when it lies under a drive); the files it includes are read here.
+FidoconfigHost SystemHost(const std::string& topPath, const std::string& topText) {
+    FidoconfigHost host;
+    host.readFile = [topPath, topText](const std::string& path, std::string& text, std::string& error) {
+        if (path == topPath) {
+            text = topText;
+            return true;
+        }
+        return ReadHostText(path, kLargestList, text, error);
+    };
+    // As the DOS build shows every full path: in upper case.
+    host.dosPathOf = [](const std::string& path) {
+        std::string dos = DosPathOfHost(path);
+        return kUpperCaseFullPath ? UpperCaseText(dos) : dos;
+    };
+    host.environment = [](const std::string& name, std::string& value) {
+        const char* v = std::getenv(name.c_str());
+        if (v == nullptr) return false;
+        value = v;
+        return true;
+    };
+    return host;
+}
+
+// Says why the list cannot be used, notes it for check's finding, returns the code.
+ToolExit ListFails(AreaSource& source, ToolExit code, const std::string& text) {
+    ToolMessage(text);
+    source.failure = text;
+    return code;
+}
+
+// Refuses a DOS path that two host files fit, as every file of a run.
+ToolExit NoTwins(AreaSource& source, const std::string& dosPath) {
+    const std::string twins = TwinsText(dosPath);
+    if (twins.empty()) return kExitOk;
+    return ListFails(source, kExitDataError, dosPath + " " + twins + " (rename or remove the one the tosser does not use)");
+}
+
+// Where --from's file is: a DOS path under the drive map first, as every other file; then
+// a host path, with its DOS path when it lies under a drive. kExitOk with hostPath set, or
+// the exit code after its message.
+ToolExit FindList(const std::string& from, AreaSource& source, std::string& hostPath) {
+    if (ToolExit code = NoTwins(source, from)) return code;
+    if (IsExistingFile(from)) {
+        source.dosPath = from;
+        hostPath = HostPathOf(from);
+        return kExitOk;
+    }
+    HostStatus status{};
+    if (from[0] == '/' && SysPathStatus(from, status) == 0 && status.isRegular) {
+        hostPath = from;
+        source.dosPath = DosPathOfHost(from);
+        if (ToolExit code = NoTwins(source, source.dosPath)) return code;
+        // A name the DOS view cannot reach again is read by its host path alone.
+        if (!source.dosPath.empty() && HostPathOf(source.dosPath).empty()) source.dosPath.clear();
+        return kExitOk;
+    }
+    // There, but no file to read (a directory, no access): a failed open names it.
+    const int error = ProbeFile(from);
+    if (error != kFileNotFound && error != kPathNotFound) IoErrorReport(error, Site::current());
+    return ListFails(source, kExitNoInput,
+                     "--from " + from + " not found, as a DOS path (" + NotFoundDetail(from) + ") or as a host path");
+}
+
+// The list's text: through the drive map when it has a DOS path, so that a failure is a
+// file operation's like any other; else by its host path.
+ToolExit ReadListText(AreaSource& source, const std::string& hostPath, std::string& text) {
+    HostStatus status{};
+    if (SysPathStatus(hostPath, status) == 0 && status.size > kLargestList)
+        return ListFails(source, kExitDataError,
+                         source.name + " is " + std::to_string(status.size) + " bytes, larger than an area list (" +
+                             std::to_string(kLargestList) + " bytes at most)");
+    if (!source.dosPath.empty()) {
+        const std::vector<uint8_t> bytes = ReadWholeFile(source.dosPath);
+        text.assign(bytes.begin(), bytes.end());
+        return kExitOk;
+    }
+    std::string error;
+    if (!ReadHostText(hostPath, kLargestList, text, error))
+        return ListFails(source, kExitIoError, "cannot read " + hostPath + ": " + error);
+    return kExitOk;
+}
+
+}  // namespace
+
+void AddAreaSourceOptions(CLI::App& command, AreaSourceOptions& options, bool selection) {
+    command
+        .add_option("--from", options.from,
+                    "take the areas from this list instead of ZORVA.DAT's FASTECHO.CFG: AREAS.BBS, a .NA\n"
+                    "list, a fidoconfig or a FASTECHO.CFG, as a DOS path under ZORVA_DRIVES or a host path")
+        ->type_name("FILE")
+        ->check([](const std::string& file) {
+            return file.empty() ? std::string("--from needs a file name, not an empty one") : std::string();
+        });
+    command.add_option("--from-format", options.fromFormat, "the kind of the --from list (default: found from its content)")
+        ->check(CLI::IsMember({"fastecho", "areas-bbs", "na", "fidoconfig"}))
+        ->type_name("KIND");
+    if (!selection) return;
+    command.add_option("--tag", options.tags, "only the areas whose tag matches (DOS wildcards * and ?; repeatable)")
+        ->allow_extra_args(false)
+        ->type_name("PATTERN");
+    command.add_option("--base-dir", options.baseDir, "for a .NA list: the DOS directory the new message bases go in")
+        ->type_name("DOSDIR");
+    command.add_option("--base-format", options.baseFormat, "for a .NA list: the new bases' format, jam or squish")
+        ->check(CLI::IsMember({"jam", "squish"}, CLI::ignore_case))
+        ->type_name("FORMAT");
+}
+
+ToolExit ReadAreaSource(const AreaSourceOptions& options, BbsSettings& bbs, AreaSource& source) {
+    if (options.from.empty()) return ReadBbsConfiguration(bbs);
+    if (ToolExit code = ReadTelegardSettings(bbs)) return code;
+    source.fromList = true;
+    source.name = options.from;
+
+    std::string hostPath;
+    if (ToolExit code = FindList(options.from, source, hostPath)) return code;
+    source.name = source.dosPath.empty() ? hostPath : NamedFile(source.dosPath);
+
+    std::string text;
+    if (ToolExit code = ReadListText(source, hostPath, text)) return code;
+    if (options.fromFormat.empty()) {
+        source.kind = AreaListKindOf(text, source.kindFound);
+    } else {
+        AreaListKindNamed(options.fromFormat, source.kind);  // one of the names --from-format allows
+    }
+
+    const std::string fileName = source.dosPath.empty() ? hostPath : source.dosPath;
+    switch (source.kind) {
+        case AreaListKind::kFastEcho:
+            if (source.dosPath.empty())
+                return ListFails(source, kExitUsage,
+                                 hostPath + " lies under no mapped drive: FASTECHO.CFG is read through ZORVA_DRIVES");
+            return OpenFastEchoSource(bbs, source.dosPath);
+        case AreaListKind::kAreasBbs: source.list = ReadAreasBbs(text, fileName); break;
+        case AreaListKind::kNa: source.list = ReadNaList(text, fileName); break;
+        case AreaListKind::kFidoconfig: source.list = ReadFidoconfig(hostPath, SystemHost(hostPath, text)); break;
+    }
+    for (const ListProblem& p : source.list.problems) ToolMessage(ListProblemText(p));
+    // An area the list gives no description is named by its tag, not left unnamed.
+    for (SourceArea& a : source.list.areas) {
+        if (a.description.empty()) a.description = a.tag;
+    }
+    bbs.areaList = &source.list.areas;
+    return kExitOk;
+}
+
+bool SelectionGiven(const std::string& group, const AreaSourceOptions& options) {
+    if (!group.empty() || !options.tags.empty()) return true;
+    ToolMessage("give GROUP (a group, or all), or --tag PATTERN");
+    return false;
+}
+
+bool ChooseSourceAreas(const std::string& group, const AreaSourceOptions& options, const AreaSource& source,
+                       const BbsSettings& bbs, ImportRun& run) {
+    const bool na = source.IsList() && source.kind == AreaListKind::kNa;
+    if (!na && (!options.baseDir.empty() || !options.baseFormat.empty())) {
+        ToolMessage("--base-dir and --base-format are for .NA lists, whose areas name no message base");
+        return false;
+    }
+    run.tagPatterns = options.tags;
+    if (group.empty()) {
+        if (!SelectionGiven(group, options)) return false;
+        run.importAll = true;
+    } else if (UpperCaseText(group) == "ALL") {
+        run.importAll = true;
+    } else if (!source.IsList()) {
+        if (!ChooseGroupArgument(group, bbs.fastEcho, run)) return false;
+    } else {
+        bool inGroup = false, anyGroup = false;
+        for (const SourceArea& a : source.list.areas) {
+            anyGroup = anyGroup || !a.group.empty();
+            inGroup = inGroup || SameWord(a.group, group);
+        }
+        if (!anyGroup) {
+            ToolMessage(source.name + " has no groups: give all, or --tag PATTERN");
+            return false;
+        }
+        if (!inGroup) {
+            ToolMessage("no area of " + source.name + " is in group " + group);
+            return false;
+        }
+        run.importAll = false;
+        run.chosenGroupName = group;
+    }
+    if (na) {
+        if (options.baseDir.empty() || options.baseFormat.empty()) {
+            ToolMessage("a .NA list names no message bases: give --base-dir DOSDIR and --base-format jam|squish");
+            return false;
+        }
+        run.baseFormat = SameWord(options.baseFormat, "jam") ? SourceFormat::kJam : SourceFormat::kSquish;
+        std::string dir = FullPath(options.baseDir);
+        if (dir.back() != '\\' && dir.back() != '/') dir += '\\';
+        run.baseDirectory = dir;
+    }
+    return true;
+}
+
+std::string SourceSelectionText(const ImportRun& run) {
+    std::string text = run.importAll                    ? "all"
+                       : !run.chosenGroupName.empty() ? run.chosenGroupName
+                                                      : SelectionText(run);
+    if (!run.tagPatterns.empty()) {
+        text += ", tags";
+        for (const std::string& t : run.tagPatterns) text += " " + t;
+    }
+    return text;
+}
+
+void TellSource(const AreaSource& source) {
+    if (!source.fromList) return;
+    std::string text = "reading " + source.name + " as " + AreaListKindName(source.kind);
+    if (!source.kindFound.empty()) text += " (" + source.kindFound + ")";
+    ToolMessage(text);
+}
+
