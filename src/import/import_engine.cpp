@@ -11,6 +11,7 @@
 #include "import/scan_flags.h"
 #include "platform/report.h"
 #include "platform/run_lock.h"
+#include "platform/syscalls.h"
 #include "platform/system.h"
 
 namespace {
@@ -253,10 +254,9 @@ int64_t UsersChanged(const configrec& config, const ImportRun& run) {
     return changed;
 }
 
-}  // namespace
-
-RunResult RunImportEngine(BbsSettings& settings, ImportRun& run, RunObserver& observer, const EngineMode& mode,
-                          DryRunFindings* findings) {
+// The run itself, as import_engine.h tells it.
+RunResult RunEngine(BbsSettings& settings, ImportRun& run, RunObserver& observer, const EngineMode& mode,
+                    DryRunFindings* findings) {
     DryRunFindings noted;
     RunResult result;
     const configrec& config = settings.config;
@@ -299,6 +299,18 @@ RunResult RunImportEngine(BbsSettings& settings, ImportRun& run, RunObserver& ob
 
     if (findings != nullptr) *findings = noted;
     return Ended(limit ? RunEnd::kAreaLimit : RunEnd::kDone);
+}
+
+}  // namespace
+
+RunResult RunImportEngine(BbsSettings& settings, ImportRun& run, RunObserver& observer, const EngineMode& mode,
+                          DryRunFindings* findings) {
+    // The test build's failure sweep tells the engine's guarded operations from the
+    // program's own by these marks in its trace.
+    TraceEngine(true);
+    const RunResult result = RunEngine(settings, run, observer, mode, findings);
+    TraceEngine(false);
+    return result;
 }
 
 void WalkAreasDry(BbsSettings& settings, ImportRun& run, RunObserver& observer) {

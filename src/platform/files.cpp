@@ -203,7 +203,7 @@ enum class Screen { kLeave, kFlush };
 void Begin(const char* operation, const std::string& dosPath, const std::string& hostPath, const Site& site,
            Screen screen) {
     NoteFileOperation(operation, dosPath, hostPath);
-    if (int error = InjectedFault()) IoErrorReport(error, site);
+    if (int error = InjectedFault(site, operation, dosPath)) IoErrorReport(error, site);
     if (screen == Screen::kFlush) FlushScreenBeforeLongWork(site);
 }
 

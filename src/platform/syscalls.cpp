@@ -33,10 +33,12 @@ void FillStatus(const struct stat& st, HostStatus& status) {
 }
 
 #ifdef ZORVA_FAULT_INJECTION
-// The test-only trace (ZORVA_FAULT_TRACE names its file): one line "#N" as the N-th
-// guarded operation begins, "#-" as an unguarded one begins, and one line "KIND PATH"
-// for each call that acts on a file, so that a test can tell which file and which kind
-// of work each guarded operation really did.
+// The test-only trace (ZORVA_FAULT_TRACE names its file): one line "#N", with the
+// operation's code location, work and file after tabs, as the N-th guarded operation
+// begins, "#-" as an unguarded one begins, "@engine" and "@" as the import engine's
+// work begins and ends, and one line "KIND PATH" for each call that acts on a file, so
+// that a test can tell which file and which kind of work each guarded operation really
+// did.
 int traceFd = -2;
 
 void Trace(const std::string& line) {
@@ -73,6 +75,12 @@ void TracePath(const char*, const std::string&) {}
 #endif
 
 }  // namespace
+
+void TraceEngine([[maybe_unused]] bool engine) {
+#ifdef ZORVA_FAULT_INJECTION
+    if (Tracing()) Trace(engine ? "@engine" : "@");
+#endif
+}
 
 void TraceUnguarded() {
 #ifdef ZORVA_FAULT_INJECTION
@@ -354,7 +362,8 @@ int DosErrorOfHost(int hostError, HostAccess access) {
     }
 }
 
-int InjectedFault() {
+int InjectedFault([[maybe_unused]] const Site& site, [[maybe_unused]] const char* operation,
+                  [[maybe_unused]] const std::string& dosPath) {
 #ifdef ZORVA_FAULT_INJECTION
     // A new ZORVA_FAULT text starts the count again, so that a test can set it in-process.
     static std::string seen;
@@ -366,7 +375,11 @@ int InjectedFault() {
         if (std::sscanf(seen.c_str(), "%ld:%ld", &target, &error) != 2 || error <= 0) target = 0;
     }
     ++count;
-    if (Tracing()) Trace("#" + std::to_string(count));
+    if (Tracing()) {
+        char location[16];
+        std::snprintf(location, sizeof location, "%08X", unsigned(CodeLocation(site)));
+        Trace("#" + std::to_string(count) + "\t" + location + "\t" + operation + "\t" + dosPath);
+    }
     if (target > 0 && count == target) return int(error);
 #endif
     return 0;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/report.h"
+
 // File status: only what the DOS services need.
 struct HostStatus {
     bool isDirectory;
@@ -91,8 +93,13 @@ enum class HostAccess { kReading, kWriting };
 int DosErrorOfHost(int hostError, HostAccess access);
 
 // The test-only build's fault: the DOS error for this guarded operation when ZORVA_FAULT
-// ("N:E") names it as the N-th of the run, otherwise 0. Always 0 in shipped builds.
-int InjectedFault();
+// ("N:E") names it as the N-th of the run, otherwise 0. Its trace names the operation by
+// the code location its report would give, its work and its file. Always 0 in shipped
+// builds.
+int InjectedFault(const Site& site, const char* operation, const std::string& dosPath);
+// The test-only build's trace: the guarded operations from here on are the import
+// engine's (true) or the program's own (false). Does nothing in shipped builds.
+void TraceEngine(bool engine);
 // The test-only build's trace: an operation outside the guarded ones begins here (its
 // calls are nobody's). Does nothing in shipped builds.
 void TraceUnguarded();

@@ -1,17 +1,19 @@
-// The failure sweep: each journey is run again and again with its 1st, 2nd, 3rd, ...
-// guarded file operation failing, until a run goes through with no fault left to inject,
-// and after every run all promises must hold. Needs the test-only build whose guarded
-// operations can be told to fail (ZORVA_FAULT="N:E"); elsewhere it is skipped.
+// The failure sweep: each journey is run once with no fault, keeping the test build's
+// trace of its guarded file operations, and then once more for each of them with that
+// operation failing; after every run all promises must hold. The import engine's
+// guarded operations are one list for zorva and zorva-tool import: each point of it
+// fails in both programs, with the same error, and is checked by the same promises, so
+// that an operation the engine gains is swept in both. Needs the test-only build whose
+// guarded operations can be told to fail (ZORVA_FAULT="N:E"); elsewhere it is skipped.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
-#include <climits>
 #include <cstdio>
-#include <thread>
-
 #include <fstream>
-#include <sstream>
+#include <map>
+#include <mutex>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -22,38 +24,51 @@ namespace {
 #ifdef ZORVA_FAULT_INJECTION
 using faults::Journey;
 
-// What each guarded operation of a journey really did, from a run with no fault that
-// keeps the test build's trace: per operation number, the work on each file (paths
-// below the tree, directories left out).
 struct TracedCall {
     std::string kind;  // open, create, read, write, sync, close, rename, unlink
     std::string path;  // below the tree: "/TG/DATA/MAREAS.DAT"
 };
-using JourneyTrace = std::map<int, std::vector<TracedCall>>;
 
-JourneyTrace TraceJourney(Journey journey) {
-    faults::Tree tree(journey);
-    if (faults::IsUndo(journey)) faults::ImportBeforeUndo(tree, journey);
-    fixtures::TempDir scratch;
-    harness::RunOptions options = tree.Options(journey);
-    options.env.push_back({"ZORVA_FAULT_TRACE", scratch / "trace"});
-    faults::Start(options)->WaitExit(30000);
-    JourneyTrace trace;
-    std::ifstream in(scratch / "trace");
-    int current = 0;
+// One guarded operation of a run, as the trace tells it.
+struct TracedOperation {
+    bool engine = false;    // made by the import engine
+    std::string location;   // the code location its report gives, 8 hex digits
+    std::string operation;  // as a message names it: "open", "create the new copy of", ...
+    std::string dosPath;    // the file it names
+    std::vector<TracedCall> calls;  // what it did to the files below the tree
+};
+
+// The trace: "#N<tab>LOCATION<tab>OPERATION<tab>DOS PATH" as the N-th guarded operation
+// begins, "#-" as an unguarded one begins, "@engine" and "@" around the engine's work,
+// and "KIND PATH" for each call that acts on a file.
+std::vector<TracedOperation> ReadTrace(const std::string& file, const std::string& dir) {
+    std::vector<TracedOperation> operations;
+    std::ifstream in(file);
+    bool engine = false, current = false;
     for (std::string line; std::getline(in, line);) {
-        if (line.rfind('#', 0) == 0) {
-            current = line == "#-" ? 0 : std::stoi(line.substr(1));
-            continue;
+        if (line.rfind('@', 0) == 0) {
+            engine = line == "@engine";
+        } else if (line == "#-") {
+            current = false;
+        } else if (line.rfind('#', 0) == 0) {
+            TracedOperation op;
+            op.engine = engine;
+            size_t a = line.find('\t'), b = line.find('\t', a + 1), c = line.find('\t', b + 1);
+            op.location = line.substr(a + 1, b - a - 1);
+            op.operation = line.substr(b + 1, c - b - 1);
+            op.dosPath = line.substr(c + 1);
+            operations.push_back(op);
+            current = true;
+        } else if (current) {
+            size_t space = line.find(' ');
+            std::string path = line.substr(space + 1);
+            struct stat st;
+            if (path.rfind(dir + "/", 0) != 0) continue;
+            if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+            operations.back().calls.push_back({line.substr(0, space), path.substr(dir.size())});
         }
-        size_t space = line.find(' ');
-        std::string path = line.substr(space + 1);
-        struct stat st;
-        if (current == 0 || path.rfind(tree.dir.path() + "/", 0) != 0) continue;
-        if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
-        trace[current].push_back({line.substr(0, space), path.substr(tree.dir.path().size())});
     }
-    return trace;
+    return operations;
 }
 
 // The work a message's operation names; "" for one a regular file's handle may answer
@@ -108,72 +123,177 @@ std::string WrongNaming(const std::string& err, const std::vector<TracedCall>& c
     return "\"" + message + "\", but the operation did" + (did.empty() ? " no work on a file" : did);
 }
 
-struct RunResult {
-    bool injected = false;  // the report came: the fault struck
+// Empty when zorva's report gives the code location of the operation that failed:
+// "Runtime error 005 at 0A1B:0C2D." (DOS), "Runtime error 5 at 0A1B0C2D TID=1." (OS/2).
+std::string WrongLocation(const std::string& raw, const TracedOperation& op) {
+    size_t at = raw.rfind("Runtime error ");
+    if (at == std::string::npos) return "no report";
+    at = raw.find(" at ", at);
+    std::string location = at == std::string::npos ? "" : raw.substr(at + 4, kOs2Build ? 8 : 9);
+    if (!kOs2Build && location.size() == 9 && location[4] == ':') location.erase(4, 1);
+    if (location == op.location) return "";
+    return "the report's code location " + location + " is not that of the failed operation (" + op.location +
+           ": " + op.operation + " " + op.dosPath + ")";
+}
+
+// The error each fault gives, taken in turn, so every kind of report is seen.
+int ErrorForFault(size_t k) {
+    static const int errors[] = {5, 101, 2};
+    return errors[k % 3];
+}
+
+// The operation of the run with no fault that the n-th of run is: of the same code
+// location, work and file, and made as often before it. nullptr when there is none.
+const TracedOperation* CleanTwin(const std::vector<TracedOperation>& run, size_t n,
+                                 const std::vector<TracedOperation>& clean) {
+    auto same = [](const TracedOperation& a, const TracedOperation& b) {
+        return a.location == b.location && a.operation == b.operation && a.dosPath == b.dosPath;
+    };
+    const TracedOperation& op = run[n - 1];
+    size_t times = size_t(std::count_if(run.begin(), run.begin() + long(n), [&](const auto& o) { return same(o, op); }));
+    for (const TracedOperation& c : clean)
+        if (same(c, op) && --times == 0) return &c;
+    return nullptr;
+}
+
+// Every broken promise of one run of the journey: those of its end (the report or
+// message for error, the files, the terminal), and the failure told as the struck
+// operation's own: zorva's report gives its code location, zorva-tool's message names
+// the file and the work its twin did in the run with no fault. struck is nullptr for a
+// run no fault reached.
+std::vector<std::string> BrokenPromises(faults::Tree& tree, Journey journey,
+                                        const std::map<std::string, faults::MaybeBytes>& original,
+                                        harness::Session& s, const harness::ExitStatus& end, int error,
+                                        const TracedOperation* struck, const TracedOperation* twin) {
+    std::vector<std::string> broken =
+        faults::IsUndo(journey) ? faults::BrokenUndoPromises(tree, journey, original, s, end, error)
+                                : faults::BrokenPromises(tree, s, end, error, faults::ZorvaAllowed(tree, journey));
+    if (struck != nullptr && error != 0) {
+        std::string wrong;
+        if (!tree.tool) wrong = WrongLocation(s.RawOutput(), *struck);
+        else if (twin == nullptr) wrong = struck->operation + " " + struck->dosPath + " is no operation of the run with no fault";
+        else wrong = WrongNaming(s.Stderr(), twin->calls, tree.dir.path());
+        if (!wrong.empty()) broken.push_back("the failure is not told as its own operation's: " + wrong);
+    }
+    return broken;
+}
+
+// One run of a journey and what became of it.
+struct Outcome {
+    bool injected = false;                    // the report came: the fault struck
+    std::vector<TracedOperation> operations;  // its trace, up to the fault
     std::vector<std::string> broken;
 };
 
-// The error each fault gives, taken in turn, so every kind of report is seen.
-int ErrorForFault(int n) {
-    static const int errors[] = {5, 101, 2};
-    return errors[n % 3];
-}
-
-RunResult RunWithFault(Journey journey, int n, const JourneyTrace& trace) {
+// Runs the journey on a tree of its own, with its n-th guarded operation failing with
+// error, or for n 0 with no fault. Every run keeps its own trace: how many operations
+// come before the fault may hang on the clock (zorva shows the areas at most every
+// 1/30 s, each time their records are written), so a failure is checked against the
+// operation the fault struck in that run, and the work of its twin in the run with no
+// fault (clean).
+Outcome RunJourney(Journey journey, int n, int error, const std::vector<TracedOperation>& clean) {
     faults::Tree tree(journey);
     std::map<std::string, faults::MaybeBytes> original;
     if (faults::IsUndo(journey)) original = faults::ImportBeforeUndo(tree, journey);
     tree.Snapshot();
     harness::RunOptions options = tree.Options(journey);
-    int error = ErrorForFault(n);
-    options.env.push_back({"ZORVA_FAULT", std::to_string(n) + ":" + std::to_string(error)});
+    fixtures::TempDir scratch;
+    if (n > 0) options.env.push_back({"ZORVA_FAULT", std::to_string(n) + ":" + std::to_string(error)});
+    options.env.push_back({"ZORVA_FAULT_TRACE", scratch / "trace"});
     auto s = faults::Start(options);
     harness::ExitStatus end = faults::Drive(*s, journey);
-    RunResult result;
-    result.injected = faults::HasReport(*s, tree);
-    result.broken = faults::IsUndo(journey)
-                        ? faults::BrokenUndoPromises(tree, journey, original, *s, end, result.injected ? error : 0)
-                        : faults::BrokenPromises(tree, *s, end, result.injected ? error : 0,
-                                                 faults::ZorvaAllowed(tree, journey));
-    if (result.injected && tree.tool) {
-        auto calls = trace.find(n);
-        std::string wrong = WrongNaming(s->Stderr(), calls == trace.end() ? std::vector<TracedCall>{} : calls->second,
-                                        tree.dir.path());
-        if (!wrong.empty()) result.broken.push_back("the message names another file or operation: " + wrong);
-    }
-    if (!result.injected && (journey == Journey::kImport || journey == Journey::kToolImport) &&
+    Outcome outcome;
+    outcome.injected = faults::HasReport(*s, tree);
+    outcome.operations = ReadTrace(scratch / "trace", tree.dir.path());
+    const bool struck = n > 0 && size_t(n) <= outcome.operations.size();
+    outcome.broken = BrokenPromises(tree, journey, original, *s, end, outcome.injected ? error : 0,
+                                    struck ? &outcome.operations[size_t(n - 1)] : nullptr,
+                                    struck ? CleanTwin(outcome.operations, size_t(n), clean) : nullptr);
+    if (n == 0 && (journey == Journey::kImport || journey == Journey::kToolImport) &&
         tree.Now("MAREAS.DAT") == tree.before.at("MAREAS.DAT"))
-        result.broken.push_back("a whole import run appended nothing");
-    if (!result.broken.empty()) result.broken.push_back("screen at the end:\n" + s->Dump());
-    return result;
+        outcome.broken.push_back("a whole import run appended nothing");
+    if (!outcome.broken.empty()) outcome.broken.push_back("screen at the end:\n" + s->Dump());
+    return outcome;
 }
 
-struct SweepTotals {
-    int faults = 0;
-    bool held = true;
+struct JourneyCase {
+    Journey journey;
+    const char* name;
 };
 
-// Runs fault 1, 2, 3, ... on several workers until the first run that no fault reached.
-SweepTotals Sweep(Journey journey, const char* name) {
-    std::atomic<int> next{1};
-    std::atomic<int> firstClean{INT_MAX};
-    std::mutex resultsLock;
-    std::map<int, RunResult> results;
-    const JourneyTrace trace = journey == Journey::kToolImport || faults::IsUndo(journey)
-                                   ? TraceJourney(journey)
-                                   : JourneyTrace{};
-    auto worker = [&] {
-        for (;;) {
-            int n = next++;
-            if (n > firstClean.load()) return;
-            RunResult r = RunWithFault(journey, n, trace);
-            if (!r.injected) {
-                int seen = firstClean.load();
-                while (n < seen && !firstClean.compare_exchange_weak(seen, n)) {
-                }
+// The engine's guarded operations as one list: each named by its code location, its
+// operation, its file and which time the run makes it, in the order the runs make them.
+struct EngineList {
+    std::vector<std::string> points;
+    std::map<std::string, size_t> index;
+
+    // The point of each of the run's operations; -1 for one of the program's own.
+    std::vector<long> Take(const std::vector<TracedOperation>& operations) {
+        std::vector<long> of;
+        std::map<std::string, int> times;
+        for (const TracedOperation& op : operations) {
+            if (!op.engine) {
+                of.push_back(-1);
+                continue;
             }
-            std::lock_guard<std::mutex> hold(resultsLock);
-            results[n] = std::move(r);
+            std::string key = op.location + " " + op.operation + " " + op.dosPath;
+            key += " #" + std::to_string(++times[key]);
+            auto [at, added] = index.try_emplace(key, points.size());
+            if (added) points.push_back(key);
+            of.push_back(long(at->second));
+        }
+        return of;
+    }
+};
+
+struct Job {
+    size_t journey;  // into the cases
+    int n;           // the operation that fails, from 1
+    int error;
+};
+#endif
+
+TEST(FaultSweep, EveryGuardedOperationFailingKeepsEveryPromise) {
+#ifndef ZORVA_FAULT_INJECTION
+    GTEST_SKIP() << "needs the fault-injection build (ZORVA_FAULT_INJECTION=ON)";
+#else
+    const JourneyCase cases[] = {
+        {Journey::kImport, "zorva import run of group E"},
+        {Journey::kToolImport, "zorva-tool import E --yes"},
+        {Journey::kFirstRun, "first-run setup"},
+        {Journey::kEdit, "/C edit with Q"},
+        {Journey::kToolUndo, "zorva-tool undo --yes after an import"},
+        {Journey::kToolUndoTo, "zorva-tool undo --to 1 --yes after three imports"},
+    };
+    const size_t journeys = std::size(cases);
+
+    // The runs with no fault: what each journey's operations are, and its promises kept.
+    std::vector<Outcome> clean(journeys);
+    {
+        std::vector<std::thread> threads;
+        for (size_t j = 0; j < journeys; ++j)
+            threads.emplace_back([&, j] { clean[j] = RunJourney(cases[j].journey, 0, 0, {}); });
+        for (std::thread& t : threads) t.join();
+    }
+    EngineList engine;
+    std::vector<std::vector<long>> pointOf(journeys);
+    std::vector<Job> jobs;
+    for (size_t j = 0; j < journeys; ++j) {
+        for (const std::string& text : clean[j].broken) ADD_FAILURE() << cases[j].name << ", with no fault: " << text;
+        pointOf[j] = engine.Take(clean[j].operations);
+        for (size_t k = 0; k < clean[j].operations.size(); ++k) {
+            // A point of the engine fails with the same error in both programs.
+            const long point = pointOf[j][k];
+            jobs.push_back({j, int(k) + 1, ErrorForFault(point >= 0 ? size_t(point) : k)});
+        }
+    }
+
+    std::vector<Outcome> results(jobs.size());
+    std::atomic<size_t> next{0};
+    auto worker = [&] {
+        for (size_t i; (i = next++) < jobs.size();) {
+            const Job& job = jobs[i];
+            results[i] = RunJourney(cases[job.journey].journey, job.n, job.error, clean[job.journey].operations);
         }
     };
     unsigned workers = std::max(4u, 3 * std::thread::hardware_concurrency());
@@ -181,46 +301,41 @@ SweepTotals Sweep(Journey journey, const char* name) {
     for (unsigned k = 0; k < workers; ++k) threads.emplace_back(worker);
     for (std::thread& t : threads) t.join();
 
-    SweepTotals totals;
-    int clean = firstClean.load();
-    EXPECT_NE(clean, INT_MAX) << name << ": no run went through";
-    totals.faults = clean == INT_MAX ? 0 : clean - 1;
-    for (const auto& [n, r] : results) {
-        if (n > clean) continue;
-        if (n < clean && !r.injected) {
-            ADD_FAILURE() << name << ", fault " << n << ": not injected";
-            totals.held = false;
+    std::vector<bool> held(journeys, true);
+    for (size_t j = 0; j < journeys; ++j) held[j] = clean[j].broken.empty();
+    bool engineHeld = true;
+    std::map<size_t, int> engineFaults;  // per journey
+    int faults = 0;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        const Job& job = jobs[i];
+        const std::vector<TracedOperation>& struck = results[i].operations;
+        const TracedOperation& op = size_t(job.n) <= struck.size() ? struck[size_t(job.n - 1)]
+                                                                   : clean[job.journey].operations[size_t(job.n - 1)];
+        const long point = pointOf[job.journey][size_t(job.n - 1)];
+        std::string where = std::string(cases[job.journey].name) + ", fault " + std::to_string(job.n) + " (error " +
+                            std::to_string(job.error) + ", " + op.operation + " " +
+                            (op.dosPath.empty() ? "a file by its host path" : op.dosPath) + ")";
+        if (point >= 0) {
+            where = "engine point " + std::to_string(point + 1) + " in " + where;
+            engineFaults[job.journey] += 1;
         }
-        for (const std::string& text : r.broken) {
-            ADD_FAILURE() << name << ", fault " << n << " (error " << ErrorForFault(n) << "): " << text;
-            totals.held = false;
+        faults += 1;
+        std::vector<std::string> broken = results[i].broken;
+        if (!results[i].injected) broken.insert(broken.begin(), "not injected");
+        for (const std::string& text : broken) ADD_FAILURE() << where << ": " << text;
+        if (!broken.empty()) {
+            held[job.journey] = false;
+            if (point >= 0) engineHeld = false;
         }
     }
-    std::printf("%s: %d faults injected, %s\n", name, totals.faults, totals.held ? "held" : "BROKEN");
-    return totals;
-}
-#endif
 
-TEST(FaultSweep, EveryGuardedOperationFailingKeepsEveryPromise) {
-#ifndef ZORVA_FAULT_INJECTION
-    GTEST_SKIP() << "needs the fault-injection build (ZORVA_FAULT_INJECTION=ON)";
-#else
-    const std::pair<Journey, const char*> journeys[] = {
-        {Journey::kImport, "import run of group E"},
-        {Journey::kFirstRun, "first-run setup"},
-        {Journey::kEdit, "/C edit with Q"},
-        {Journey::kToolImport, "zorva-tool import E --yes"},
-        {Journey::kToolUndo, "zorva-tool undo --yes after an import"},
-        {Journey::kToolUndoTo, "zorva-tool undo --to 1 --yes after three imports"},
-    };
-    int faults = 0, held = 0;
-    for (const auto& [journey, name] : journeys) {
-        SweepTotals t = Sweep(journey, name);
-        faults += t.faults;
-        held += t.held ? 1 : 0;
-    }
-    std::printf("fault sweep (%s build): %d faults injected, %d of %d journeys held\n", kOs2Build ? "OS/2" : "DOS",
-                faults, held, int(std::size(journeys)));
+    std::printf("import engine: %zu guarded operations, %d failed in zorva and %d in zorva-tool import, %s\n",
+                engine.points.size(), engineFaults[0], engineFaults[1], engineHeld ? "held" : "BROKEN");
+    for (size_t j = 0; j < journeys; ++j)
+        std::printf("%s: %zu faults injected (%d of the engine), %s\n", cases[j].name, clean[j].operations.size(),
+                    engineFaults[j], held[j] ? "held" : "BROKEN");
+    std::printf("fault sweep (%s build): %d faults injected, %d of %zu journeys held\n", kOs2Build ? "OS/2" : "DOS",
+                faults, int(std::count(held.begin(), held.end(), true)), journeys);
 #endif
 }
 
