@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         content = text;
         return true;
     };
-    host.dosPathOf = [](const std::string& path) {
+    host.dosPathOf = [](const std::string& path, std::string&) {
         char drive = 0;
         std::vector<std::string> rest;
         if (!DriveOfHostNames(drives, HostNames(path), drive, rest)) return std::string();

@@ -259,8 +259,9 @@ struct Reader {
             if (path.empty() || path.front() != '/') {
                 area.unusable = "its path " + path + " is not a full host path";
             } else {
-                area.dosPath = host.dosPathOf ? host.dosPathOf(path) : std::string();
-                if (area.dosPath.empty()) area.unusable = "its path " + path + " lies under no mapped drive";
+                std::string why = "lies under no mapped drive";
+                area.dosPath = host.dosPathOf ? host.dosPathOf(path, why) : std::string();
+                if (area.dosPath.empty()) area.unusable = "its path " + path + " " + why;
             }
         }
         if (o.addressGiven && !ParseFtnAddress(o.address, area.address)) {

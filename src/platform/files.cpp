@@ -748,6 +748,50 @@ std::string DosPathOfHost(const std::string& hostPath) {
     return DosForm(place.drive, place.names, endsInSeparator);
 }
 
+std::string DosPathOfBase(const std::string& hostPath, std::string& why) {
+    why.clear();
+    std::string dos = DosPathOfHost(hostPath);
+    if (dos.empty()) {
+        why = "lies under no mapped drive";
+        return dos;
+    }
+    if (kOs2Build) return dos;
+    // The base is no entry of its directory: its files are, as the name with an extension,
+    // and what DOS shows of them is the name Telegard must open them by.
+    const size_t cut = hostPath.find_last_of('/');
+    const std::string dir = cut == 0 ? std::string("/") : hostPath.substr(0, cut), base = hostPath.substr(cut + 1);
+    std::vector<std::string> entries, shown, stems;
+    if (SysListDirectory(dir, entries) == 0) shown = DosNamesOfEntries(entries);
+    std::string files;
+    for (size_t k = 0; k < shown.size(); ++k) {
+        const std::string& e = entries[k];
+        if (e.size() <= base.size() + 1 || e[base.size()] != '.' || e.find('.', base.size() + 1) != std::string::npos ||
+            !SameNameIgnoringCase(std::string_view(e).substr(0, base.size()), base))
+            continue;
+        const std::string stem = shown[k].substr(0, shown[k].find('.'));
+        if (std::find(stems.begin(), stems.end(), stem) == stems.end()) stems.push_back(stem);
+        files += (files.empty() ? "" : ", ") + shown[k];
+    }
+    if (stems.size() > 1) {
+        why = "has files DOS shows under different names (" + files + "), so Telegard cannot open them as one base";
+        return std::string();
+    }
+    dos = dos.substr(0, dos.find_last_of('\\') + 1) + (stems.empty() ? base : stems[0]);
+    // Every name must be one DOS opens; the base's a name without an extension, as the
+    // base name ends at its first dot.
+    for (size_t at = dos.find('\\') + 1; at < dos.size();) {
+        const size_t end = std::min(dos.find('\\', at), dos.size());
+        const std::string name = dos.substr(at, end - at);
+        if (!IsDosName(name) || (end == dos.size() && name.find('.') != std::string::npos)) {
+            why = "names " + name + ", which DOS cannot open: give the " +
+                  (end == dos.size() ? "base a name of at most 8 characters without a dot" : "directory a DOS name");
+            return std::string();
+        }
+        at = end + 1;
+    }
+    return dos;
+}
+
 std::string HostPathOf(const std::string& dosPath) {
     std::string hostPath;
     return Resolve(dosPath, hostPath) == 0 ? hostPath : std::string();

@@ -158,6 +158,13 @@ std::string FullPath(const std::string& dosPath);
 // The DOS form of a host path (under the drive map), a long name shown by its alias in
 // the DOS build, as the current directory is; empty when it lies under no drive.
 std::string DosPathOfHost(const std::string& hostPath);
+// The DOS path of a message base that an absolute host path names (its files are the
+// name with an extension), as the emulator shows it: the directories as DosPathOfHost
+// gives them, and in the DOS build the base name as DOS shows the base's files (their
+// alias when the name is none DOS can open), or the name itself while it has no file.
+// Empty, with why ("lies under no mapped drive", ...), when Telegard under DOS could
+// not open the base by any one path.
+std::string DosPathOfBase(const std::string& hostPath, std::string& why);
 // The host file a DOS path names (as the namespace finds it); empty when it names none.
 std::string HostPathOf(const std::string& dosPath);
 // The host entries that fit one name of the DOS path, at the first name on the way that

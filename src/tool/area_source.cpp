@@ -34,8 +34,8 @@ FidoconfigHost SystemHost(const std::string& topPath, const std::string& topText
         return ReadHostText(path, kLargestList, text, error);
     };
     // As the DOS build shows every full path: in upper case.
-    host.dosPathOf = [](const std::string& path) {
-        std::string dos = DosPathOfHost(path);
+    host.dosPathOf = [](const std::string& path, std::string& why) {
+        std::string dos = DosPathOfBase(path, why);
         return kUpperCaseFullPath ? UpperCaseText(dos) : dos;
     };
     host.environment = [](const std::string& name, std::string& value) {
@@ -75,6 +75,7 @@ ToolExit FindList(const std::string& from, AreaSource& source, std::string& host
     if (from[0] == '/' && SysPathStatus(from, status) == 0 && status.isRegular) {
         hostPath = from;
         source.dosPath = DosPathOfHost(from);
+        if (kUpperCaseFullPath) source.dosPath = UpperCaseText(source.dosPath);
         if (ToolExit code = NoTwins(source, source.dosPath)) return code;
         // A name the DOS view cannot reach again is read by its host path alone.
         if (!source.dosPath.empty() && HostPathOf(source.dosPath).empty()) source.dosPath.clear();

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "common/letters.h"
 #include "fixtures/writers.h"
 #include "foreign/emulator_drives.h"
@@ -215,6 +217,82 @@ TEST(DosBoxOracle, WhatAnImportWroteIsWhatDosBoxReads) {
     fixtures::WriteFile(fixtures::ConfigTgPath(root), fixtures::ConfigTgBytes(config));
     tooltree::ToolResult plan = tree.Tool({"plan", "all"});
     EXPECT_EQ(plan.code, kOs2Build ? 0 : 66) << plan.err;
+}
+
+// A fidoconfig names its bases by host paths; the tosser makes a base's files by adding
+// an extension to the whole name. Each base imported must be one DOSBox opens under the
+// path the record gives (directory, file name, the format's extension); one it cannot
+// open under one such path is not imported, with the reason. DOSBox numbers the aliases
+// of a long name's files one after the other, so such a base shows as several names.
+TEST(DosBoxOracle, AFidoconfigBaseIsImportedAsDosBoxOpensIt) {
+    if (kOs2Build) GTEST_SKIP() << "the OS/2 build keeps long names";
+    tooltree::Tree tree;
+    tree.Write();
+    const std::string root = tree.dir.path();
+    const std::string dir = root + "/fido/message-bases";
+    struct Base {
+        const char* tag;
+        const char* name;
+        const char* format;
+        std::vector<const char*> files;  // what the tosser has made of it so far
+        bool imported;
+    };
+    const Base bases[] = {
+        {"FN_NEWBIE", "fnnewbie", "Jam", {}, true},
+        {"RU_SQUISH", "rusqsh", "Squish", {"sqd", "sqi", "sql"}, true},
+        {"R24_GENERAL", "R24Gen", "Jam", {"jhr", "jdt", "jdx", "jlr"}, true},
+        {"FN_SYSOP_CHAT", "fidonet.sysop.chat", "Jam", {"jhr", "jdt", "jdx", "jlr"}, false},
+        {"FN_HISTORY", "fnhistory", "Squish", {"sqd", "sqi", "sql"}, false},
+        {"RU_LINUX", "ru.linux", "Jam", {}, false},
+        {"TWO_CASES", "twins", "Jam", {"jhr"}, false},
+    };
+    std::string config;
+    for (const Base& b : bases) {
+        for (const char* ext : b.files) WriteText(dir + "/" + b.name + "." + ext, std::string(b.tag) + " " + ext);
+        config += std::string("EchoArea ") + b.tag + " " + dir + "/" + b.name + " -b " + b.format + "\n";
+    }
+    WriteText(dir + "/TWINS.jhr", "the other twin");
+    WriteText(root + "/fido/config", config);
+
+    tooltree::ToolResult plan = tree.Tool({"plan", "all", "--json", "--from", root + "/fido/config"});
+    ASSERT_EQ(plan.code, 0) << plan.err;
+    const nlohmann::json j = nlohmann::json::parse(plan.out);
+    tooltree::ToolResult import = tree.Tool({"import", "all", "--yes", "--from", root + "/fido/config"});
+    ASSERT_EQ(import.code, 0) << import.err;
+    // The base the tosser has not begun yet gets its first file now, under its own name.
+    WriteText(dir + "/fnnewbie.jhr", "FN_NEWBIE jhr");
+
+    std::vector<std::string> lines;
+    std::map<std::string, std::string> opened;  // tag -> the DOS path DOSBox is asked for
+    for (const nlohmann::json& a : j["areas"]) {
+        if (a["outcome"] != "import") continue;
+        const std::string tag = a["tag"];
+        const std::string path = a["record"]["msgpath"].get<std::string>() + a["record"]["filename"].get<std::string>() +
+                                 (tag == "RU_SQUISH" ? ".SQD" : ".JHR");
+        opened[tag] = path;
+        lines.push_back("type " + path + " > o:\\" + std::to_string(opened.size()) + ".txt");
+    }
+    lines.push_back("dir c:\\fido\\messag~1 > o:\\dir.txt");
+    RunDosBoxLines(root + "/dosbox", root, lines);
+
+    std::set<std::string> longStems;
+    for (const std::string& name : ListedNames(Text(root + "/dosbox/out/DIR.TXT")))
+        if (name.starts_with("FIDONE~")) longStems.insert(name.substr(0, name.find('.')));
+    EXPECT_EQ(longStems.size(), 4u) << "DOSBox shows one base's four files under one name";
+
+    size_t k = 0;
+    for (const nlohmann::json& a : j["areas"]) {
+        const std::string tag = a["tag"];
+        const Base& b = *std::find_if(std::begin(bases), std::end(bases), [&](const Base& x) { return tag == x.tag; });
+        EXPECT_EQ(a["outcome"] == "import", b.imported) << a.dump();
+        if (!b.imported) {
+            EXPECT_NE(a["reason"].get<std::string>().find("its path " + dir + "/" + b.name), std::string::npos) << a.dump();
+            continue;
+        }
+        EXPECT_EQ(Text(root + "/dosbox/out/" + std::to_string(++k) + ".TXT"), tag + (tag == "RU_SQUISH" ? " sqd" : " jhr"))
+            << opened[tag];
+    }
+    EXPECT_EQ(k, 3u);
 }
 
 // Every form of mount line we know of, each on a letter of its own; each mounted

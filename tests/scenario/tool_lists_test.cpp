@@ -94,7 +94,8 @@ fixtures::ZorvaDefaults FixedAka(uint8_t importAreaTag) {
 }
 
 // The sample's areas whose paths DOS can open as written: a fidoconfig names host paths,
-// and a host name DOS cannot open reaches Telegard by the alias the emulator shows.
+// a host name DOS cannot open reaches Telegard by the alias the emulator shows, and the
+// tosser makes a base's files by adding an extension to the whole base name.
 fixtures::Bbs WithDosPathsOnly() {
     fixtures::Bbs bbs = fixtures::SampleBbs();
     std::vector<fixtures::FeArea> kept;
@@ -102,7 +103,8 @@ fixtures::Bbs WithDosPathsOnly() {
         bool dos = true;
         for (size_t at = 3; at < a.path.size();) {
             const size_t end = std::min(a.path.find('\\', at), a.path.size());
-            dos = dos && IsDosName(a.path.substr(at, end - at));
+            const std::string name = a.path.substr(at, end - at);
+            dos = dos && IsDosName(name) && (end < a.path.size() || name.find('.') == std::string::npos);
             at = end + 1;
         }
         if (dos) kept.push_back(a);

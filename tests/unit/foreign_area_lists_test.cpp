@@ -119,7 +119,7 @@ struct FakeSystem {
             text = f->second;
             return true;
         };
-        host.dosPathOf = [this](const std::string& path) {
+        host.dosPathOf = [this](const std::string& path, std::string&) {
             char drive = 0;
             std::vector<std::string> rest;
             if (!DriveOfHostNames(drives, HostNames(path), drive, rest)) return std::string();
