@@ -22,8 +22,8 @@ namespace {
 // A list larger than this is no area list of a BBS.
 constexpr size_t kLargestList = size_t(64) << 20;
 
-// The system as the fidoconfig reader sees it. The file given by --from is already read
-// (through the drive map when it lies under a drive); the files it includes are read here.
+// The system as the fidoconfig reader sees it. The file given by --from is already read;
+// the files it includes are read here.
 FidoconfigHost SystemHost(const std::string& topPath, const std::string& topText) {
     FidoconfigHost host;
     host.readFile = [topPath, topText](const std::string& path, std::string& text, std::string& error) {
@@ -88,22 +88,17 @@ ToolExit FindList(const std::string& from, AreaSource& source, std::string& host
                      "--from " + from + " not found, as a DOS path (" + NotFoundDetail(from) + ") or as a host path");
 }
 
-// The list's text: through the drive map when it has a DOS path, so that a failure is a
-// file operation's like any other; else by its host path.
+// The list's text, read from its host file: a list is only read, so one without write
+// permission is read as any other.
 ToolExit ReadListText(AreaSource& source, const std::string& hostPath, std::string& text) {
     HostStatus status{};
     if (SysPathStatus(hostPath, status) == 0 && status.size > kLargestList)
         return ListFails(source, kExitDataError,
                          source.name + " is " + std::to_string(status.size) + " bytes, larger than an area list (" +
                              std::to_string(kLargestList) + " bytes at most)");
-    if (!source.dosPath.empty()) {
-        const std::vector<uint8_t> bytes = ReadWholeFile(source.dosPath);
-        text.assign(bytes.begin(), bytes.end());
-        return kExitOk;
-    }
     std::string error;
     if (!ReadHostText(hostPath, kLargestList, text, error))
-        return ListFails(source, kExitIoError, "cannot read " + hostPath + ": " + error);
+        return ListFails(source, kExitIoError, "cannot read " + source.name + ": " + error);
     return kExitOk;
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <nlohmann/json.hpp>
 
 #include "fixtures/area_lists.h"
@@ -178,6 +180,9 @@ TEST(ToolLists, SaysWhatItReadsAndRefusesWhatDoesNotFit) {
     t.Write();
     fixtures::WriteText(t.dir / "FE/AREAS.BBS", fixtures::AreasBbsText(t.bbs.fastecho));
     fixtures::WriteText(t.dir / "FE/ECHO.NA", fixtures::NaListText(t.bbs.fastecho));
+    // A list is only read: one without write permission is read as any other.
+    fixtures::WriteText(t.dir / "FE/RO.BBS", fixtures::AreasBbsText(t.bbs.fastecho));
+    ASSERT_EQ(chmod((t.dir / "FE/RO.BBS").c_str(), 0444), 0);
     fixtures::WriteText(t.dir / "FE/broken.cfg", "EchoArea GOOD " + t.dir.path() + "/FE/MSGS/GOOD -b Jam -g A\n"
                                                   "include /nowhere/areas\n");
     struct Case {
@@ -189,6 +194,7 @@ TEST(ToolLists, SaysWhatItReadsAndRefusesWhatDoesNotFit) {
         {{"plan", "all", "--from", "C:\\FE\\AREAS.BBS"}, 0,
          "reading C:\\FE\\AREAS.BBS (" + t.dir.path() + "/FE/AREAS.BBS) as areas-bbs (line 3 begins with a message base path)"},
         {{"plan", "A", "--from", "C:\\FE\\AREAS.BBS"}, 64, "has no groups: give all, or --tag PATTERN"},
+        {{"plan", "all", "--from", "C:\\FE\\RO.BBS"}, 0, "reading C:\\FE\\RO.BBS"},
         // Each --tag takes one pattern: the word after it is GROUP again.
         {{"plan", "--tag", "FN_*", "A", "--from", "C:\\FE\\AREAS.BBS"}, 64, "has no groups"},
         {{"plan", "--tag", "FN_*", "--from", t.dir.path() + "/FE/AREAS.BBS", "--from-format", "areas-bbs"}, 0, ""},
