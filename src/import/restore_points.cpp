@@ -186,15 +186,36 @@ void KeepOnly(const configrec& config, int32_t count) {
     for (size_t k = 0; k + size_t(count) < numbers.size(); ++k) EraseGeneration(config, numbers[k]);
 }
 
-// Keeps the pair of files as the next generation, its note written last; then the oldest
-// beyond the count kept go.
+// A generation's file made from source: a copy, or, for a backup, a second name of the
+// backup itself. A backup is never written in place, only replaced whole (or erased), so
+// the generation keeps its bytes when the next backup takes its name, and none is copied.
+// Where the file system gives no second names, a copy.
+void KeepFile(const std::string& target, const std::string& source, bool secondName) {
+    if (secondName) {
+        // A generation's file without a note is what a run cut off before the note left.
+        if (IsExistingFile(target)) EraseFile(target);
+        if (TryLinkFile(source, target) == 0) {
+            // The backup was flushed as it was made; one more wait costs nothing then.
+            DosFile f;
+            OpenFile(f, target, 1);
+            FlushData(f);
+            CloseFile(f);
+            return;
+        }
+    }
+    ReplaceWithCopyOf(target, source);
+}
+
+// Keeps the pair of files as the next generation (of the backups: secondNames), its note
+// written last, which also puts the names on the disk; then the oldest beyond the count
+// kept go.
 int32_t KeepGeneration(const configrec& config, const std::string& mareasFile, const std::string& mscanFile, const PointNote& note,
-                       bool keepOnlyNewest) {
+                       bool secondNames, bool keepOnlyNewest) {
     const std::vector<int32_t> numbers = Generations(config);
     const int32_t number = numbers.empty() ? 1 : numbers.back() + 1;
     MakeDirectory(RestoreFolder(config));
-    ReplaceWithCopyOf(GenerationName(config, number, "MAR"), mareasFile);
-    ReplaceWithCopyOf(GenerationName(config, number, "MSC"), mscanFile);
+    KeepFile(GenerationName(config, number, "MAR"), mareasFile, secondNames);
+    KeepFile(GenerationName(config, number, "MSC"), mscanFile, secondNames);
     WriteNote(config, GenerationName(config, number, "INF"), note);
     if (keepOnlyNewest) KeepOnly(config, KeptGenerations(config));
     return number;
@@ -320,7 +341,7 @@ void KeepRestorePoint(const configrec& config, const std::string& program) {
             note = NoteOf("unknown", mareasBackup, mscanBackup);
             note.madeBy = "unknown";
         }
-        KeepGeneration(config, mareasBackup, mscanBackup, note, true);
+        KeepGeneration(config, mareasBackup, mscanBackup, note, true, true);
     }
 
     // The pair about to be made: what this run appends is noted as it ends.
@@ -356,7 +377,8 @@ int32_t KeepFilesAsGeneration(const configrec& config, const std::string& madeBy
     const std::string mareas = DataFileName(config, "MAREAS.DAT"), mscan = DataFileName(config, "MSCAN.DAT");
     PointNote note = NoteOf(madeBy, mareas, mscan);
     // None is let go here: the one undo restores from may be the oldest.
-    return KeepGeneration(config, mareas, mscan, note, false);
+    // MAREAS.DAT and MSCAN.DAT are written in place: the generation is a copy.
+    return KeepGeneration(config, mareas, mscan, note, false, false);
 }
 
 int32_t KeptGenerations(const configrec& config) {

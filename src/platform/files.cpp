@@ -683,6 +683,15 @@ int ProbeFile(const std::string& dosPath) {
     return kAccessDenied;
 }
 
+int TryLinkFile(const std::string& sourceDosPath, const std::string& dosPath) {
+    TraceUnguarded();
+    std::string from, to;
+    if (int error = Resolve(sourceDosPath, from)) return error;
+    if (int error = Resolve(dosPath, to)) return error;
+    if (int r = SysLink(from, to)) return DosErrorOfHost(-r, HostAccess::kWriting);
+    return 0;
+}
+
 bool IsExistingFile(const std::string& dosPath) {
     std::string hostPath;
     HostStatus status;

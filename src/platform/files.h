@@ -129,6 +129,13 @@ void EraseFile(const std::string& dosPath, Site site = Site::current());
 // Moves a file to a new name in the same directory, replacing an existing file (not a
 // read-only one: error 5) in one step; the new name is on disk when it returns.
 void RenameFile(const std::string& fromDosPath, const std::string& toDosPath, Site site = Site::current());
+// Gives the existing file source the new name dosPath as well (a hard link), where the
+// host's file system can: no byte is copied, and the names are one file until one of
+// them is replaced or erased. dosPath must not exist; its directory's entry reaches the
+// disk with the next name put there (RenameFile, InstallReplacement). Unguarded: 0, or
+// the DOS error when the host gives no second name (a file system without them, another
+// device, no room); the caller then copies the file instead.
+int TryLinkFile(const std::string& sourceDosPath, const std::string& dosPath);
 // True when the path names an existing file (not a directory).
 bool IsExistingFile(const std::string& dosPath);
 // What opening the path would meet, found without opening it: 0 for a regular file;

@@ -251,6 +251,11 @@ int SysRename(const std::string& from, const std::string& to) {
     return rename(from.c_str(), to.c_str()) == 0 ? 0 : -errno;
 }
 
+int SysLink(const std::string& from, const std::string& to) {
+    TracePath("create", to);
+    return link(from.c_str(), to.c_str()) == 0 ? 0 : -errno;
+}
+
 int SysMakeDirectory(const std::string& path) { return mkdir(path.c_str(), 0777) == 0 ? 0 : -errno; }
 
 int SysSyncDirectory(const std::string& path) {

@@ -61,6 +61,8 @@ int SysUnlink(const std::string& path);
 // probe that is let go at once. 0, -EWOULDBLOCK when another holds it, or -errno.
 int SysLock(int fd, bool exclusive);
 int SysRename(const std::string& from, const std::string& to);
+// A second name for a file (a hard link); the new name must not exist.
+int SysLink(const std::string& from, const std::string& to);
 // Makes a directory (the umask decides its permission bits).
 int SysMakeDirectory(const std::string& path);
 // Writes a directory's entries through to the disk (a new or renamed name in it).
