@@ -45,14 +45,11 @@ size_t Columns(const std::string& utf8) {
 // The text cut to `width` columns, its last one the mark "…" when anything is cut.
 std::string CutTo(const std::string& utf8, size_t width) {
     if (Columns(utf8) <= width) return utf8;
-    std::string cut;
-    size_t n = 0;
-    for (size_t i = 0; i < utf8.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        if ((c & 0xC0) != 0x80 && ++n == width) break;
-        cut += char(c);
-    }
-    return cut + "\u2026";
+    // The byte where column `width` begins: everything before it is kept, then the mark.
+    size_t n = 0, end = 0;
+    for (; end < utf8.size(); ++end)
+        if ((static_cast<unsigned char>(utf8[end]) & 0xC0) != 0x80 && ++n == width) break;
+    return utf8.substr(0, end) + "\u2026";
 }
 
 // FASTECHO.CFG's format code with its name, as ever; another list's format by name,
