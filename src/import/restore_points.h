@@ -12,7 +12,9 @@
 //   KEEP.TXT                    how many generations are kept (5 when it is missing)
 // Numbers grow by one and are never reused while a generation holds them; the backups
 // are shown under the number they will get when they are kept. Every file is written
-// under a temporary name, flushed and renamed into place, never through a link.
+// under a temporary name, flushed and renamed into place, never through a link; the
+// .MAR and .MSC of the backups are second names (hard links) of MAREAS.BAK and
+// MSCAN.BAK where the file system has them, as a backup is only ever replaced whole.
 //
 // A note is text lines, each ended by CR LF:
 //   zorva-tool 1.02 DOS 2026-12-24 19:40:00 process 4711
