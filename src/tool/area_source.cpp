@@ -84,8 +84,9 @@ ToolExit FindList(const std::string& from, AreaSource& source, std::string& host
     // There, but no file to read (a directory, no access): a failed open names it.
     const int error = ProbeFile(from);
     if (error != kFileNotFound && error != kPathNotFound) IoErrorReport(error, Site::current());
-    return ListFails(source, kExitNoInput,
-                     "--from " + from + " not found, as a DOS path (" + NotFoundDetail(from) + ") or as a host path");
+    // A path from the host's root is the host's; any other is read as DOS reads it.
+    const std::string detail = from[0] == '/' ? "host path " + from : NotFoundDetail(from);
+    return ListFails(source, kExitNoInput, "--from " + from + " not found (" + detail + ")");
 }
 
 // The list's text, read from its host file: a list is only read, so one without write
