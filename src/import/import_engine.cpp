@@ -30,7 +30,10 @@ void AppendRecord(DosFile& mareas, MAreaBlock& block, const AreaDecision& d) {
 }
 
 void WriteAndShow(DosFile& mareas, MAreaBlock& block, RunObserver& observer, bool write) {
-    if (write) WriteGathered(mareas, block);
+    if (write) {
+        WriteGathered(mareas, block);
+        StartFlush(mareas);  // on its way to the disk while the walk goes on
+    }
     observer.ShowAreas();
 }
 
@@ -233,7 +236,12 @@ bool WalkAreas(BbsSettings& settings, ImportRun& run, RunObserver& observer, boo
             WriteAndShow(mareas, block, observer, write);
     }
     WriteAndShow(mareas, block, observer, write);
-    if (write) CloseFile(mareas);
+    if (write) {
+        // On the disk before the run's marker can go: a power cut after the marker went
+        // must not leave a MAREAS.DAT short of what the screen and MSCAN.DAT tell.
+        FlushData(mareas);
+        CloseFile(mareas);
+    }
     return limit;
 }
 

@@ -629,7 +629,7 @@ void FlushFile(DosFile& f, Site site) {
 void FlushData(DosFile& f, Site site) {
     Begin("write through to the disk", f.dosPath, f.hostPath, site, Screen::kFlush);
     RequireOpen(f, site);
-    int r = SysSync(f.fd);
+    int r = SysSyncData(f.fd);
     if (r != 0 && r != -EINVAL) Fail(r, HostAccess::kWriting, site);
 }
 

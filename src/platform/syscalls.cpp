@@ -179,13 +179,17 @@ void SysStartWriteBack(int fd, uint64_t offset, uint64_t count) {
     sync_file_range(fd, off64_t(offset), off64_t(count), SYNC_FILE_RANGE_WRITE);
 }
 
-int SysSync(int fd) {
+static int SyncRetried(int (*sync)(int), int fd) {
     TraceFd("sync", fd);
     for (;;) {
-        if (fsync(fd) == 0) return 0;
+        if (sync(fd) == 0) return 0;
         if (errno != EINTR) return -errno;
     }
 }
+
+int SysSync(int fd) { return SyncRetried(fsync, fd); }
+
+int SysSyncData(int fd) { return SyncRetried(fdatasync, fd); }
 
 int64_t SysWritePlace(int fd) {
     struct stat st {};

@@ -46,6 +46,9 @@ int SysTruncate(int fd, uint64_t size);
 // -errno. A signal that interrupts it is retried unless it set *stop, then -EINTR.
 int64_t SysReadSome(int fd, void* buffer, size_t count, const volatile int* stop);
 int SysSync(int fd);
+// The same for the file's data and what reading it back needs (its size), not the rest
+// of its metadata (its times): less for the disk to do.
+int SysSyncData(int fd);
 // Starts writing a file's changed data in [offset, offset + count) to the disk and
 // returns without waiting; SysSync still waits for it and tells how it went.
 void SysStartWriteBack(int fd, uint64_t offset, uint64_t count);

@@ -178,6 +178,23 @@ std::vector<std::string> BrokenPromises(faults::Tree& tree, Journey journey,
     return broken;
 }
 
+// A run's marker goes only once what it wrote is on the disk: each write of MAREAS.DAT
+// and MSCAN.DAT is written through before ZORVA.RUN is erased, or a power cut then could
+// leave changed files that no marker tells of. Empty when so.
+std::string MarkerGoesBeforeTheDisk(const std::vector<TracedOperation>& operations) {
+    std::map<std::string, bool> unsynced;  // a file written since its last write-through
+    for (const TracedOperation& op : operations) {
+        for (const TracedCall& c : op.calls) {
+            if (c.kind == "write") unsynced[c.path] = true;
+            if (c.kind == "sync") unsynced[c.path] = false;
+            if (c.kind != "unlink" || c.path != "/TG/DATA/ZORVA.RUN") continue;
+            for (const char* file : {"/TG/DATA/MAREAS.DAT", "/TG/DATA/MSCAN.DAT"})
+                if (unsynced[file]) return std::string("ZORVA.RUN erased before ") + file + " was written through to the disk";
+        }
+    }
+    return "";
+}
+
 // One run of a journey and what became of it.
 struct Outcome {
     bool injected = false;                    // the report came: the fault struck
@@ -209,9 +226,12 @@ Outcome RunJourney(Journey journey, int n, int error, const std::vector<TracedOp
     outcome.broken = BrokenPromises(tree, journey, original, *s, end, outcome.injected ? error : 0,
                                     struck ? &outcome.operations[size_t(n - 1)] : nullptr,
                                     struck ? CleanTwin(outcome.operations, size_t(n), clean) : nullptr);
-    if (n == 0 && (journey == Journey::kImport || journey == Journey::kToolImport) &&
-        tree.Now("MAREAS.DAT") == tree.before.at("MAREAS.DAT"))
-        outcome.broken.push_back("a whole import run appended nothing");
+    if (n == 0 && (journey == Journey::kImport || journey == Journey::kToolImport)) {
+        if (tree.Now("MAREAS.DAT") == tree.before.at("MAREAS.DAT"))
+            outcome.broken.push_back("a whole import run appended nothing");
+        if (std::string late = MarkerGoesBeforeTheDisk(outcome.operations); !late.empty())
+            outcome.broken.push_back(late);
+    }
     if (!outcome.broken.empty()) outcome.broken.push_back("screen at the end:\n" + s->Dump());
     return outcome;
 }
