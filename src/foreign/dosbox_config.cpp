@@ -23,7 +23,7 @@ void DosBoxMount(Run& run, const std::vector<std::string>& words, const std::str
     std::string type = "dir", unmount;
     bool unmounting = false, relativeToConfig = false, nextFree = false;
     for (size_t k = 1; k < words.size(); ++k) {
-        const std::string option = Lower(words[k]);
+        const std::string option = LowerCaseText(words[k]);
         if (option.empty() || option[0] != '-') {
             positional.push_back(words[k]);
         } else if (IsOneOf(option, {"-t", "-size", "-freesize", "-label", "-usecd", "-o", "-u"})) {
@@ -32,7 +32,7 @@ void DosBoxMount(Run& run, const std::vector<std::string>& words, const std::str
                 return;
             }
             const std::string& value = words[++k];
-            if (option == "-t") type = Lower(value);
+            if (option == "-t") type = LowerCaseText(value);
             if (option == "-u") {
                 unmounting = true;
                 unmount = value;
@@ -128,7 +128,7 @@ void DosBoxMount(Run& run, const std::vector<std::string>& words, const std::str
 
 void DosBoxImageMount(Run& run, const std::vector<std::string>& words) {
     for (size_t k = 1; k < words.size(); ++k) {
-        const std::string option = Lower(words[k]);
+        const std::string option = LowerCaseText(words[k]);
         if (!option.empty() && option[0] == '-') {
             bool takesValue = IsOneOf(option, {"-t", "-fs", "-size", "-ide", "-o", "-label", "-chs", "-u"});
             if (option == "-u" && k + 1 < words.size()) {
@@ -167,14 +167,14 @@ bool RunDosBoxLine(Run& run, const AutoexecLine& line, const std::string& lastCo
         }
         return true;
     }
-    if (Lower(words[0]) == "exit") return false;
+    if (LowerCaseText(words[0]) == "exit") return false;
     // DOSBox 0.74 ends a command's name at a tab but splits its arguments at blanks
     // only: "mount<TAB>t<TAB>/dir" is mount with the one word "t<TAB>/dir", which shows
     // the usage and mounts nothing.
     if (mounts && run.emulator == Emulator::kDosBox) {
         std::string arguments = WithoutRedirection(std::string_view(text).substr(start));
         size_t end = std::min(arguments.find_first_of(" \t"), arguments.size());
-        if (Trim(std::string_view(arguments).substr(end)).find('\t') != std::string::npos) {
+        if (TrimBlanks(std::string_view(arguments).substr(end)).find('\t') != std::string::npos) {
             run.Note(command + " separates its words with tabs, which DOSBox takes as part of a word; not mapped");
             return true;
         }
@@ -192,7 +192,7 @@ bool RunDosBoxLine(Run& run, const AutoexecLine& line, const std::string& lastCo
         return true;
     }
     if (HoldsVariable(text)) {
-        run.Note(command + " with a variable (\"" + Trim(text) + "\"): its value is not known here; not mapped");
+        run.Note(command + " with a variable (\"" + std::string(TrimBlanks(text)) + "\"): its value is not known here; not mapped");
         char letter = 0;
         if (words.size() > 1 && ParseLetter(words[1], false, letter) && letter != 'Z' &&
             run.At(letter).state == Letter::kFree) {
@@ -208,7 +208,7 @@ bool RunDosBoxLine(Run& run, const AutoexecLine& line, const std::string& lastCo
     return true;
 }
 
-bool IsFalse(const std::string& value) { return IsOneOf(Lower(value), {"false", "off", "0", "no", "disabled"}); }
+bool IsFalse(const std::string& value) { return IsOneOf(LowerCaseText(value), {"false", "off", "0", "no", "disabled"}); }
 
 
 }  // namespace
@@ -223,14 +223,14 @@ void ReadDosBox(Run& run, const std::vector<std::string>& files) {
         bool hasAutoexec = false;
         std::vector<AutoexecLine> own;
         for (size_t n = 0; n < lines.size(); ++n) {
-            std::string t = Trim(lines[n]);
+            std::string t(TrimBlanks(lines[n]));
             if (t.empty()) continue;
             if (run.emulator == Emulator::kDosBoxX && StartsWith(t, "#DOSBOX-X:")) continue;  // a setting
             if (t[0] == '#' || (t[0] == '%' && run.emulator != Emulator::kDosBoxX)) continue;
             if (t[0] == '[') {
                 size_t close = t.find(']');
                 if (close == std::string::npos) continue;
-                section = Lower(t.substr(1, close - 1));
+                section = LowerCaseText(t.substr(1, close - 1));
                 if (section == "autoexec") hasAutoexec = true;
                 continue;
             }
@@ -239,9 +239,9 @@ void ReadDosBox(Run& run, const std::vector<std::string>& files) {
             } else if (section == "dosbox") {
                 size_t equals = t.find('=');
                 if (equals == std::string::npos) continue;
-                std::string key = Lower(Trim(std::string_view(t).substr(0, equals)));
-                std::string value = Trim(std::string_view(t).substr(equals + 1));
-                if (key == "autoexec_section") overwrite = Lower(value) == "overwrite";
+                std::string key = LowerCaseText(std::string(TrimBlanks(std::string_view(t).substr(0, equals))));
+                std::string value(TrimBlanks(std::string_view(t).substr(equals + 1)));
+                if (key == "autoexec_section") overwrite = LowerCaseText(value) == "overwrite";
                 if (key == "automount") automount = !IsFalse(value);
             }
         }

@@ -100,7 +100,7 @@ void HdimageEntry(Run& run, std::string entry, char& letter) {
 
 // A host path as lredir takes it: "/path", "~/path", "linux\fs\path", "\\linux\fs\path".
 bool LredirHostPath(std::string written, std::string& path) {
-    std::string lower = Lower(written);
+    std::string lower = LowerCaseText(written);
     for (const char* prefix : {"\\\\linux\\fs", "linux\\fs"}) {
         if (StartsWith(lower, prefix)) {
             std::string rest = written.substr(std::string_view(prefix).size());
@@ -183,13 +183,13 @@ void RunDosFile(Run& run, const std::string& file, bool configSys) {
     if (!ReadConfigLines(run, file, lines)) return;
     for (size_t n = 0; n < lines.size(); ++n) {
         run.line = int(n + 1);
-        std::string t = Trim(lines[n]);
+        std::string t(TrimBlanks(lines[n]));
         if (configSys) {
             size_t equals = t.find('=');
             if (equals == std::string::npos) continue;
-            std::string key = Lower(Trim(std::string_view(t).substr(0, equals)));
+            std::string key = LowerCaseText(std::string(TrimBlanks(std::string_view(t).substr(0, equals))));
             if (key != "install" && key != "installhigh") continue;
-            t = Trim(std::string_view(t).substr(equals + 1));
+            t = std::string(TrimBlanks(std::string_view(t).substr(equals + 1)));
         }
         while (!t.empty() && (t[0] == '@' || IsBlank(t[0]))) t.erase(0, 1);
         if (t.empty() || t[0] == ':') continue;
@@ -229,7 +229,7 @@ void ReadDosemu(Run& run, const std::vector<std::string>& files) {
             std::string name, value;
             if (!ParseDosemuSetting(lines[n], name, value)) continue;
             if (name == "_hdimage") hdimage = {true, value, file, int(n + 1)};
-            if (name == "_hostfs_drives" && !Trim(value).empty()) {
+            if (name == "_hostfs_drives" && !TrimBlanks(value).empty()) {
                 run.Note("$_hostfs_drives adds drives whose letters are not known here; not mapped");
             }
             if (name == "_lredir_paths") {

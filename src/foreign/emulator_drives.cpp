@@ -16,17 +16,17 @@ const char* EmulatorName(Emulator emulator) {
 }
 
 bool ConfigurationKind(const std::string& path, Emulator& kind) {
-    std::string text;
-    if (!ReadText(path, text)) return false;
-    std::string name = Lower(path.substr(path.rfind('/') + 1));
+    std::string text, error;
+    if (!ReadConfiguration(path, text, error)) return false;
+    std::string name = LowerCaseText(path.substr(path.rfind('/') + 1));
     bool dosemu = false, dosbox = false, dosboxX = false, staging = false;
-    for (const std::string& raw : SplitLines(text)) {
-        std::string t = Trim(raw);
+    for (const ListLine& line : ListLines(text)) {
+        const std::string t(line.text);
         std::string name2, value;
         if (ParseDosemuSetting(t, name2, value) && StartsWith(name2, "_")) dosemu = true;
         if (StartsWith(t, "[") && Contains(t, "]")) dosbox = true;
-        if (StartsWith(t, "#DOSBOX-X:") || (StartsWith(t, "#") && Contains(Lower(t), "dosbox-x"))) dosboxX = true;
-        if (StartsWith(t, "#") && (Contains(Lower(t), "dosbox staging") || Contains(Lower(t), "dosbox-staging"))) {
+        if (StartsWith(t, "#DOSBOX-X:") || (StartsWith(t, "#") && Contains(LowerCaseText(t), "dosbox-x"))) dosboxX = true;
+        if (StartsWith(t, "#") && (Contains(LowerCaseText(t), "dosbox staging") || Contains(LowerCaseText(t), "dosbox-staging"))) {
             staging = true;
         }
     }

@@ -2,32 +2,16 @@
 // files, and the table of drive letters a run of the configuration fills.
 #include "foreign/emulator_reading.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <cctype>
 
 #include "platform/dos_path.h"
+#include "platform/host_text.h"
 #include "platform/syscalls.h"
 
 namespace emulator_reading {
 
 // ---- text --------------------------------------------------------------------------
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-std::string Lower(std::string text) {
-    for (char& c : text) c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-    return text;
-}
-
-std::string Trim(std::string_view text) {
-    size_t start = 0;
-    while (start < text.size() && IsBlank(text[start])) ++start;
-    size_t end = text.size();
-    while (end > start && IsBlank(text[end - 1])) --end;
-    return std::string(text.substr(start, end - start));
-}
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
@@ -39,26 +23,12 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
 
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
 // A variable the emulator's shell would put in: its value is not ours to know.
 bool HoldsVariable(std::string_view text) { return Contains(text, "%") || Contains(text, "${"); }
 
 // "Z:\MOUNT.COM" -> "mount": the command a word runs.
 std::string CommandName(std::string_view word) {
-    std::string name = Lower(std::string(word));
+    std::string name = LowerCaseText(std::string(word));
     size_t cut = name.find_last_of("\\/:");
     if (cut != std::string::npos) name.erase(0, cut + 1);
     for (const char* extension : {".com", ".exe", ".bat"}) {
@@ -80,27 +50,11 @@ bool ParseLetter(std::string_view word, bool colonRequired, char& letter) {
 
 // ---- host files ----------------------------------------------------------------------
 
-bool ReadText(const std::string& path, std::string& text) {
-    text.clear();
-    HostStatus status{};
-    if (SysPathStatus(path, status) != 0 || !status.isRegular) return false;
-    int fd = SysOpen(path, O_RDONLY);
-    if (fd < 0) return false;
-    char buffer[8192];
-    bool ok = true;
-    for (;;) {
-        int64_t got = SysRead(fd, buffer, sizeof buffer);
-        if (got < 0 || text.size() > kLargestConfiguration) {
-            ok = false;
-            break;
-        }
-        text.append(buffer, size_t(got));
-        if (size_t(got) < sizeof buffer) break;
-    }
-    SysClose(fd);
+bool ReadConfiguration(const std::string& path, std::string& text, std::string& error) {
+    if (!ReadHostText(path, kLargestConfiguration, text, error)) return false;
     // Editors on other systems may begin a UTF-8 file with its byte order mark.
-    if (ok && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-    return ok;
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    return true;
 }
 
 
@@ -217,33 +171,34 @@ bool IsOneOf(const std::string& word, std::initializer_list<const char*> list) {
 // The lines of one configuration file, noted as read (and as the file of what follows);
 // false, with a note, when it cannot be read.
 bool ReadConfigLines(Run& run, const std::string& file, std::vector<std::string>& lines) {
-    std::string text;
-    if (!ReadText(file, text)) {
-        run.map.notes.push_back({file, 0, "cannot be read"});
+    std::string text, error;
+    if (!ReadConfiguration(file, text, error)) {
+        run.map.notes.push_back({file, 0, "cannot be read: " + error});
         return false;
     }
     run.map.filesRead.push_back(file);
     run.file = file;
-    lines = SplitLines(text);
+    lines.clear();
+    for (const ListLine& line : ListLines(text)) lines.emplace_back(line.text);
     return true;
 }
 
 // "$_name = "value"  # comment" -> name "_name", value "value".
 bool ParseDosemuSetting(const std::string& raw, std::string& name, std::string& value) {
-    std::string t = Trim(raw);
+    std::string t(TrimBlanks(raw));
     if (t.size() < 3 || t[0] != '$') return false;
     size_t k = 1;
     while (k < t.size() && (std::isalnum(static_cast<unsigned char>(t[k])) || t[k] == '_')) ++k;
     name = t.substr(1, k - 1);
     while (k < t.size() && IsBlank(t[k])) ++k;
     if (name.empty() || k == t.size() || t[k] != '=') return false;
-    std::string rest = Trim(std::string_view(t).substr(k + 1));
+    std::string rest(TrimBlanks(std::string_view(t).substr(k + 1)));
     if (!rest.empty() && (rest[0] == '"' || rest[0] == '\'')) {
         size_t close = rest.find(rest[0], 1);
         value = rest.substr(1, close == std::string::npos ? std::string::npos : close - 1);
     } else {
         size_t hash = rest.find('#');
-        value = Trim(std::string_view(rest).substr(0, hash));
+        value = std::string(TrimBlanks(std::string_view(rest).substr(0, hash)));
     }
     return true;
 }

@@ -1,6 +1,7 @@
 // What the emulators' configuration readers share (internal to src/foreign): line
-// text helpers, host file helpers, and the table of drive letters that running a
-// configuration fills, as the emulator fills its own.
+// text helpers beyond those of the area lists (list_text.h), host file helpers, and the
+// table of drive letters that running a configuration fills, as the emulator fills its
+// own.
 #pragma once
 
 #include <array>
@@ -9,17 +10,15 @@
 #include <string_view>
 #include <vector>
 
+#include "common/letters.h"
 #include "foreign/emulator_drives.h"
+#include "foreign/list_text.h"
 
 namespace emulator_reading {
 
-bool IsBlank(char c);
-std::string Lower(std::string text);
-std::string Trim(std::string_view text);
 bool StartsWith(std::string_view text, std::string_view prefix);
 bool EndsWith(std::string_view text, std::string_view suffix);
 bool Contains(std::string_view text, std::string_view part);
-std::vector<std::string> SplitLines(const std::string& text);
 // A variable the emulator's shell would put in: its value is not ours to know.
 bool HoldsVariable(std::string_view text);
 // "Z:\MOUNT.COM" -> "mount": the command a word runs.
@@ -40,8 +39,9 @@ bool ParseDosemuSetting(const std::string& raw, std::string& name, std::string& 
 // this is not one.
 inline constexpr size_t kLargestConfiguration = size_t(64) << 20;
 // A configuration file's text, at most kLargestConfiguration bytes, a leading UTF-8 byte
-// order mark left out; false when it is not a readable file or is larger.
-bool ReadText(const std::string& path, std::string& text);
+// order mark left out; false with the reason in error when it is not a readable file or
+// is larger.
+bool ReadConfiguration(const std::string& path, std::string& text, std::string& error);
 enum class PathKind { kMissing, kDirectory, kOther };
 PathKind KindOfPath(const std::string& path);
 bool IsFile(const std::string& path);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/digest.h"
+#include "common/letters.h"
 #include "common/text_list.h"
 #include "foreign/telegard_config.h"
 #include "import/marea.h"
@@ -162,12 +163,7 @@ PointNote NoteOf(const std::string& madeBy, const std::string& mareasFile, const
 std::vector<int32_t> Generations(const configrec& config) {
     std::vector<int32_t> numbers;
     for (const std::string& name : FileNamesIn(RestoreFolder(config))) {
-        if (name.size() != 12 || name[8] != '.') continue;
-        std::string extension = name.substr(9);
-        for (char& c : extension) c = char(c >= 'a' && c <= 'z' ? c - 32 : c);
-        uint64_t number;
-        if (extension != "INF" || !ReadUnsigned(name.substr(0, 8), number) || number == 0) continue;
-        numbers.push_back(int32_t(number));
+        if (int32_t number = GenerationNumber(name, "INF")) numbers.push_back(number);
     }
     std::sort(numbers.begin(), numbers.end());
     return numbers;
@@ -246,6 +242,14 @@ bool Opens(const std::string& dosPath) {
 }
 
 }  // namespace
+
+int32_t GenerationNumber(const std::string& name, const char* extension) {
+    uint64_t number = 0;
+    if (name.size() != 12 || name[8] != '.' || UpperCaseText(name.substr(9)) != extension ||
+        !ReadUnsigned(name.substr(0, 8), number))
+        return 0;
+    return int32_t(number);
+}
 
 std::string RestoreFolder(const configrec& config) { return DataFileName(config, "RESTORE"); }
 

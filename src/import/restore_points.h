@@ -101,6 +101,9 @@ inline constexpr int32_t kMostKeptGenerations = 999;
 // of the file model, flushes them and renames them into place.
 void WriteCopyOf(const std::string& target, const std::string& model, const std::vector<uint8_t>& bytes);
 
+// The number of generation n's file "nnnnnnnn.EXT" of this extension (in any letter
+// case); 0 when the name is none.
+int32_t GenerationNumber(const std::string& name, const char* extension);
 // datapath + "RESTORE", the folder of the generations.
 std::string RestoreFolder(const configrec& config);
 // "MAREAS.BAK", "RESTORE\00000002.MAR": a file of a point as the texts and the journal

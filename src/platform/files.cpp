@@ -728,20 +728,6 @@ std::vector<std::string> FileNamesIn(const std::string& dosPath, Site site) {
     return names;
 }
 
-std::vector<uint8_t> ReadWholeFile(const std::string& dosPath, Site site) {
-    DosFile f;
-    OpenFile(f, dosPath, 1, site);
-    std::vector<uint8_t> bytes(FileSize(f, site));
-    for (size_t done = 0; done < bytes.size();) {
-        const uint32_t want = uint32_t(std::min<size_t>(bytes.size() - done, 1u << 20));
-        const uint32_t got = ReadBlock(f, bytes.data() + done, want, site);
-        if (got == 0) IoErrorReport(kDiskReadError, site);
-        done += got;
-    }
-    CloseFile(f, site);
-    return bytes;
-}
-
 std::string FullPath(const std::string& dosPath) {
     DosPath path = ParseDosPath(dosPath);
     Place place = PlaceOf(path, Drives());

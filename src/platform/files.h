@@ -148,8 +148,6 @@ int ProbeFile(const std::string& dosPath);
 void MakeDirectory(const std::string& dosPath, Site site = Site::current());
 // The names in the directory dosPath names, sorted; none when it does not exist.
 std::vector<std::string> FileNamesIn(const std::string& dosPath, Site site = Site::current());
-// The whole file as bytes (guarded operations).
-std::vector<uint8_t> ReadWholeFile(const std::string& dosPath, Site site = Site::current());
 
 // OpenFile, TryOpenFile, CreateFile and RenameFile for a file given by its host path
 // (names found in any letter case all the same), for the program's own files only.

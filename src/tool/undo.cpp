@@ -137,18 +137,14 @@ bool JournalSource(const configrec& config, RestorePoint& point) {
     if (blank == std::string::npos) return false;
     const std::string mscan = line.substr(0, blank), mareas = line.substr(blank + 1);
     auto generation = [](const std::string& name, const char* extension) {
-        if (name.size() != 20 || name.compare(0, 8, "RESTORE\\") != 0 || name[16] != '.' ||
-            name.compare(17, 3, extension) != 0)
-            return false;
-        for (size_t i = 8; i < 16; ++i)
-            if (name[i] < '0' || name[i] > '9') return false;
-        return true;
+        return name.compare(0, 8, "RESTORE\\") == 0 ? GenerationNumber(name.substr(8), extension) : 0;
     };
     point = RestorePoint{};
+    const int32_t number = generation(mscan, "MSC");
     if (mscan == "MSCAN.BAK" && mareas == "MAREAS.BAK") {
         point.backups = true;
-    } else if (generation(mscan, "MSC") && generation(mareas, "MAR") && mscan.compare(0, 16, mareas, 0, 16) == 0) {
-        point.number = std::stoi(mscan.substr(8, 8));
+    } else if (number != 0 && generation(mareas, "MAR") == number) {
+        point.number = number;
     } else {
         return false;
     }

@@ -210,6 +210,20 @@ TEST(DrivesFromDosBox, MountLinesOfAutoexec) {
          "C={R}/srv/bbs",
          {"cwd/dosbox-x.conf:4: D: \"{R}/img/disk.img\" is a file (an image), not a directory; not mapped",
           "cwd/dosbox-x.conf:5: D: is already taken by an image ({R}/cwd/dosbox-x.conf:4)"}},
+        {"a DOS editor's file: CR LF, a lone CR and a Ctrl-Z at the end end its lines as in the area lists",
+         Emulator::kDosBox,
+         {{"cwd/dosbox.conf", "[autoexec]\r\nmount c {R}/srv/bbs\rmount d {R}/srv/fido\r\n\x1a"}},
+         {"cwd/dosbox.conf"},
+         {"srv/bbs", "srv/fido"},
+         "C={R}/srv/bbs;D={R}/srv/fido",
+         {}},
+        {"a configuration that cannot be read says why",
+         Emulator::kDosBox,
+         {},
+         {"cwd/conf.d"},
+         {"cwd/conf.d"},
+         "",
+         {"cannot be read: not a regular file"}},
     };
     for (const Case& c : cases) Check(c);
 }
