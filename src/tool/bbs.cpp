@@ -40,6 +40,17 @@ ToolExit RefuseTwins(const std::vector<std::string>& dosPaths) {
     return kExitOk;
 }
 
+std::string ZorvaDatPath() {
+    if (toolOptions.defaultsFile.empty()) {
+        DefaultsFile beside;
+        LocateDefaults(beside);
+        return beside.name;
+    }
+    // --defaults is a path on this system, as for every command.
+    const std::string host = SysRealPath(toolOptions.defaultsFile);
+    return host.empty() ? toolOptions.defaultsFile : host;
+}
+
 ToolExit ReadTelegardSettings(BbsSettings& bbs) {
     std::string problem = DriveMapProblem();
     if (!problem.empty()) {
@@ -47,12 +58,7 @@ ToolExit ReadTelegardSettings(BbsSettings& bbs) {
         return kExitUsage;
     }
     DefaultsFile& zorvaDat = bbs.zorvaDat;
-    if (toolOptions.defaultsFile.empty()) {
-        LocateDefaults(zorvaDat);
-    } else {
-        zorvaDat.name = SysRealPath(toolOptions.defaultsFile);
-        if (zorvaDat.name.empty()) zorvaDat.name = toolOptions.defaultsFile;
-    }
+    zorvaDat.name = ZorvaDatPath();
     // ZORVA.DAT lives beside the program, which need not be under any drive.
     if (int error = TryOpenHostFile(zorvaDat.file, zorvaDat.name, kZorvaDatSize)) {
         // There but refused (no permission, read-only, not a regular file): say so.

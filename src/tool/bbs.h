@@ -24,6 +24,10 @@ ToolExit RefuseTwins(const std::vector<std::string>& dosPaths);
 // "stands for 2 host files, A and B; ..." of one file; empty when at most one fits it.
 std::string TwinsText(const std::string& dosPath);
 
+// The host path of the ZORVA.DAT the command reads: --defaults, else the one beside the
+// program.
+std::string ZorvaDatPath();
+
 // Reads ZORVA.DAT (beside the program, or --defaults) and CONFIG.TG into the settings:
 // all that a command needs that works on Telegard's files only. Returns kExitOk,
 // or the exit code after its message (a file missing).

@@ -391,16 +391,7 @@ int DumpMAreas(Source& f, Stream& out) {
 // the import finds them (ZORVA.DAT by its host path, CONFIG.TG through the drive map); 0 with a message and the exit
 // code in `code` when that cannot be done.
 int MScanRecSizeFromConfig(Json& from, int& code) {
-    // --defaults is a path on this system, as for every command.
-    std::string zorvaDat;
-    if (toolOptions.defaultsFile.empty()) {
-        DefaultsFile beside;
-        LocateDefaults(beside);
-        zorvaDat = beside.name;
-    } else {
-        std::string host = SysRealPath(toolOptions.defaultsFile);
-        zorvaDat = host.empty() ? toolOptions.defaultsFile : host;
-    }
+    const std::string zorvaDat = ZorvaDatPath();
     const std::string hint = "; give --mscanrecsize N, or --defaults FILE";
     DosFile f;
     // ZORVA.DAT lives beside the program, which need not be under any drive.
