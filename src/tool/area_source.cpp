@@ -10,6 +10,7 @@
 #include "foreign/fidoconfig.h"
 #include "foreign/list_text.h"
 #include "foreign/na_list.h"
+#include "import/run_marker.h"
 #include "platform/build_profile.h"
 #include "platform/files.h"
 #include "platform/host_text.h"
@@ -235,3 +236,12 @@ void TellSource(const AreaSource& source) {
     ToolMessage(text);
 }
 
+ToolExit TakeRunSource(const std::string& group, const AreaSourceOptions& options, BbsSettings& bbs,
+                       AreaSource& source, ImportRun& run) {
+    if (!SelectionGiven(group, options)) return kExitUsage;
+    if (ToolExit code = ReadAreaSource(options, bbs, source)) return code;
+    TellSource(source);
+    if (ToolExit code = RefuseTwins(RunFileNames(bbs.config))) return code;
+    if (!ChooseSourceAreas(group, options, source, bbs, run)) return kExitUsage;
+    return kExitOk;
+}

@@ -5,7 +5,6 @@
 
 #include "defaults/defaults_record.h"
 #include "import/import_engine.h"
-#include "import/run_marker.h"
 #include "tool/area_source.h"
 #include "tool/bbs.h"
 #include "tool/import_lines.h"
@@ -47,12 +46,8 @@ ToolExit RunImport(const ImportOptions& options) {
     }
     BbsSettings bbs;
     ImportRun run;
-    if (!SelectionGiven(options.group, options.source)) return kExitUsage;
     AreaSource source;
-    if (ToolExit code = ReadAreaSource(options.source, bbs, source)) return code;
-    TellSource(source);
-    if (ToolExit code = RefuseTwins(RunFileNames(bbs.config))) return code;
-    if (!ChooseSourceAreas(options.group, options.source, source, bbs, run)) return kExitUsage;
+    if (ToolExit code = TakeRunSource(options.group, options.source, bbs, source, run)) return code;
     // A line the list could not read may be an area: nothing is imported until it reads.
     if (!source.list.problems.empty()) {
         const size_t n = source.list.problems.size();

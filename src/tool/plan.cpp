@@ -5,7 +5,6 @@
 
 #include "common/cp437.h"
 #include "import/marea.h"
-#include "import/run_marker.h"
 #include "tool/area_source.h"
 #include "tool/commands.h"
 #include "tool/import_lines.h"
@@ -204,12 +203,8 @@ Json PlanJson(const Plan& plan) {
 ToolExit RunPlan(const PlanOptions& options) {
     BbsSettings bbs;
     ImportRun run;
-    if (!SelectionGiven(options.group, options.source)) return kExitUsage;
     AreaSource source;
-    if (ToolExit code = ReadAreaSource(options.source, bbs, source)) return code;
-    TellSource(source);
-    if (ToolExit code = RefuseTwins(RunFileNames(bbs.config))) return code;
-    if (!ChooseSourceAreas(options.group, options.source, source, bbs, run)) return kExitUsage;
+    if (ToolExit code = TakeRunSource(options.group, options.source, bbs, source, run)) return code;
     Plan plan;
     if (ToolExit code = MakePlan(bbs, run, plan)) return code;
     if (options.json) {
