@@ -46,6 +46,12 @@ int Cp437OfUnicode(char32_t c) {
 
 std::string Utf8OfCp437(std::string_view text) {
     std::string out;
-    for (char c : text) AppendUtf8(out, UnicodeOfCp437(uint8_t(c)));
+    out.reserve(text.size());
+    for (char c : text) {
+        const uint8_t code = uint8_t(c);
+        // Printable ASCII is itself in UTF-8.
+        if (code >= 32 && code < 127) out += c;
+        else AppendUtf8(out, UnicodeOfCp437(code));
+    }
     return out;
 }

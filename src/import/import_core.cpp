@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "common/letters.h"
 #include "common/wildcard.h"
@@ -17,13 +18,70 @@ int32_t AreaSlotsLeft(uint32_t mscanRecordSize, uint32_t areaCount) {
     return int32_t(limit - int64_t(areaCount));
 }
 
+BaseNameKey KeyOfBaseName(std::string_view fileName) {
+    BaseNameKey key;
+    key.length = uint8_t(std::min<size_t>(fileName.size(), 8));
+    for (size_t i = 0; i < key.length; ++i)
+        key.letters |= uint64_t(UpperLetter(static_cast<unsigned char>(fileName[i]))) << (8 * i);
+    return key;
+}
+
+namespace {
+
+size_t SlotOf(const BaseNameKey& key, size_t slotCount) {
+    // The letters and length spread over the whole word (Fibonacci hashing); the high
+    // bits pick the slot.
+    const uint64_t h = (key.letters + key.length) * 0x9E3779B97F4A7C15ull;
+    return size_t(h >> 32) & (slotCount - 1);
+}
+
+// The slot that holds the key, or the free one where it would go.
+size_t SlotFor(const BaseNameTable& table, const BaseNameKey& key) {
+    const size_t count = table.slots.size();
+    size_t at = SlotOf(key, count);
+    while (table.slots[at].owner >= 0 && !(table.slots[at].key == key)) at = (at + 1) & (count - 1);
+    return at;
+}
+
+void PlaceSlots(BaseNameTable& table, size_t slotCount) {
+    table.slots.assign(slotCount, {});
+    for (size_t k = 0; k < table.owners.size(); ++k) {
+        const NameOwner& o = table.owners[k];
+        const BaseNameKey key = KeyOfBaseName({reinterpret_cast<const char*>(o.fileName.text), size_t(o.fileName.length())});
+        table.slots[SlotFor(table, key)] = {key, int32_t(k)};
+    }
+}
+
+}  // namespace
+
+void ReserveBaseNames(BaseNameTable& table, size_t names) {
+    size_t slots = 64;
+    while (slots < names * 2) slots *= 2;
+    table.owners.reserve(names);
+    if (slots > table.slots.size()) PlaceSlots(table, slots);
+}
+
+const NameOwner* FindBaseName(const BaseNameTable& table, const BaseNameKey& key) {
+    if (table.slots.empty()) return nullptr;
+    const BaseNameTable::Slot& slot = table.slots[SlotFor(table, key)];
+    return slot.owner >= 0 ? &table.owners[size_t(slot.owner)] : nullptr;
+}
+
+void NoteBaseName(BaseNameTable& table, const BaseNameKey& key, NameOwner owner) {
+    if ((table.owners.size() + 1) * 2 > table.slots.size()) ReserveBaseNames(table, (table.owners.size() + 1) * 2);
+    BaseNameTable::Slot& slot = table.slots[SlotFor(table, key)];
+    if (slot.owner >= 0) return;
+    slot = {key, int32_t(table.owners.size())};
+    table.owners.push_back(std::move(owner));
+}
+
 void NoteExistingArea(ImportRun& run, int32_t index, const marearec& record) {
     int32_t qwk = record.qwkindex.gets();
     if (index == 0 || qwk > run.highQwkIndex) run.highQwkIndex = qwk;
-    // DOS file names know no case: "localnew" and "LOCALNEW" name one message base.
     // The first area of a name is the one a duplicate is reported against.
-    run.fileNames.try_emplace(UpperCaseText(record.filename.str()),
-                              NameOwner{index, record.filename.str(), "", record.msgpath.str(), record.name.str()});
+    const std::string_view fileName(reinterpret_cast<const char*>(record.filename.text),
+                                    size_t(record.filename.length()));
+    NoteBaseName(run.fileNames, KeyOfBaseName(fileName), NameOwner{index, record.filename, "", record.msgpath, record.name});
     run.builtOver = record;
     run.existingAreas = index + 1;
 }
@@ -65,11 +123,12 @@ namespace {
 // finds it as a duplicate instead of making a second base.
 void MakeBase(const ImportRun& run, SourceArea& area) {
     auto taken = [&](const std::string& upperName) {
-        auto owner = run.fileNames.find(upperName);
-        if (owner == run.fileNames.end()) return false;
-        const NameOwner& o = owner->second;
-        const bool earlierImport = o.tag.empty() && SameWord(o.msgpath, run.baseDirectory) &&
-                                   (o.name == area.tag.substr(0, 40) || o.name == area.description.substr(0, 40));
+        const NameOwner* owner = FindBaseName(run.fileNames, KeyOfBaseName(upperName));
+        if (owner == nullptr) return false;
+        const NameOwner& o = *owner;
+        const std::string name = o.name.str();
+        const bool earlierImport = o.tag.empty() && SameWord(o.msgpath.str(), run.baseDirectory) &&
+                                   (name == area.tag.substr(0, 40) || name == area.description.substr(0, 40));
         return !earlierImport;
     };
     area.dosPath = run.baseDirectory + BaseNameForTag(area.tag, taken);
@@ -78,11 +137,11 @@ void MakeBase(const ImportRun& run, SourceArea& area) {
 
 }  // namespace
 
-AreaDecision DecideArea(ImportRun& run, const SourceArea& source, const networkrec& network, int32_t created) {
+AreaDecision DecideArea(ImportRun& run, SourceArea source, const networkrec& network, int32_t created) {
     AreaDecision d;
     d.tag = source.tag;
-    d.area = source;
-    d.notTaken = NotTakenReason(run, source);
+    d.area = std::move(source);
+    d.notTaken = NotTakenReason(run, d.area);
     if (d.notTaken != NotTaken::kTaken) return d;
     if (run.remainingAreas <= 0) {
         d.outcome = AreaOutcome::kLimit;
@@ -92,10 +151,10 @@ AreaDecision DecideArea(ImportRun& run, const SourceArea& source, const networkr
     if (area.format == SourceFormat::kNone) MakeBase(run, area);
 
     AreaPathParts parts = SplitAreaPath(area.dosPath);
-    std::string key = UpperCaseText(parts.fileName);
-    if (auto owner = run.fileNames.find(key); owner != run.fileNames.end()) {
+    const BaseNameKey key = KeyOfBaseName(parts.fileName);
+    if (const NameOwner* owner = FindBaseName(run.fileNames, key)) {
         d.outcome = AreaOutcome::kDuplicate;
-        d.duplicateOf = owner->second;
+        d.duplicateOf = *owner;
         return d;
     }
     if (parts.directory.size() > kMaxMsgPath) {
@@ -110,8 +169,8 @@ AreaDecision DecideArea(ImportRun& run, const SourceArea& source, const networkr
     int aka = run.defaults.defaultAka == 21 ? MatchAkaFor(network, area.address) : run.defaults.defaultAka;
     BuildAreaRecord(run.builtOver, area, parts, run.defaults, aka, created, run.highQwkIndex);
     d.record = run.builtOver;
-    run.fileNames.emplace(key, NameOwner{d.index, parts.fileName, d.tag, run.builtOver.msgpath.str(),
-                                         run.builtOver.name.str()});
+    NoteBaseName(run.fileNames, key, NameOwner{d.index, run.builtOver.filename, d.tag, run.builtOver.msgpath,
+                                               run.builtOver.name});
     run.lastNewArea = d.index;
     run.remainingAreas -= 1;
     // A template shorter than the area number (files changed behind the run) holds no

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "defaults/defaults_record.h"
@@ -19,14 +19,43 @@ inline constexpr int32_t kMaxAreas = 32768;
 // areas that exist.
 int32_t AreaSlotsLeft(uint32_t mscanRecordSize, uint32_t areaCount);
 
+// A message base's file name as the run looks it up: DOS file names know no case, so
+// "localnew" and "LOCALNEW" name one base. A record holds at most 8 bytes of the name:
+// they are kept upper-cased in one number, with the length, so that the table of a
+// run's 32768 names costs no text of its own.
+struct BaseNameKey {
+    uint64_t letters = 0;
+    uint8_t length = 0;
+    bool operator==(const BaseNameKey&) const = default;
+};
+BaseNameKey KeyOfBaseName(std::string_view fileName);
+
 // The area that already uses a message base file name.
 struct NameOwner {
-    int32_t index = 0;     // record index in MAREAS.DAT (area number less 1)
-    std::string fileName;  // as that record holds it
-    std::string tag;       // the list's tag when appended by this import, else empty
-    std::string msgpath;   // the record's directory and name, to know an area made from
-    std::string name;      // a tag by an earlier import of the same list
+    int32_t index = 0;          // record index in MAREAS.DAT (area number less 1)
+    CountedString<8> fileName;  // as that record holds it
+    std::string tag;            // the list's tag when appended by this import, else empty
+    CountedString<40> msgpath;  // the record's directory and name, to know an area made
+    CountedString<40> name;     // from a tag by an earlier import of the same list
 };
+// The owners of a run's base names, by name: open addressing in a table of slots (a
+// power of two, at most half of them used), each the key and its owner's place in
+// `owners`, so that a look-up reads one slot where a linked table would chase three
+// pointers, 30,000 times a run.
+struct BaseNameTable {
+    struct Slot {
+        BaseNameKey key;
+        int32_t owner = -1;  // -1: free
+    };
+    std::vector<Slot> slots;
+    std::vector<NameOwner> owners;  // in the order they were noted
+};
+// Room for `names` names without growing.
+void ReserveBaseNames(BaseNameTable& table, size_t names);
+// The owner of the name, or null.
+const NameOwner* FindBaseName(const BaseNameTable& table, const BaseNameKey& key);
+// Notes the owner of a name; a name noted before keeps its first owner.
+void NoteBaseName(BaseNameTable& table, const BaseNameKey& key, NameOwner owner);
 
 // The values of one import run, owned by the run sequence and passed down.
 struct ImportRun {
@@ -51,7 +80,7 @@ struct ImportRun {
     int32_t existingAreas = 0;
     int32_t highQwkIndex = 0;
     marearec builtOver{};  // the file's last record, then each record appended
-    std::unordered_map<std::string, NameOwner> fileNames;  // upper-cased base name
+    BaseNameTable fileNames;  // by base name, letter case aside
 
     int32_t firstNewArea = 0;
     int32_t lastNewArea = -1;
@@ -102,7 +131,7 @@ NotTaken NotTakenReason(const ImportRun& run, const SourceArea& area);
 // record built over the last one with the next QWK number, its name noted, a slot used,
 // its scan bit in the template. The AKA comes from the address the area wants
 // (MatchAkaFor) when the defaults say "AKA matching". created is the record's time stamp.
-AreaDecision DecideArea(ImportRun& run, const SourceArea& area, const networkrec& network, int32_t created);
+AreaDecision DecideArea(ImportRun& run, SourceArea area, const networkrec& network, int32_t created);
 
 // The bits of the areas firstNewArea..lastNewArea that a scan record holds (at most
 // kMaxAreas), as a mask of mscanRecordSize bytes.

@@ -1,5 +1,6 @@
 #include "import/import_engine.h"
 
+#include <utility>
 #include <vector>
 
 #include "foreign/telegard_config.h"
@@ -225,7 +226,8 @@ bool WalkAreas(BbsSettings& settings, ImportRun& run, RunObserver& observer, boo
         }
         // The clock is read only for an area that may become a record.
         const bool taken = NotTakenReason(run, area) == NotTaken::kTaken;
-        AreaDecision d = DecideArea(run, area, settings.network, taken ? SecondsSince1970(ReadClock()) : 0);
+        const int32_t created = taken ? SecondsSince1970(ReadClock()) : 0;
+        AreaDecision d = DecideArea(run, std::move(area), settings.network, created);
         observer.AreaDecided(d, read, total);
         if (d.outcome == AreaOutcome::kLimit) {
             limit = true;

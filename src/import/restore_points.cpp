@@ -302,7 +302,7 @@ void WriteCopyOf(const std::string& target, const std::string& model, const std:
         WriteBlock(f, bytes.data() + done, count);
         done += count;
     }
-    FlushFile(f);
+    FlushData(f);  // its name reaches the disk as it is put in place
     CloseFile(from);
     InstallReplacement(f, target);
 }

@@ -56,7 +56,9 @@ void InstallBackups(std::vector<BackupCopy>& copies) {
     // The backups must be on disk before anything changes the originals; the disk has
     // been writing them since they were copied, so one wait covers all of them.
     for (BackupCopy& c : copies) FlushData(c.copy);
-    for (BackupCopy& c : copies) InstallReplacement(c.copy, c.backup);
+    // Both are in the data directory: their new names go to the disk in one step.
+    for (BackupCopy& c : copies)
+        InstallReplacement(c.copy, c.backup, &c == &copies.back() ? NameOnDisk::kNow : NameOnDisk::kWithTheNext);
     copies.clear();
 }
 

@@ -402,14 +402,14 @@ void CreateHost(DosFile& f, const std::string& hostPath, uint32_t recordSize, co
     Adopt(f, fd, recordSize, hostPath, &status);
 }
 
-void RenameHost(const std::string& from, const std::string& to, const Site& site) {
+void RenameHost(const std::string& from, const std::string& to, const Site& site, bool nameNow = true) {
     HostStatus status;
     if (int r = SysPathStatus(from, status, false)) IoErrorReport(ErrorOfPath(-r, from, HostAccess::kWriting), site);
     if (status.isDirectory) Refuse(kAccessDenied, "a directory", site);
     // The file replaced must be one that could have been erased.
     if (int error = WritableTarget(to)) IoErrorReport(error, site);
     if (int r = SysRename(from, to)) IoErrorReport(ErrorOfPath(-r, to, HostAccess::kWriting), site);
-    SyncDirectoryOf(to, site);
+    if (nameNow) SyncDirectoryOf(to, site);
 }
 
 // The name a replacement is written under until it is whole: in the same directory,
@@ -489,7 +489,7 @@ void CreateReplacement(DosFile& f, const std::string& dosPath, const DosFile& mo
     if (int r = SysTakeAccessOf(fd, source)) Fail(r, HostAccess::kWriting, site);
 }
 
-void InstallReplacement(DosFile& f, const std::string& dosPath, Site site) {
+void InstallReplacement(DosFile& f, const std::string& dosPath, NameOnDisk when, Site site) {
     Begin("put the new copy in place as", dosPath, f.hostPath + " to " + HostPathOf(dosPath), site, Screen::kFlush);
     RequireOpen(f, site);
     std::string hostPath;
@@ -498,7 +498,7 @@ void InstallReplacement(DosFile& f, const std::string& dosPath, Site site) {
     int r = SysClose(f.fd);
     f.fd = -1;
     if (r != 0) Fail(r, HostAccess::kWriting, site);
-    RenameHost(f.hostPath, hostPath, site);
+    RenameHost(f.hostPath, hostPath, site, when == NameOnDisk::kNow);
 }
 
 int TryOpenHostFile(DosFile& f, const std::string& hostPath, uint32_t recordSize) {

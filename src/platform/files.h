@@ -78,10 +78,15 @@ void CreateFile(DosFile& f, const std::string& dosPath, uint32_t recordSize, Sit
 // byte-addressed file under a temporary name in dosPath's directory, with the permission
 // bits of the open file model and, when we are root, its owner and group. dosPath must
 // be one that CreateFile would accept, and not a second name of model itself (error 5,
-// before anything is written). InstallReplacement closes it and renames it into place;
-// until then an existing file at dosPath stays as it is.
+// before anything is written). InstallReplacement closes it and renames it into place,
+// the new name on the disk when it returns; until then an existing file at dosPath stays
+// as it is. Several replacements in one directory can put their names on the disk
+// together: each but the last with kWithTheNext, whose name reaches the disk with the
+// next one put there.
 void CreateReplacement(DosFile& f, const std::string& dosPath, const DosFile& model, Site site = Site::current());
-void InstallReplacement(DosFile& f, const std::string& dosPath, Site site = Site::current());
+enum class NameOnDisk { kNow, kWithTheNext };
+void InstallReplacement(DosFile& f, const std::string& dosPath, NameOnDisk when = NameOnDisk::kNow,
+                        Site site = Site::current());
 
 // Reads one whole record at the current position; fewer bytes is error 100.
 void ReadRecord(DosFile& f, void* record, Site site = Site::current());

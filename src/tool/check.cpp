@@ -127,9 +127,9 @@ void CheckList(Check& c, BbsSettings& bbs, const ImportRun& base, const AreaSour
     }
     std::vector<const NameOwner*> owners;
     std::set<std::string> names;
-    for (const auto& [key, owner] : base.fileNames) {
+    for (const NameOwner& owner : base.fileNames.owners) {
         owners.push_back(&owner);
-        names.insert(UpperCaseText(owner.name));
+        names.insert(UpperCaseText(owner.name.str()));
     }
     std::sort(owners.begin(), owners.end(), [](const NameOwner* a, const NameOwner* b) { return a->index < b->index; });
 
@@ -155,11 +155,12 @@ void CheckList(Check& c, BbsSettings& bbs, const ImportRun& base, const AreaSour
 
     Listed gone;
     for (const NameOwner* o : owners) {
-        const std::string key = byName ? UpperCaseText(o->name) : UpperCaseText(o->msgpath + o->fileName);
+        const std::string name = o->name.str(), base = o->msgpath.str() + o->fileName.str();
+        const std::string key = UpperCaseText(byName ? name : base);
         if (carried.count(key) != 0 || !gone.Take()) continue;
         c.Add(Severity::kNote, DataFileName(bbs.config, "MAREAS.DAT"),
-              "area " + std::to_string(o->index + 1) + " (" + Utf8OfCp437(o->name) + "): its message base " +
-                  Utf8OfCp437(o->msgpath + o->fileName) + " is in no area of " + source.name,
+              "area " + std::to_string(o->index + 1) + " (" + Utf8OfCp437(name) + "): its message base " +
+                  Utf8OfCp437(base) + " is in no area of " + source.name,
               "the tosser no longer carries it; remove the area with Telegard's editor when it is no longer wanted");
     }
     if (gone.more != 0)

@@ -1,7 +1,9 @@
 // zorva-tool plan GROUP [--json]: what an import would do, with nothing written.
 #include "tool/plan.h"
 
+#include <charconv>
 #include <cstdio>
+#include <string_view>
 
 #include "common/cp437.h"
 #include "import/marea.h"
@@ -41,14 +43,29 @@ size_t Columns(const std::string& utf8) {
     return n;
 }
 
-// The text cut to `width` columns, its last one the mark "…" when anything is cut.
-std::string CutTo(const std::string& utf8, size_t width) {
-    if (Columns(utf8) <= width) return utf8;
-    // The byte where column `width` begins: everything before it is kept, then the mark.
-    size_t n = 0, end = 0;
-    for (; end < utf8.size(); ++end)
-        if ((static_cast<unsigned char>(utf8[end]) & 0xC0) != 0x80 && ++n == width) break;
-    return utf8.substr(0, end) + "\u2026";
+// Plan rows are many (one per area of a list of thousands): their numbers are put in
+// place without a format string.
+void AppendNumber(std::string& text, int64_t number) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    text.append(digits, end);
+}
+
+// The text cut to `width` columns (at least 1), its last one the mark "…" when
+// anything is cut.
+void CutTo(std::string& utf8, size_t width) {
+    // The byte where column `width` begins: everything before it is kept, then the mark,
+    // once a column past it shows that the text is wider.
+    size_t n = 0, cut = 0;
+    for (size_t at = 0; at < utf8.size(); ++at) {
+        if ((static_cast<unsigned char>(utf8[at]) & 0xC0) == 0x80) continue;
+        if (++n == width) cut = at;
+        if (n > width) {
+            utf8.resize(cut);
+            utf8 += "\u2026";
+            return;
+        }
+    }
 }
 
 // FASTECHO.CFG's format code with its name, as ever; another list's format by name,
@@ -64,7 +81,7 @@ std::string Reason(const AreaDecision& d) {
     switch (d.outcome) {
         case AreaOutcome::kDuplicate:
             if (!d.duplicateOf.tag.empty()) return "duplicate of " + d.duplicateOf.tag + " earlier in this import";
-            return "duplicate of area " + std::to_string(d.duplicateOf.index + 1) + " " + d.duplicateOf.fileName;
+            return "duplicate of area " + std::to_string(d.duplicateOf.index + 1) + " " + d.duplicateOf.fileName.str();
         case AreaOutcome::kPathTooLong:
             return "message base path too long (" + std::to_string(d.directoryLength) + " characters)";
         case AreaOutcome::kLimit: return "area limit reached";
@@ -124,21 +141,33 @@ Plan PlanAreas(BbsSettings& bbs, ImportRun& run) {
 
 std::string PlanRow(const AreaDecision& d, bool wide) {
     // The tag in its column of 24, cut there unless wide; the whole row within 80.
-    std::string tag = Utf8OfCp437(d.tag);
-    if (!wide) tag = CutTo(tag, 24);
-    std::string row = tag + std::string(Columns(tag) < 24 ? 24 - Columns(tag) : 0, ' ');
-    char outcome[32];
-    std::snprintf(outcome, sizeof outcome, " %-11s ", OutcomeName(d.outcome));
+    std::string row = Utf8OfCp437(d.tag);
+    if (!wide) CutTo(row, 24);
+    const size_t tagColumns = Columns(row);
+    if (tagColumns < 24) row.append(24 - tagColumns, ' ');
+    // The outcome in a column of 11 between blanks.
+    const std::string_view outcome = OutcomeName(d.outcome);
+    row += ' ';
     row += outcome;
+    row.append(outcome.size() < 11 ? 11 - outcome.size() + 1 : 1, ' ');
     if (d.outcome == AreaOutcome::kImport) {
         const marearec& r = d.record;
-        row += "area " + std::to_string(d.index + 1) + " qwk " + std::to_string(r.qwkindex.gets()) + " " +
-               Utf8OfCp437(r.filename.str()) + " AKA " + std::to_string(r.akanum) + " \"" +
-               Utf8OfCp437(r.name.str()) + "\"";
+        row += "area ";
+        AppendNumber(row, d.index + 1);
+        row += " qwk ";
+        AppendNumber(row, r.qwkindex.gets());
+        row += ' ';
+        row += Utf8OfCp437(r.filename.str());
+        row += " AKA ";
+        AppendNumber(row, r.akanum);
+        row += " \"";
+        row += Utf8OfCp437(r.name.str());
+        row += '"';
     } else {
         row += Utf8OfCp437(Reason(d));
     }
-    return wide ? row : CutTo(row, kRowWidth);
+    if (!wide) CutTo(row, kRowWidth);
+    return row;
 }
 
 void PrintPlan(const Plan& plan, bool wide) {

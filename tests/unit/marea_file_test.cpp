@@ -80,10 +80,14 @@ TEST_F(MAreaTest, NamesKeepTheirFirstArea) {
     fixtures::WriteFile(file(), fixtures::MAreasBytes(areas));
     ImportRun run;
     ReadMAreas(config, run);
-    ASSERT_EQ(run.fileNames.size(), 2u);
-    EXPECT_EQ(run.fileNames.at("GENERAL").index, 0);
-    EXPECT_EQ(run.fileNames.at("GENERAL").fileName, "general");
-    EXPECT_EQ(run.fileNames.at("OTHER").index, 1);
+    ASSERT_EQ(run.fileNames.owners.size(), 2u);
+    const NameOwner* general = FindBaseName(run.fileNames, KeyOfBaseName("GENERAL"));
+    const NameOwner* other = FindBaseName(run.fileNames, KeyOfBaseName("other"));
+    ASSERT_TRUE(general != nullptr && other != nullptr);
+    EXPECT_EQ(general->index, 0);
+    EXPECT_EQ(general->fileName.str(), "general");
+    EXPECT_EQ(other->index, 1);
+    EXPECT_EQ(FindBaseName(run.fileNames, KeyOfBaseName("GENERA")), nullptr);
 }
 
 TEST_F(MAreaTest, WriteGoesOverAPartialRecord) {
