@@ -1,6 +1,7 @@
 #include "import/import_core.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -29,18 +30,20 @@ BaseNameKey KeyOfBaseName(std::string_view fileName) {
 namespace {
 
 size_t SlotOf(const BaseNameKey& key, size_t slotCount) {
-    // The letters and length spread over the whole word (Fibonacci hashing); the high
-    // bits pick the slot.
+    // Fibonacci hashing: the product's top bits, which every bit of the letters and the
+    // length reach, pick the slot (slotCount is a power of two, at least 2).
     const uint64_t h = (key.letters + key.length) * 0x9E3779B97F4A7C15ull;
-    return size_t(h >> 32) & (slotCount - 1);
+    return size_t(h >> (64 - std::countr_zero(slotCount)));
 }
 
 // The slot that holds the key, or the free one where it would go.
 size_t SlotFor(const BaseNameTable& table, const BaseNameKey& key) {
     const size_t count = table.slots.size();
     size_t at = SlotOf(key, count);
-    while (table.slots[at].owner >= 0 && !(table.slots[at].key == key)) at = (at + 1) & (count - 1);
-    return at;
+    for (;; at = (at + 1) & (count - 1)) {
+        const BaseNameTable::Slot& slot = table.slots[at];
+        if (slot.owner < 0 || (slot.letters == key.letters && slot.length == key.length)) return at;
+    }
 }
 
 void PlaceSlots(BaseNameTable& table, size_t slotCount) {
@@ -48,7 +51,7 @@ void PlaceSlots(BaseNameTable& table, size_t slotCount) {
     for (size_t k = 0; k < table.owners.size(); ++k) {
         const NameOwner& o = table.owners[k];
         const BaseNameKey key = KeyOfBaseName({reinterpret_cast<const char*>(o.fileName.text), size_t(o.fileName.length())});
-        table.slots[SlotFor(table, key)] = {key, int32_t(k)};
+        table.slots[SlotFor(table, key)] = {key.letters, int32_t(k), key.length};
     }
 }
 
@@ -71,7 +74,7 @@ void NoteBaseName(BaseNameTable& table, const BaseNameKey& key, NameOwner owner)
     if ((table.owners.size() + 1) * 2 > table.slots.size()) ReserveBaseNames(table, (table.owners.size() + 1) * 2);
     BaseNameTable::Slot& slot = table.slots[SlotFor(table, key)];
     if (slot.owner >= 0) return;
-    slot = {key, int32_t(table.owners.size())};
+    slot = {key.letters, int32_t(table.owners.size()), key.length};
     table.owners.push_back(std::move(owner));
 }
 

@@ -43,10 +43,12 @@ struct NameOwner {
 // `owners`, so that a look-up reads one slot where a linked table would chase three
 // pointers, 30,000 times a run.
 struct BaseNameTable {
-    struct Slot {
-        BaseNameKey key;
+    struct Slot {  // a key's two parts and the owner in 16 bytes
+        uint64_t letters = 0;
         int32_t owner = -1;  // -1: free
+        uint8_t length = 0;
     };
+    static_assert(sizeof(Slot) == 16);
     std::vector<Slot> slots;
     std::vector<NameOwner> owners;  // in the order they were noted
 };

@@ -14,8 +14,9 @@ void ReadMAreas(const configrec& config, ImportRun& run) {
     ReadRecord(f, &record);
     NoteExistingArea(run, 0, record);
     const uint32_t count = FileSize(f);
-    // Room for the file's names and as many again, so that an import rarely grows it.
-    ReserveBaseNames(run.fileNames, size_t(count) * 2);
+    // Room for the file's names; the table itself has room for as many again before it
+    // grows.
+    ReserveBaseNames(run.fileNames, size_t(count));
     for (uint32_t i = 1; i < count; ++i) {
         ReadRecord(f, &record);
         NoteExistingArea(run, int32_t(i), record);

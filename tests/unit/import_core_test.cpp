@@ -194,4 +194,33 @@ TEST(ImportCore, ScanBitsMergeOnlyTheNewAreas) {
     }
 }
 
+// The table of base names as it grows from nothing to Telegard's most areas: every name
+// found under any letter case, the first owner of a name kept, and names that differ only
+// in their length (a trailing NUL byte) or in one late letter told apart.
+TEST(ImportCore, BaseNamesKeepTheirFirstOwnerAsTheTableGrows) {
+    BaseNameTable table;
+    auto name = [](int i) { return "A" + std::to_string(i); };  // up to 6 letters
+    for (int i = 0; i < kMaxAreas; ++i) {
+        NameOwner owner;
+        owner.index = i;
+        owner.fileName.set(name(i));
+        NoteBaseName(table, KeyOfBaseName(name(i)), owner);
+    }
+    NameOwner late;
+    late.index = -1;
+    NoteBaseName(table, KeyOfBaseName("a77"), late);
+    ASSERT_EQ(table.owners.size(), size_t(kMaxAreas));
+    for (int i = 0; i < kMaxAreas; i += 97) {
+        std::string lower = name(i);
+        lower[0] = 'a';
+        const NameOwner* found = FindBaseName(table, KeyOfBaseName(lower));
+        ASSERT_TRUE(found != nullptr) << lower;
+        EXPECT_EQ(found->index, i);
+    }
+    EXPECT_EQ(FindBaseName(table, KeyOfBaseName("a77"))->index, 77);
+    EXPECT_EQ(FindBaseName(table, KeyOfBaseName(std::string("A77\0", 4))), nullptr);
+    EXPECT_EQ(FindBaseName(table, KeyOfBaseName("A99999")), nullptr);
+    EXPECT_EQ(FindBaseName(BaseNameTable{}, KeyOfBaseName("A1")), nullptr);
+}
+
 }  // namespace
