@@ -172,13 +172,16 @@ bool ProtectedSteps(const configrec& config, ImportRun& run, RunObserver& observ
     for (const auto& [step, source, backup] : copies) {
         observer.StepBegins(step, run);
         // The pair the backups hold stays a restore point when the files differ from it.
-        if (step == RunStep::kBackupMAreas) KeepRestorePoint(config, program);
+        if (step == RunStep::kBackupMAreas) KeepRestorePoint(config);
         if (!CopyToBackup(config, source, backup, made)) {
             InstallBackups(made);
             result = Ended(RunEnd::kSourceMissing, source);
             return false;
         }
-        if (step == RunStep::kBackupMScan) InstallBackups(made);
+        if (step == RunStep::kBackupMScan) {
+            NoteBackupsMade(config, program, made[0].copied, made[1].copied);
+            InstallBackups(made);
+        }
         observer.StepDone(step, run);
     }
 

@@ -331,7 +331,7 @@ std::vector<RestorePoint> RestorePoints(const configrec& config) {
     return points;
 }
 
-void KeepRestorePoint(const configrec& config, const std::string& program) {
+void KeepRestorePoint(const configrec& config) {
     const std::string mareas = DataFileName(config, "MAREAS.DAT"), mscan = DataFileName(config, "MSCAN.DAT");
     const std::string mareasBackup = DataFileName(config, "MAREAS.BAK"), mscanBackup = DataFileName(config, "MSCAN.BAK");
     if (!Opens(mareas)) return;
@@ -348,12 +348,18 @@ void KeepRestorePoint(const configrec& config, const std::string& program) {
         KeepGeneration(config, mareasBackup, mscanBackup, note, true, true);
     }
 
-    // The pair about to be made: what this run appends is noted as it ends.
-    if (!mscanThere) {
-        if (IsExistingFile(BackupsNoteName(config))) EraseFile(BackupsNoteName(config));
-        return;
-    }
-    PointNote note = NoteOf(RunHeadline(program), mareas, mscan);
+    if (!mscanThere && IsExistingFile(BackupsNoteName(config))) EraseFile(BackupsNoteName(config));
+}
+
+void NoteBackupsMade(const configrec& config, const std::string& program, const CopiedBytes& mareas,
+                     const CopiedBytes& mscan) {
+    // What this run appends is noted as it ends.
+    PointNote note;
+    note.madeBy = RunHeadline(program);
+    note.mareasSize = mareas.size;
+    note.mareasDigest = mareas.digest;
+    note.mscanSize = mscan.size;
+    note.mscanDigest = mscan.digest;
     note.appendedKnown = true;
     MakeDirectory(RestoreFolder(config));
     WriteNote(config, BackupsNoteName(config), note);

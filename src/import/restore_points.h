@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "foreign/telegard_config.h"
+#include "import/safety_steps.h"
 
 // The journal undo keeps in datapath while it restores.
 inline constexpr const char* kUndoJournal = "ZORVA.UND";
@@ -76,12 +77,19 @@ bool SamePrefix(const std::string& a, const std::string& b, uint64_t bytes);
 // Bytes read at a time by the comparisons and the proof.
 inline constexpr uint32_t kCompareBlock = 1 << 20;
 
-// Called by a run right before it replaces MAREAS.BAK and MSCAN.BAK, holding the run
-// lock: keeps the pair they hold as a generation when the files differ from it (and the
-// newest generation is not that pair already), keeps only the newest KeptGenerations(),
-// and notes the pair the run is about to make. A MAREAS.DAT that cannot be opened is
-// left for the backup step to report; nothing changes then.
-void KeepRestorePoint(const configrec& config, const std::string& program);
+// Called by a run before it copies MAREAS.DAT and MSCAN.DAT to replace MAREAS.BAK and
+// MSCAN.BAK, holding the run lock: keeps the pair they hold as a generation when the
+// files differ from it (and the newest generation is not that pair already), and keeps
+// only the newest KeptGenerations(). Without an MSCAN.DAT no pair will be made: the
+// backups' note goes. A MAREAS.DAT that cannot be opened is left for the backup step to
+// report; nothing changes then.
+void KeepRestorePoint(const configrec& config);
+// Called once the run's copies of both files are whole, before they replace the
+// backups: notes them as the pair this run makes, by the sizes and digests taken as
+// they were copied. A run cut off before the copies replace the backups leaves a note
+// that fits no pair there.
+void NoteBackupsMade(const configrec& config, const std::string& program, const CopiedBytes& mareas,
+                     const CopiedBytes& mscan);
 // Called by a run that changed the files as it ends, before ZORVA.RUN is erased: notes
 // what it appended to MAREAS.DAT in BACKUPS.INF.
 void NoteRunAppended(const configrec& config);

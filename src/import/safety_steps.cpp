@@ -1,5 +1,8 @@
 #include "import/safety_steps.h"
 
+#include <vector>
+
+#include "common/digest.h"
 #include "foreign/network.h"
 #include "foreign/telegard_config.h"
 #include "platform/files.h"
@@ -8,6 +11,9 @@
 namespace {
 // Large blocks: few calls, and the disk writes each one while the next is copied.
 constexpr uint32_t kCopyBlock = 4 << 20;
+// Through the program: a block that stays in the processor's cache between its read,
+// its digest and its write.
+constexpr uint32_t kDigestedBlock = 1 << 20;
 constexpr size_t kNameLength = 12;
 }  // namespace
 
@@ -19,9 +25,21 @@ bool OpenIfThere(DosFile& f, const std::string& dosPath, uint32_t recordSize, Si
     return true;
 }
 
-void CopyToReplacement(DosFile& from, DosFile& copy, const std::string& dosPath) {
+void CopyToReplacement(DosFile& from, DosFile& copy, const std::string& dosPath, CopiedBytes* copied) {
     CreateReplacement(copy, dosPath, from);
-    while (CopyBlock(from, copy, kCopyBlock) != 0) StartFlush(copy);
+    if (copied == nullptr) {
+        while (CopyBlock(from, copy, kCopyBlock) != 0) StartFlush(copy);
+        return;
+    }
+    WideDigestStream digest;
+    std::vector<uint8_t> block(kDigestedBlock);
+    for (uint32_t got; (got = ReadBlock(from, block.data(), kDigestedBlock)) != 0;) {
+        digest.Add(block.data(), got);
+        WriteBlock(copy, block.data(), got);
+        copied->size += got;
+        StartFlush(copy);
+    }
+    copied->digest = digest.Value();
 }
 
 void ReplaceWithCopyOf(const std::string& target, const std::string& source) {
@@ -47,7 +65,7 @@ bool CopyToBackup(const configrec& config, std::string source, std::string backu
     // Written beside the old backup, which stays until the new one is whole.
     BackupCopy& made = copies.emplace_back();
     made.backup = DataFileName(config, backup);
-    CopyToReplacement(from, made.copy, made.backup);
+    CopyToReplacement(from, made.copy, made.backup, &made.copied);
     CloseFile(from);
     return true;
 }

@@ -14,24 +14,34 @@
 // the read-only attribute) is a failed guarded open, reported as every other one.
 bool OpenIfThere(DosFile& f, const std::string& dosPath, uint32_t recordSize, Site site = Site::current());
 
+// What was copied: the bytes and their wide digest (digest.h), taken on the way.
+struct CopiedBytes {
+    uint64_t size = 0;
+    uint64_t digest = 0;
+};
+
 // A backup copied under its temporary name, waiting for InstallBackups.
 struct BackupCopy {
     DosFile copy;
     std::string backup;  // the name it takes, datapath + backup
+    CopiedBytes copied;
 };
 
 // Copies the whole of the open byte-addressed file from, from its start, to a new file
 // under the temporary name of dosPath with from's access (CreateReplacement), in large
 // blocks, each on its way to the disk while the next is copied. FlushData and then
-// InstallReplacement put the copy in place; until then dosPath stays as it was.
-void CopyToReplacement(DosFile& from, DosFile& copy, const std::string& dosPath);
+// InstallReplacement put the copy in place; until then dosPath stays as it was. Given
+// `copied`, the bytes pass through the program and are digested on their way, so that
+// one reading of the file serves the copy and its digest; otherwise the host copies
+// them inside itself where it can.
+void CopyToReplacement(DosFile& from, DosFile& copy, const std::string& dosPath, CopiedBytes* copied = nullptr);
 // The file target replaced by a copy of the file source: opened, copied as above,
 // written through to the disk and renamed into place (both DOS paths).
 void ReplaceWithCopyOf(const std::string& target, const std::string& source);
 
 // Copies datapath+source, byte for byte, to a new file that is to replace datapath+backup,
-// adds it to copies and starts writing it to the disk. False when the source does not
-// exist (nothing is written then).
+// adds it to copies with its size and digest and starts writing it to the disk. False
+// when the source does not exist (nothing is written then).
 bool CopyToBackup(const configrec& config, std::string source, std::string backup, std::vector<BackupCopy>& copies);
 // Puts every copy on the disk, all together, then each in place of its backup: the old
 // backups stay until the new ones are whole. Empties copies.
