@@ -8,6 +8,8 @@
 // - the plain copy: MAREAS.DAT and MSCAN.DAT copied once in 64 KiB blocks;
 // - the durable copy: the same, then both copies written through to the disk, which is
 //   what the backups must be before anything changes;
+// - the least file work of such an import (LeastFileWork): the copies and changes that
+//   the import's rules ask for, as plain system calls, for what the rest costs;
 // - zorva-tool's whole run, from its start to its end;
 // - zorva's import from the key press to its end, and its whole run, its fixed pause and
 //   the wait for the key left out;
@@ -39,6 +41,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -178,6 +181,44 @@ double CopyBoth(const Tree& t, bool durable) {
     return SecondsSince(start);
 }
 
+void FlushNamed(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0 || fdatasync(fd) != 0) Stop("fdatasync");
+    close(fd);
+}
+
+// The file work an import cannot leave out, as plain system calls on the copies that
+// CopyBoth made: both files copied and written through to the disk (the backups), the
+// new records appended to MAREAS.DAT, in every scan record the bytes of the new areas'
+// bits changed in place, a block of users at a time, and both written through. No
+// decision, digest, note or marker: what is left of a run once its work is taken away.
+double LeastFileWork(const Tree& t, int existing) {
+    const std::string mareas = t.dir + "/MAREAS.COPY", mscan = t.dir + "/MSCAN.COPY";
+    auto start = Clock::now();
+    CopyOnce(mareas, mareas + ".BAK", false);
+    CopyOnce(mscan, mscan + ".BAK", false);
+    FlushNamed(mareas + ".BAK");
+    FlushNamed(mscan + ".BAK");
+    int fd = open(mareas.c_str(), O_WRONLY | O_APPEND);
+    std::vector<char> records(size_t(kNewAreas) * 380, 'x');
+    if (fd < 0 || write(fd, records.data(), records.size()) != ssize_t(records.size()) || fdatasync(fd) != 0)
+        Stop("append");
+    close(fd);
+    fd = open(mscan.c_str(), O_RDWR);
+    if (fd < 0) Stop("scan records");
+    const off_t first = existing / 8, span = kNewAreas / 8;
+    std::vector<char> block(1 << 20);
+    for (off_t at = 0; ; at += off_t(block.size())) {
+        const ssize_t got = pread(fd, block.data(), block.size(), at);
+        if (got <= 0) break;
+        for (ssize_t user = 0; user + 4096 <= got; user += 4096) std::memset(block.data() + user + first, 0xFF, size_t(span));
+        if (pwrite(fd, block.data(), size_t(got), at) != got) Stop("scan records");
+    }
+    if (fdatasync(fd) != 0) Stop("fdatasync");
+    close(fd);
+    return SecondsSince(start);
+}
+
 
 std::vector<std::string> Wrapped(const std::vector<std::string>& wrapper, const std::string& exe,
                                  const std::string& name) {
@@ -270,6 +311,7 @@ double Median(std::vector<double> v) {
 
 struct Figures {
     double copy = 0, durable = 0;
+    double least = 0;                        // LeastFileWork
     double tool = 0;                         // zorva-tool's whole run
     double import = 0, whole = 0;            // zorva's
     long toolPeakKiB = 0, zorvaPeakKiB = 0;  // the largest of the runs
@@ -277,11 +319,12 @@ struct Figures {
 
 // Every run writes the tree afresh, copies it plainly and durably, then imports.
 bool Measure(const std::string& zorvaExe, const std::string& dir, Size size, Figures& f) {
-    std::vector<double> copy, durable, tool, import, whole;
+    std::vector<double> copy, durable, least, tool, import, whole;
     for (int run = 0; run < kRuns; ++run) {
         Tree t = WriteTree(zorvaExe, dir, size);
         copy.push_back(CopyBoth(t, false));
         durable.push_back(CopyBoth(t, true));
+        least.push_back(LeastFileWork(t, size.existing));
         RunTimes times;
         if (!RunTool(t, {}, times)) return false;
         tool.push_back(times.whole);
@@ -297,6 +340,7 @@ bool Measure(const std::string& zorvaExe, const std::string& dir, Size size, Fig
     }
     f.copy = Median(copy);
     f.durable = Median(durable);
+    f.least = Median(least);
     f.tool = Median(tool);
     f.import = Median(import);
     f.whole = Median(whole);
@@ -307,6 +351,8 @@ void Print(const char* title, const Figures& f) {
     std::printf("%s\n", title);
     std::printf("  plain copy of MAREAS.DAT and MSCAN.DAT:     %8.3f s\n", f.copy);
     std::printf("  the same copy written through to the disk:  %8.3f s\n", f.durable);
+    std::printf("  the least file work of such an import:      %8.3f s  %5.2f x durable copy  %5.2f x plain copy\n",
+                f.least, f.least / f.durable, f.least / f.copy);
     std::printf("  zorva-tool import A --yes, whole run:       %8.3f s  %5.2f x durable copy  %5.2f x plain copy\n",
                 f.tool, f.tool / f.durable, f.tool / f.copy);
     std::printf("  zorva, import after the key press:          %8.3f s  %5.2f x plain copy\n", f.import,
