@@ -1,5 +1,7 @@
 #include "import/marea.h"
 
+#include <algorithm>
+
 #include "foreign/telegard_config.h"
 #include "import/import_core.h"
 
@@ -14,9 +16,9 @@ void ReadMAreas(const configrec& config, ImportRun& run) {
     ReadRecord(f, &record);
     NoteExistingArea(run, 0, record);
     const uint32_t count = FileSize(f);
-    // Room for the file's names; the table itself has room for as many again before it
-    // grows.
-    ReserveBaseNames(run.fileNames, size_t(count));
+    // Room for the file's names and as many again, up to the most areas Telegard can
+    // have, so that an import rarely grows the table.
+    ReserveBaseNames(run.fileNames, std::max<size_t>(count, std::min<size_t>(size_t(count) * 2, kMaxAreas)));
     for (uint32_t i = 1; i < count; ++i) {
         ReadRecord(f, &record);
         NoteExistingArea(run, int32_t(i), record);
