@@ -2,6 +2,7 @@
 // writes to the screen; the terminal shows it.
 #include "console/console.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -113,7 +114,18 @@ void SetBackground(int c) { textAttr = Attr((textAttr & 0x8F) | ((unsigned(c) & 
 void WriteText(std::string_view text) {
     static const Site site = Site::current();
     CheckInterrupt();
-    for (char ch : text) PutCharacter(uint8_t(ch));
+    // A row's worth at a time, as PutCharacter would put each character: the import
+    // writes hundreds of thousands of them.
+    const Attr attr = textAttr;
+    for (size_t at = 0; at < text.size();) {
+        const int column = video.cursorColumn;
+        const size_t fits = std::min(text.size() - at, size_t(kScreenColumns - column));
+        auto* cell = &video.cells[video.cursorRow][column];
+        for (size_t k = 0; k < fits; ++k) cell[k] = {uint8_t(text[at + k]), attr};
+        at += fits;
+        video.cursorColumn = column + int(fits);
+        if (video.cursorColumn >= kScreenColumns) LineFeed();
+    }
     Show(site);
 }
 
