@@ -106,14 +106,18 @@ fixtures::Bbs LargeBbs(Size size) {
     std::exit(1);
 }
 
-// Copies a file once, in large blocks; durable: also written through to the disk.
-void CopyOnce(const std::string& from, const std::string& to, bool durable) {
+// Copies a file once, in large blocks; durable: also written through to the disk;
+// early: each block sent on its way to the disk as soon as it is written.
+void CopyOnce(const std::string& from, const std::string& to, bool durable, bool early = false) {
     int in = open(from.c_str(), O_RDONLY);
     int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0) Stop("copy");
     static char buffer[1 << 16];
-    for (ssize_t n; (n = read(in, buffer, sizeof buffer)) > 0;)
+    off_t done = 0;
+    for (ssize_t n; (n = read(in, buffer, sizeof buffer)) > 0; done += n) {
         if (write(out, buffer, size_t(n)) != n) Stop("copy");
+        if (early && (done + n) % (1 << 20) == 0) sync_file_range(out, 0, done + n, SYNC_FILE_RANGE_WRITE);
+    }
     if (durable && fsync(out) != 0) Stop("fsync");
     close(in);
     close(out);
@@ -195,8 +199,8 @@ void FlushNamed(const std::string& path) {
 double LeastFileWork(const Tree& t, int existing) {
     const std::string mareas = t.dir + "/MAREAS.COPY", mscan = t.dir + "/MSCAN.COPY";
     auto start = Clock::now();
-    CopyOnce(mareas, mareas + ".BAK", false);
-    CopyOnce(mscan, mscan + ".BAK", false);
+    CopyOnce(mareas, mareas + ".BAK", false, true);
+    CopyOnce(mscan, mscan + ".BAK", false, true);
     FlushNamed(mareas + ".BAK");
     FlushNamed(mscan + ".BAK");
     int fd = open(mareas.c_str(), O_WRONLY | O_APPEND);
@@ -213,6 +217,7 @@ double LeastFileWork(const Tree& t, int existing) {
         if (got <= 0) break;
         for (ssize_t user = 0; user + 4096 <= got; user += 4096) std::memset(block.data() + user + first, 0xFF, size_t(span));
         if (pwrite(fd, block.data(), size_t(got), at) != got) Stop("scan records");
+        sync_file_range(fd, at, got, SYNC_FILE_RANGE_WRITE);
     }
     if (fdatasync(fd) != 0) Stop("fdatasync");
     close(fd);
