@@ -44,14 +44,18 @@ int Cp437OfUnicode(char32_t c) {
     return -1;
 }
 
-std::string Utf8OfCp437(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
+void AppendUtf8OfCp437(std::string& out, std::string_view text) {
+    out.reserve(out.size() + text.size());
     for (char c : text) {
         const uint8_t code = uint8_t(c);
         // Printable ASCII is itself in UTF-8.
         if (code >= 32 && code < 127) out += c;
         else AppendUtf8(out, UnicodeOfCp437(code));
     }
+}
+
+std::string Utf8OfCp437(std::string_view text) {
+    std::string out;
+    AppendUtf8OfCp437(out, text);
     return out;
 }

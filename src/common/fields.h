@@ -40,7 +40,8 @@ struct CountedString {
     uint8_t text[N];
 
     int length() const { return len > N ? N : len; }
-    std::string str() const { return std::string(reinterpret_cast<const char*>(text), size_t(length())); }
+    std::string str() const { return std::string(view()); }
+    std::string_view view() const { return {reinterpret_cast<const char*>(text), size_t(length())}; }
     void set(std::string_view s) {
         size_t n = s.size() > size_t(N) ? size_t(N) : s.size();
         len = uint8_t(n);

@@ -50,7 +50,7 @@ void PlaceSlots(BaseNameTable& table, size_t slotCount) {
     table.slots.assign(slotCount, {});
     for (size_t k = 0; k < table.owners.size(); ++k) {
         const NameOwner& o = table.owners[k];
-        const BaseNameKey key = KeyOfBaseName({reinterpret_cast<const char*>(o.fileName.text), size_t(o.fileName.length())});
+        const BaseNameKey key = KeyOfBaseName(o.fileName.view());
         table.slots[SlotFor(table, key)] = {key.letters, int32_t(k), key.length};
     }
 }
@@ -82,9 +82,8 @@ void NoteExistingArea(ImportRun& run, int32_t index, const marearec& record) {
     int32_t qwk = record.qwkindex.gets();
     if (index == 0 || qwk > run.highQwkIndex) run.highQwkIndex = qwk;
     // The first area of a name is the one a duplicate is reported against.
-    const std::string_view fileName(reinterpret_cast<const char*>(record.filename.text),
-                                    size_t(record.filename.length()));
-    NoteBaseName(run.fileNames, KeyOfBaseName(fileName), NameOwner{index, record.filename, "", record.msgpath, record.name});
+    NoteBaseName(run.fileNames, KeyOfBaseName(record.filename.view()),
+                 NameOwner{index, record.filename, "", record.msgpath, record.name});
     run.builtOver = record;
     run.existingAreas = index + 1;
 }

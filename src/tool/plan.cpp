@@ -141,7 +141,9 @@ Plan PlanAreas(BbsSettings& bbs, ImportRun& run) {
 
 std::string PlanRow(const AreaDecision& d, bool wide) {
     // The tag in its column of 24, cut there unless wide; the whole row within 80.
-    std::string row = Utf8OfCp437(d.tag);
+    std::string row;
+    row.reserve(2 * kRowWidth);
+    AppendUtf8OfCp437(row, d.tag);
     if (!wide) CutTo(row, 24);
     const size_t tagColumns = Columns(row);
     if (tagColumns < 24) row.append(24 - tagColumns, ' ');
@@ -157,14 +159,14 @@ std::string PlanRow(const AreaDecision& d, bool wide) {
         row += " qwk ";
         AppendNumber(row, r.qwkindex.gets());
         row += ' ';
-        row += Utf8OfCp437(r.filename.str());
+        AppendUtf8OfCp437(row, r.filename.view());
         row += " AKA ";
         AppendNumber(row, r.akanum);
         row += " \"";
-        row += Utf8OfCp437(r.name.str());
+        AppendUtf8OfCp437(row, r.name.view());
         row += '"';
     } else {
-        row += Utf8OfCp437(Reason(d));
+        AppendUtf8OfCp437(row, Reason(d));
     }
     if (!wide) CutTo(row, kRowWidth);
     return row;
