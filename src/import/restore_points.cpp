@@ -29,9 +29,10 @@ std::string GenerationName(const configrec& config, int32_t number, const char* 
 
 std::string BackupsNoteName(const configrec& config) { return InFolder(config, "BACKUPS.INF"); }
 
+// 16 lower-case hexadecimal digits, as "%016llx" gives them: a note holds one a record.
 std::string Hex(uint64_t value) {
-    char text[20];
-    std::snprintf(text, sizeof text, "%016llx", (unsigned long long)value);
+    std::string text(16, '0');
+    for (int k = 15; k >= 0; --k, value >>= 4) text[size_t(k)] = "0123456789abcdef"[value & 15];
     return text;
 }
 
@@ -66,7 +67,11 @@ std::string NoteText(const PointNote& note) {
     text += "MAREAS " + std::to_string(note.mareasSize) + " " + Hex(note.mareasDigest) + " MSCAN " +
             std::to_string(note.mscanSize) + " " + Hex(note.mscanDigest) + (note.wideDigest ? " wide\r\n" : "\r\n");
     text += note.appendedKnown ? "appended " + std::to_string(note.appended.size()) + "\r\n" : "appended unknown\r\n";
-    for (uint64_t d : note.appended) text += Hex(d) + "\r\n";
+    text.reserve(text.size() + note.appended.size() * 18);
+    for (uint64_t d : note.appended) {
+        text += Hex(d);
+        text += "\r\n";
+    }
     return text;
 }
 
