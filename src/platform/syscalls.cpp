@@ -312,8 +312,15 @@ std::string SysRealPath(const std::string& path) {
 void SysLocalTime(std::tm& local, int& hundredths) {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    time_t seconds = now.tv_sec;
-    localtime_r(&seconds, &local);
+    // The local time of the last second asked for is kept: an import reads the clock
+    // for every area it appends, thousands of times within one second.
+    static time_t lastSeconds = -1;
+    static std::tm lastLocal{};
+    if (now.tv_sec != lastSeconds) {
+        lastSeconds = now.tv_sec;
+        localtime_r(&lastSeconds, &lastLocal);
+    }
+    local = lastLocal;
     hundredths = int(now.tv_nsec / 10000000);
 }
 
