@@ -31,6 +31,7 @@
 // ZORVA_BENCH_USERS change that BBS (20000 and 5000); ZORVA_BENCH_SECOND=1 makes the runs
 // second runs.
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
@@ -138,6 +139,11 @@ bool Drain(int master, std::string& seen, const std::string& text) {
         if (seen.size() > (1 << 20)) seen.erase(0, seen.size() - 4096);
     }
 }
+
+// A child's peak memory counts the pages it shared with this process until it ran the
+// program: the memory freed since the tree was written goes back to the system first,
+// so that the peak is the program's own.
+void ShrinkBeforeFork() { malloc_trim(0); }
 
 struct Tree {
     std::string dir, mareas, mscan, zorva, tool;
@@ -260,6 +266,7 @@ bool RunZorva(const Tree& t, const std::vector<std::string>& wrapper, RunTimes& 
     size.ws_col = 80;
     size.ws_row = 25;
     int master = -1;
+    ShrinkBeforeFork();
     auto start = Clock::now();
     pid_t pid = forkpty(&master, nullptr, nullptr, &size);
     if (pid < 0) Stop("forkpty");
@@ -288,6 +295,7 @@ bool RunTool(const Tree& t, const std::vector<std::string>& wrapper, RunTimes& t
     const long long before = fixtures::FileSize(t.mareas) / 380;
     std::vector<std::string> words = Wrapped(wrapper, t.tool, "zorva-tool");
     for (const char* w : {"import", "A", "--yes"}) words.push_back(w);
+    ShrinkBeforeFork();
     auto start = Clock::now();
     pid_t pid = fork();
     if (pid < 0) Stop("fork");
