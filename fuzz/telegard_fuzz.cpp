@@ -37,8 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ImportRun run;
     ReadMAreas(config, run);
     if (run.existingAreas < 1) std::abort();
-    for (const auto& [key, owner] : run.fileNames) {
-        if (key.size() > 8 || owner.index < 0 || owner.index >= run.existingAreas) std::abort();
+    for (const NameOwner& owner : run.fileNames.owners) {
+        const BaseNameKey key = KeyOfBaseName(owner.fileName.view());
+        if (key.length > 8 || owner.index < 0 || owner.index >= run.existingAreas) std::abort();
+        // Every name is found, and under its first owner.
+        if (FindBaseName(run.fileNames, key) != &owner) std::abort();
     }
     if (run.builtOver.name.str().size() > 40 || run.builtOver.origin.str().size() > 50) std::abort();
     return 0;
