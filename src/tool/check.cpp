@@ -112,14 +112,15 @@ struct Listed {
 // Telegard's areas against another tosser's list, both ways: the list's areas Telegard
 // lacks (what plan all would import), and Telegard's areas whose message base is in no
 // area of the list. A .NA list names no bases: there an area is the list's when its name
-// is one of the list's tags or descriptions.
+// is one of the list's tags or descriptions; so is it for an area of another list that
+// names a base no DOS path can be given for (it may be the very base of the area).
 void CheckList(Check& c, BbsSettings& bbs, const ImportRun& base, const AreaSource& source) {
     const bool byName = source.kind == AreaListKind::kNa;
-    std::set<std::string> carried;
+    std::set<std::string> carried, carriedNames;
     for (const SourceArea& a : source.list.areas) {
-        if (byName) {
-            carried.insert(UpperCaseText(a.tag.substr(0, 40)));
-            carried.insert(UpperCaseText(a.description.substr(0, 40)));
+        if (byName || (a.dosPath.empty() && !a.unusable.empty())) {
+            carriedNames.insert(UpperCaseText(a.tag.substr(0, 40)));
+            carriedNames.insert(UpperCaseText(a.description.substr(0, 40)));
         } else if (!a.dosPath.empty()) {
             const AreaPathParts parts = SplitAreaPath(a.dosPath);
             carried.insert(UpperCaseText(parts.directory + parts.fileName));
@@ -156,8 +157,8 @@ void CheckList(Check& c, BbsSettings& bbs, const ImportRun& base, const AreaSour
     Listed gone;
     for (const NameOwner* o : owners) {
         const std::string name = o->name.str(), base = o->msgpath.str() + o->fileName.str();
-        const std::string key = UpperCaseText(byName ? name : base);
-        if (carried.count(key) != 0 || !gone.Take()) continue;
+        if (carried.count(UpperCaseText(base)) != 0 || carriedNames.count(UpperCaseText(name)) != 0 || !gone.Take())
+            continue;
         c.Add(Severity::kNote, DataFileName(bbs.config, "MAREAS.DAT"),
               "area " + std::to_string(o->index + 1) + " (" + Utf8OfCp437(name) + "): its message base " +
                   Utf8OfCp437(base) + " is in no area of " + source.name,

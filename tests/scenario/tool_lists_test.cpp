@@ -284,4 +284,34 @@ TEST(ToolLists, CheckComparesBothWays) {
     EXPECT_EQ(notCarried, expected) << check.out;
 }
 
+// An area of the list whose base no DOS path can be given for may be the very base of a
+// Telegard area made by hand: check does not call such an area, named as the list's one,
+// no longer carried; an area the list does not have at all still is.
+TEST(ToolLists, CheckDoesNotCallAnUnplacedBaseGone) {
+    tooltree::Tree t;
+    fixtures::MArea lost;
+    lost.name = "LOST.AREA";
+    lost.msgpath = "D:\\ELSEWHERE\\";
+    lost.filename = "LOST";
+    fixtures::MArea gone = lost;
+    gone.name = "GONE.AREA";
+    gone.filename = "GONE";
+    t.bbs.mareas.push_back(lost);
+    t.bbs.mareas.push_back(gone);
+    t.Write();
+    fixtures::WriteText(t.dir / "FE/config", "EchoArea LOST.AREA /nowhere/lost -b Jam\n"
+                                             "EchoArea HERE " + t.dir.path() + "/FE/MSGS/HERE -b Jam\n");
+    tooltree::ToolResult check = t.Tool({"check", "--json", "--from", "C:\\FE\\config"});
+    ASSERT_EQ(check.code, 0) << check.err << check.out;
+    bool lostNoted = false, goneNoted = false;
+    const nlohmann::json j = nlohmann::json::parse(check.out);
+    for (const nlohmann::json& f : j["findings"]) {
+        const std::string text = f["finding"];
+        lostNoted = lostNoted || text.find("(LOST.AREA): its message base") != std::string::npos;
+        goneNoted = goneNoted || text.find("(GONE.AREA): its message base") != std::string::npos;
+    }
+    EXPECT_FALSE(lostNoted) << check.out;
+    EXPECT_TRUE(goneNoted) << check.out;
+}
+
 }  // namespace
