@@ -534,8 +534,7 @@ void AddDumpCommand(CLI::App& app, CommandRun& run) {
                     "bytes per MSCAN.DAT record (default: mscanrecsize of the CONFIG.TG that ZORVA.DAT names)")
         ->check(CLI::Range(1, 65535))
         ->type_name("N");
-    bool json = true;  // dump writes JSON only: the flag chooses its layout
-    cmd->add_flag("--json", json, "--json=compact or --json=pretty chooses the layout (pretty on a terminal, "
+    cmd->add_flag("--json", options->json, "--json=compact or --json=pretty chooses the layout (pretty on a terminal, "
                                   "compact otherwise)");
     cmd->footer(ExitCodesHelp({{kExitOk, "the file is shown"}, {kExitUsage, "a wrong option, or a kind that cannot be told"},
                                {kExitDataError, "the file is too short for its kind"}, {kExitNoInput},

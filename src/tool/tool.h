@@ -74,6 +74,7 @@ struct DumpOptions {
     std::string file;
     std::string type;      // empty: from the file's name
     int mscanRecSize = 0;  // 0: from the CONFIG.TG that ZORVA.DAT names
+    bool json = true;      // dump writes JSON only: --json is taken and chooses its layout
 };
 int RunDump(const DumpOptions& options);
 
