@@ -206,6 +206,12 @@ Session::Session(RunOptions options) : opt_(std::move(options)) {
             pipes[k][0] = pipes[k][1] = -1;
         }
     }
+    // A reader that has gone is gone before the child starts: closed after the fork, a
+    // quick child could write into the pipe while its read end was still open.
+    if (opt_.stdoutReaderGone && pipes[0][0] >= 0) {
+        close(pipes[0][0]);
+        pipes[0][0] = -1;
+    }
 
     // Everything the child needs is prepared before fork.
     std::map<std::string, std::string> env;
@@ -274,10 +280,6 @@ Session::Session(RunOptions options) : opt_(std::move(options)) {
     for (int k = 0; k < 2; ++k) {
         if (pipes[k][1] >= 0) close(pipes[k][1]);
         outPipe_[k] = pipes[k][0];
-    }
-    if (opt_.stdoutReaderGone && outPipe_[0] >= 0) {
-        close(outPipe_[0]);
-        outPipe_[0] = -1;
     }
 
     VTerm* vt = vterm_new(opt_.rows, opt_.cols);
