@@ -21,6 +21,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "fixtures/writers.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -148,12 +150,16 @@ std::string ModesText(int fd) {
     return s;
 }
 
+std::string ZorvaExe() {
+    return std::string(ZORVA_BINARY_DIR) + "/" + fixtures::BuildName(fixtures::ThisBuild()) + "/zorva";
+}
+
+std::string ToolExe() {
+    return std::string(ZORVA_BINARY_DIR) + "/" + fixtures::BuildName(fixtures::ThisBuild()) + "/zorva-tool";
+}
+
 Session::Session(RunOptions options) : opt_(std::move(options)) {
-    if (opt_.exe.empty()) {
-#ifdef ZORVA_EXE
-        opt_.exe = ZORVA_EXE;
-#endif
-    }
+    if (opt_.exe.empty()) opt_.exe = ZorvaExe();
     if (opt_.copyExe) {
         programDir_ = opt_.programDir;
         if (programDir_.empty()) {

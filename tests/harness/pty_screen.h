@@ -48,9 +48,14 @@ inline constexpr std::string_view F11 = "\x1b[23~";
 inline constexpr std::string_view F12 = "\x1b[24~";
 }  // namespace key
 
+// The programs of the build under test (fixtures::ThisBuild()), as the build tree holds them:
+// ZORVA_BINARY_DIR/dos/zorva, ZORVA_BINARY_DIR/os2/zorva-tool and so on.
+std::string ZorvaExe();
+std::string ToolExe();
+
 // How to start the program.
 struct RunOptions {
-    std::string exe;          // executable to copy and run; empty: this build's zorva (ZORVA_EXE)
+    std::string exe;          // executable to copy and run; empty: this build's zorva (ZorvaExe())
     std::string programDir;   // where the copy goes (ZORVA.DAT lives beside it); empty: a fresh temp dir
     std::string exeName = "zorva";  // file name of the copy
     bool copyExe = true;      // false: run `exe` in place (for trivial programs such as /bin/printf)

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/build_profile.h"
 #include "scenario/defaults_session.h"
 
 namespace {
@@ -279,7 +278,7 @@ TEST(DefaultsEditor, EntryStopsOnWhatCannotBeRead) {
         harness::ExitStatus end = s.WaitExit();
         EXPECT_EQ(end.code, c.error);
         char report[32];
-        std::snprintf(report, sizeof report, kOs2Build ? "Runtime error %d at " : "Runtime error %03d at ", c.error);
+        std::snprintf(report, sizeof report, fixtures::ThisBuildIsOs2() ? "Runtime error %d at " : "Runtime error %03d at ", c.error);
         EXPECT_TRUE(s.Contains(report)) << s.Dump();
         EXPECT_FALSE(s.Contains("Quit and Save")) << s.Dump();
         EXPECT_EQ(fixtures::ReadFile(bbs / "ZORVA.DAT"), before);

@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/build_profile.h"
 #include "scenario/defaults_session.h"
 
 namespace {
@@ -23,7 +22,7 @@ namespace key = harness::key;
 
 std::string ReportStart(int error) {
     char text[32];
-    std::snprintf(text, sizeof text, kOs2Build ? "Runtime error %d at " : "Runtime error %03d at ", error);
+    std::snprintf(text, sizeof text, fixtures::ThisBuildIsOs2() ? "Runtime error %d at " : "Runtime error %03d at ", error);
     return text;
 }
 
@@ -170,7 +169,7 @@ TEST(DefaultsFirstStart, DefaultsFileThatCannotBeCreatedStopsAtOnce) {
         o.programDir = program.path();
         if (kind == kReadOnlyDirectory) {
             // The program is put in place before the directory loses its write bits.
-            fixtures::WriteFile(program / "zorva", fixtures::ReadFile(ZORVA_EXE));
+            fixtures::WriteFile(program / "zorva", fixtures::ReadFile(harness::ZorvaExe()));
             chmod((program / "zorva").c_str(), 0755);
             fixtures::SetWritable(program.path(), false);
             o.exe = program / "zorva";

@@ -4,10 +4,9 @@
 
 #include "fixtures/writers.h"
 #include "harness/pty_screen.h"
-#include "platform/build_profile.h"
 
 TEST(Demo, ImportsOneGroupOfTheSampleBbs) {
-    if (kOs2Build) GTEST_SKIP() << "the demo runs the DOS build";
+    if (fixtures::ThisBuildIsOs2()) GTEST_SKIP() << "the demo runs the DOS build";
     fixtures::TempDir tmp;
     std::string dir = tmp.path() + "/demo";
     harness::RunOptions run;

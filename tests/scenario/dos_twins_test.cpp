@@ -11,7 +11,6 @@
 
 #include "fixtures/writers.h"
 #include "harness/pty_screen.h"
-#include "platform/build_profile.h"
 #include "tool_tree.h"
 
 namespace fs = std::filesystem;
@@ -48,7 +47,7 @@ TEST(Twins, RefusedBeforeAnythingChangesAndNamedByCheck) {
             EXPECT_TRUE(end.exited);
             EXPECT_EQ(end.code, 5);
             char report[40];
-            std::snprintf(report, sizeof report, kOs2Build ? "Runtime error %d at " : "Runtime error %03d at ", 5);
+            std::snprintf(report, sizeof report, fixtures::ThisBuildIsOs2() ? "Runtime error %d at " : "Runtime error %03d at ", 5);
             EXPECT_TRUE(s.Contains(report)) << s.Dump();
             EXPECT_FALSE(s.Contains("Copying")) << s.Dump();
             EXPECT_EQ(s.ModesNow(), s.ModesAtStart());

@@ -26,7 +26,6 @@
 
 #include "fixtures/writers.h"
 #include "harness/pty_screen.h"
-#include "platform/build_profile.h"
 
 namespace faults {
 
@@ -106,7 +105,7 @@ struct Tree {
         options.programDir = dir.path();
         if (journey == Journey::kEdit) options.args = {"/C"};
         if (tool) {
-            options.exe = ZORVA_TOOL_EXE;
+            options.exe = harness::ToolExe();
             options.copyExe = false;
             options.noTerminal = true;
             options.cwd = dir.path();
@@ -193,11 +192,11 @@ inline harness::ExitStatus Drive(harness::Session& s, Journey journey, std::stri
 // at 0001A2B3 TID=1."  and a line end.
 inline bool IsReport(std::string_view text, int error) {
     char number[16];
-    std::snprintf(number, sizeof number, kOs2Build ? "%d" : "%03d", error);
+    std::snprintf(number, sizeof number, fixtures::ThisBuildIsOs2() ? "%d" : "%03d", error);
     std::string head = std::string("Runtime error ") + number + " at ";
     if (text.substr(0, head.size()) != head) return false;
     text.remove_prefix(head.size());
-    std::string_view form = kOs2Build ? "HHHHHHHH TID=1." : "HHHH:HHHH.";
+    std::string_view form = fixtures::ThisBuildIsOs2() ? "HHHHHHHH TID=1." : "HHHH:HHHH.";
     if (text.size() < form.size()) return false;
     for (size_t i = 0; i < form.size(); ++i) {
         bool hex = (text[i] >= '0' && text[i] <= '9') || (text[i] >= 'A' && text[i] <= 'F');
@@ -211,7 +210,7 @@ inline bool IsReport(std::string_view text, int error) {
 // sizes before the first change and the scan record size.
 inline bool IsWholeRunMarker(const Bytes& marker, const Tree& t) {
     std::string text(marker.begin(), marker.end());
-    std::string head = std::string(t.tool ? "zorva-tool" : "zorva") + " 1.02 " + (kOs2Build ? "OS/2 " : "DOS ");
+    std::string head = std::string(t.tool ? "zorva-tool" : "zorva") + " 1.02 " + (fixtures::ThisBuildIsOs2() ? "OS/2 " : "DOS ");
     size_t firstEnd = text.find("\r\n");
     if (text.rfind(head, 0) != 0 || firstEnd == std::string::npos || text.find(" process ") > firstEnd) return false;
     auto size = [&](const char* name) {

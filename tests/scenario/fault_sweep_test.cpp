@@ -129,8 +129,8 @@ std::string WrongLocation(const std::string& raw, const TracedOperation& op) {
     size_t at = raw.rfind("Runtime error ");
     if (at == std::string::npos) return "no report";
     at = raw.find(" at ", at);
-    std::string location = at == std::string::npos ? "" : raw.substr(at + 4, kOs2Build ? 8 : 9);
-    if (!kOs2Build && location.size() == 9 && location[4] == ':') location.erase(4, 1);
+    std::string location = at == std::string::npos ? "" : raw.substr(at + 4, fixtures::ThisBuildIsOs2() ? 8 : 9);
+    if (!fixtures::ThisBuildIsOs2() && location.size() == 9 && location[4] == ':') location.erase(4, 1);
     if (location == op.location) return "";
     return "the report's code location " + location + " is not that of the failed operation (" + op.location +
            ": " + op.operation + " " + op.dosPath + ")";
@@ -354,7 +354,7 @@ TEST(FaultSweep, EveryGuardedOperationFailingKeepsEveryPromise) {
     for (size_t j = 0; j < journeys; ++j)
         std::printf("%s: %zu faults injected (%d of the engine), %s\n", cases[j].name, clean[j].operations.size(),
                     engineFaults[j], held[j] ? "held" : "BROKEN");
-    std::printf("fault sweep (%s build): %d faults injected, %d of %zu journeys held\n", kOs2Build ? "OS/2" : "DOS",
+    std::printf("fault sweep (%s build): %d faults injected, %d of %zu journeys held\n", fixtures::ThisBuildIsOs2() ? "OS/2" : "DOS",
                 faults, int(std::count(held.begin(), held.end(), true)), journeys);
 #endif
 }

@@ -16,7 +16,6 @@ namespace {
 using fixtures::Bytes;
 using fixtures::FeArea;
 
-const bool kOs2 = fixtures::ThisBuild() == fixtures::Layout::Os2;
 const char* const kPrompt = "Which Group would you like to import?";
 
 // Local clock as seconds since 1970 with no time zone applied (exact for 1970-2099).
@@ -225,7 +224,7 @@ TEST(ImportRun, GroupImportBuildsEveryFieldAndSkipsDuplicates) {
         };
         ExpectAppended(run, {
             {name("FIDO.NEWS", "FidoNet news"), "C:\\MAIL\\", "FIDONEWS", false, 3, 7, 13},
-            {name("NETMAIL", "Netmail to the world"), "C:\\MAIL\\", kOs2 ? "NET.X" : "NET", true, 2, 7, 14},
+            {name("NETMAIL", "Netmail to the world"), "C:\\MAIL\\", fixtures::ThisBuildIsOs2() ? "NET.X" : "NET", true, 2, 7, 14},
             {name("FORTY", "Directory of forty"), dir40, "FORTY", false, 2, 7, 15},
             {name(tag52, "Fifty-two characters"), "C:\\MAIL\\", "LONGTAG", false, 3, 7, 16},
         });

@@ -112,7 +112,7 @@ struct Tree {
     };
     End Tool(std::vector<std::string> args) const {
         harness::RunOptions o;
-        o.exe = ZORVA_TOOL_EXE;
+        o.exe = harness::ToolExe();
         o.copyExe = false;
         o.noTerminal = true;
         o.cwd = prog;
@@ -169,8 +169,8 @@ int32_t HighestQwk(const std::vector<fixtures::MArea>& areas) {
 void CheckSeed(uint32_t seed, bool withZorva) {
     const fixtures::RandomBbs r = fixtures::GenerateBbs(seed, fixtures::ThisBuild());
     SCOPED_TRACE("seed " + std::to_string(seed) + " (rerun: ZORVA_SEED=" + std::to_string(seed) +
-                 " zorva_tests_" + (fixtures::ThisBuild() == fixtures::Layout::Dos ? "dos" : "os2") +
-                 " --gtest_filter='RandomAgreement*'): " + fixtures::DescribeBbs(r));
+                 " ZORVA_TEST_BUILD=" + fixtures::BuildName(fixtures::ThisBuild()) +
+                 " zorva_scenarios --gtest_filter='*RandomAgreement*'): " + fixtures::DescribeBbs(r));
     const size_t whole = r.bbs.mareas.size();
 
     // plan: its answer, and not a byte changed.

@@ -40,7 +40,7 @@ struct Tree {
     }
     harness::ExitStatus Tool(std::vector<std::string> args, std::string& err) const {
         harness::RunOptions o;
-        o.exe = ZORVA_TOOL_EXE;
+        o.exe = harness::ToolExe();
         o.copyExe = false;
         o.noTerminal = true;
         o.cwd = prog;

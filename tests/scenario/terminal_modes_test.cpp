@@ -61,7 +61,7 @@ TEST(TerminalModes, RestoredAfterEveryEnd) {
             EXPECT_EQ(end.signal, e.signal);
         } else if (e.key == harness::key::CtrlC) {
             // The DOS build ends on its own with "^C"; the OS/2 build has no handler of its own.
-            if (kInterruptEndsProgram) {
+            if (!fixtures::ThisBuildIsOs2()) {
                 EXPECT_TRUE(end.exited && end.code == 255) << end.code;
                 EXPECT_TRUE(s->Contains("^C"));
             } else {

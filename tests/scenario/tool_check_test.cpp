@@ -217,7 +217,7 @@ TEST(ToolCheck, AHugeFileIsCheckedInLittleMemory) {
     harness::RunOptions o;
     o.exe = "/bin/sh";
     o.copyExe = false;
-    o.args = {"-c", "ulimit -v 65536 && exec \"$0\" \"$@\"", ZORVA_TOOL_EXE, "--defaults", t.dir / "PROG/ZORVA.DAT",
+    o.args = {"-c", "ulimit -v 65536 && exec \"$0\" \"$@\"", harness::ToolExe(), "--defaults", t.dir / "PROG/ZORVA.DAT",
               "check", "--json"};
     o.env = {{"ZORVA_DRIVES", fixtures::DrivesValue(t.dir.path())}};
     o.noTerminal = true;

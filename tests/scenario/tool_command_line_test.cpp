@@ -8,7 +8,6 @@
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
-#include "platform/build_profile.h"
 #include "scenario/tool_tree.h"
 
 namespace {
@@ -157,7 +156,7 @@ TEST(ToolCommandLine, ZorvaSaysHowToSetTheDriveMapBeforeItsReport) {
         std::erase(screen, '\n');
         EXPECT_TRUE(Has(screen, c.hint)) << c.name << s.Dump();
         EXPECT_TRUE(Has(screen, "eval \"$(zorva-tool drives --export)\"")) << c.name << s.Dump();
-        EXPECT_TRUE(s.Contains(kOs2Build ? "Runtime error 3 at" : "Runtime error 003 at")) << c.name << s.Dump();
+        EXPECT_TRUE(s.Contains(fixtures::ThisBuildIsOs2() ? "Runtime error 3 at" : "Runtime error 003 at")) << c.name << s.Dump();
     }
 }
 

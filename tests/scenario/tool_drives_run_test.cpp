@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fixtures/writers.h"
+#include "harness/pty_screen.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ struct Sample {
 
 TEST(ToolDrives, SampleBbsThroughAGeneratedDosBoxConf) {
     Sample s;
-    const std::string exe = ZORVA_TOOL_EXE;
+    const std::string exe = harness::ToolExe();
 
     Result plain = RunTool({exe, "drives", s.conf}, s.emu, s.home);
     EXPECT_EQ(plain.code, 0) << plain.err;
@@ -103,7 +104,7 @@ TEST(ToolDrives, SampleBbsThroughAGeneratedDosBoxConf) {
 
 TEST(ToolDrives, ExitCodes) {
     Sample s;
-    const std::string exe = ZORVA_TOOL_EXE;
+    const std::string exe = harness::ToolExe();
     fixtures::WriteText(s.root + "/none.conf", "[autoexec]\nmount c /no/such/directory\n");
     fixtures::WriteText(s.root + "/bbs.rc", "$_hdimage = \"+0\"\n");
     fixtures::WriteText(s.root + "/notes.txt", "mount c /srv\n");

@@ -25,7 +25,7 @@ struct Dumped {
 // with drive C on the BBS tree, no terminal at all.
 Dumped RunDump(const std::vector<std::string>& args, const std::string& programDir, const std::string& bbs) {
     harness::RunOptions o;
-    o.exe = ZORVA_TOOL_EXE;
+    o.exe = harness::ToolExe();
     o.exeName = "zorva-tool";
     o.programDir = programDir;
     o.noTerminal = true;
@@ -349,7 +349,7 @@ struct Measured {
 Measured RunMeasured(const std::string& shell) {
     pid_t pid = fork();
     if (pid == 0) {
-        setenv("TOOL", ZORVA_TOOL_EXE, 1);
+        setenv("TOOL", harness::ToolExe().c_str(), 1);
         int null = open("/dev/null", O_RDWR);
         dup2(null, 0);
         dup2(null, 2);

@@ -99,10 +99,10 @@ TEST(ToolFailures, APermissionProblemSaysPermission) {
     ASSERT_EQ(chmod(data.c_str(), 0), 0);
     auto run = [&](std::vector<std::string> args) {
         harness::RunOptions o;
-        o.exe = root ? "/usr/bin/setpriv" : ZORVA_TOOL_EXE;
+        o.exe = root ? "/usr/bin/setpriv" : harness::ToolExe();
         o.copyExe = false;
         o.args = {"--defaults", t.dir / "PROG/ZORVA.DAT"};
-        if (root) o.args.insert(o.args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", ZORVA_TOOL_EXE});
+        if (root) o.args.insert(o.args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", harness::ToolExe()});
         o.args.insert(o.args.end(), args.begin(), args.end());
         o.env = {{"ZORVA_DRIVES", fixtures::DrivesValue(t.dir.path())}};
         o.noTerminal = true;

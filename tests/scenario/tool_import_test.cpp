@@ -117,7 +117,7 @@ struct Tree {
     };
     ToolEnd Tool(std::vector<std::string> args) const {
         harness::RunOptions o;
-        o.exe = ZORVA_TOOL_EXE;
+        o.exe = harness::ToolExe();
         o.copyExe = false;
         o.noTerminal = true;
         o.cwd = dir.path();
@@ -307,7 +307,7 @@ TEST(ToolImport, AsksOnATerminal) {
         Tree t(Cases()[0]);
         const Bytes mareas = fixtures::ReadFile(t.Data("MAREAS.DAT"));
         harness::RunOptions o;
-        o.exe = ZORVA_TOOL_EXE;
+        o.exe = harness::ToolExe();
         o.copyExe = false;
         o.cwd = t.dir.path();
         o.env = t.Env();

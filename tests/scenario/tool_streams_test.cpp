@@ -31,7 +31,7 @@ Ran Shell(const Tree& t, const std::string& line) {
     o.cwd = t.dir.path();
     o.args = {"-c", line};
     o.env = {{"ZORVA_DRIVES", fixtures::DrivesValue(t.dir.path())},
-             {"TOOL", std::string(ZORVA_TOOL_EXE) + " --defaults " + (t.dir / "PROG/ZORVA.DAT")},
+             {"TOOL", harness::ToolExe() + " --defaults " + (t.dir / "PROG/ZORVA.DAT")},
              {"DATA", fixtures::DataPath(t.dir.path(), "")}};
     o.noTerminal = true;
     harness::Session s(o);
@@ -44,7 +44,7 @@ Ran Shell(const Tree& t, const std::string& line) {
 // with some standard streams closed.
 Ran Hostile(const Tree& t, std::vector<std::string> args, bool readerGone, std::vector<int> closed = {}) {
     harness::RunOptions o;
-    o.exe = ZORVA_TOOL_EXE;
+    o.exe = harness::ToolExe();
     o.exeName = "zorva-tool";
     o.programDir = t.dir / "PROG";
     o.args = std::move(args);
@@ -78,7 +78,7 @@ TEST(ToolStreams, AFullDiskIsExit74WithOneLine) {
         EXPECT_EQ(r.code, 74) << line << "\n" << r.err;
         EXPECT_EQ(r.err, "zorva-tool: cannot write to standard output: No space left on device\n") << line;
     }
-    Ran zorva = Shell(t, std::string(ZORVA_EXE) + " --help >/dev/full");
+    Ran zorva = Shell(t, harness::ZorvaExe() + " --help >/dev/full");
     EXPECT_EQ(zorva.code, 1) << zorva.err;
 }
 
@@ -155,7 +155,7 @@ TEST(ToolStreams, TheQuestionIsAskedOnTheTerminalWhateverStandardOutputIs) {
         t.Write();
         const Bytes mareas = t.Read("MAREAS.DAT");
         harness::RunOptions o = t.ZorvaOptions();
-        o.exe = ZORVA_TOOL_EXE;
+        o.exe = harness::ToolExe();
         o.exeName = "zorva-tool";
         o.args = {"import", "a"};
         o.stdoutToPipe = true;

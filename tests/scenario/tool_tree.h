@@ -50,7 +50,7 @@ struct Tree {
     // zorva-tool with arguments, standard input /dev/null, its output captured.
     ToolResult Tool(std::vector<std::string> args) const {
         harness::RunOptions o;
-        o.exe = ZORVA_TOOL_EXE;
+        o.exe = harness::ToolExe();
         o.exeName = "zorva-tool";
         o.programDir = dir / "PROG";
         o.args = std::move(args);

@@ -240,7 +240,7 @@ TEST(ToolUndo, AsksOnATerminalAndRefusesWithoutOne) {
     EXPECT_TRUE(t.Read("MAREAS.DAT") == mareas);
 
     harness::RunOptions o = t.ZorvaOptions();
-    o.exe = ZORVA_TOOL_EXE;
+    o.exe = harness::ToolExe();
     o.exeName = "zorva-tool";
     o.args = {"undo"};
     {
