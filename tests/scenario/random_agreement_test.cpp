@@ -153,13 +153,6 @@ Bytes NoteWithoutRunAndStamps(const Bytes& text) {
     return Bytes(text.begin() + long(ends[0]) + 2, text.begin() + long(ends[2]));
 }
 
-// Clears the time stamps of the records past the first `keep` (MAREAS.DAT's own records).
-Bytes WithoutNewStamps(Bytes mareas, size_t keep) {
-    for (size_t at = keep * fixtures::kMAreaSize; at + fixtures::kMAreaSize <= mareas.size(); at += fixtures::kMAreaSize)
-        fixtures::PutU32(mareas, at + 331, 0);
-    return mareas;
-}
-
 int32_t HighestQwk(const std::vector<fixtures::MArea>& areas) {
     int32_t high = areas.front().qwkindex;
     for (const fixtures::MArea& a : areas) high = std::max(high, a.qwkindex);
@@ -288,7 +281,7 @@ void CheckSeed(uint32_t seed, bool withZorva) {
             continue;
         }
         Bytes a = z[name], b = t[name];
-        if (name == mareasName) a = WithoutNewStamps(a, whole), b = WithoutNewStamps(b, whole);
+        if (name == mareasName) a = fixtures::WithoutStamps(a, whole), b = fixtures::WithoutStamps(b, whole);
         if (name.find("/RESTORE/") != std::string::npos && name.ends_with(".INF"))
             a = NoteWithoutRunAndStamps(a), b = NoteWithoutRunAndStamps(b);
         if (a == b) continue;

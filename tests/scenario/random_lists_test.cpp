@@ -21,12 +21,6 @@ using fixtures::Bytes;
 constexpr int kCompared = 24;
 constexpr uint32_t kLastSeed = 200;
 
-Bytes WithoutStamps(Bytes mareas) {
-    for (size_t at = 0; at + fixtures::kMAreaSize <= mareas.size(); at += fixtures::kMAreaSize)
-        fixtures::PutU32(mareas, at + 331, 0);
-    return mareas;
-}
-
 struct Tree {
     fixtures::TempDir dir;
     std::string prog, drives;
@@ -83,8 +77,8 @@ TEST_P(RandomLists, ImportsAsFastEchoDoes) {
         harness::ExitStatus b = byList.Tool(fromList, errB);
         ASSERT_TRUE(a.exited && b.exited);
         EXPECT_EQ(a.code, b.code) << errA << "\n----\n" << errB;
-        const Bytes mareasA = WithoutStamps(byFastEcho.Data("MAREAS.DAT"));
-        EXPECT_EQ(fixtures::Hex(mareasA), fixtures::Hex(WithoutStamps(byList.Data("MAREAS.DAT"))))
+        const Bytes mareasA = fixtures::WithoutStamps(byFastEcho.Data("MAREAS.DAT"));
+        EXPECT_EQ(fixtures::Hex(mareasA), fixtures::Hex(fixtures::WithoutStamps(byList.Data("MAREAS.DAT"))))
             << errA << "\n----\n" << errB;
         EXPECT_EQ(fixtures::Hex(byFastEcho.Data("MSCAN.DAT")), fixtures::Hex(byList.Data("MSCAN.DAT")));
         if (HasFailure()) return;

@@ -143,13 +143,6 @@ struct Tree {
     }
 };
 
-// The file with every record's time stamp cleared.
-Bytes WithoutStamps(Bytes mareas) {
-    for (size_t at = 0; at + fixtures::kMAreaSize <= mareas.size(); at += fixtures::kMAreaSize)
-        fixtures::PutU32(mareas, at + 331, 0);
-    return mareas;
-}
-
 class ToolAgainstZorva : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ToolAgainstZorva, PlanNamesWhatZorvaDoesAndImportWritesTheSameBytes) {
@@ -201,7 +194,7 @@ TEST_P(ToolAgainstZorva, PlanNamesWhatZorvaDoesAndImportWritesTheSameBytes) {
     for (int round = 0; round < 2; ++round) {
         for (const char* name : {"MAREAS.DAT", "MSCAN.DAT", "MAREAS.BAK", "MSCAN.BAK"}) {
             Bytes z = fixtures::ReadFile(byZorva.Data(name)), t = fixtures::ReadFile(byTool.Data(name));
-            if (std::string(name).rfind("MAREAS", 0) == 0) z = WithoutStamps(z), t = WithoutStamps(t);
+            if (std::string(name).rfind("MAREAS", 0) == 0) z = fixtures::WithoutStamps(z), t = fixtures::WithoutStamps(t);
             EXPECT_EQ(fixtures::Hex(z), fixtures::Hex(t)) << name << " after run " << round + 1;
         }
         EXPECT_FALSE(fixtures::Exists(fixtures::SemaPath(byTool.dir.path()) + "/TGLOCK.1"));

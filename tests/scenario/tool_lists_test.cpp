@@ -24,12 +24,6 @@ namespace {
 
 using fixtures::Bytes;
 
-Bytes WithoutStamps(Bytes mareas) {
-    for (size_t at = 0; at + fixtures::kMAreaSize <= mareas.size(); at += fixtures::kMAreaSize)
-        fixtures::PutU32(mareas, at + 331, 0);
-    return mareas;
-}
-
 struct Source {
     fixtures::Bbs bbs;
     fixtures::ZorvaDefaults defaults;
@@ -67,7 +61,8 @@ void ImportBothWays(const Source& s) {
                 EXPECT_EQ(jb["imported"], 0) << "run again, the list's import found new areas";
             }
         }
-        EXPECT_EQ(fixtures::Hex(WithoutStamps(byFastEcho.Read("MAREAS.DAT"))), fixtures::Hex(WithoutStamps(byList.Read("MAREAS.DAT"))))
+        EXPECT_EQ(fixtures::Hex(fixtures::WithoutStamps(byFastEcho.Read("MAREAS.DAT"))),
+                  fixtures::Hex(fixtures::WithoutStamps(byList.Read("MAREAS.DAT"))))
             << "round " << round + 1;
         EXPECT_EQ(fixtures::Hex(byFastEcho.Read("MSCAN.DAT")), fixtures::Hex(byList.Read("MSCAN.DAT"))) << "round " << round + 1;
     }
