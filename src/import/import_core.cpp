@@ -128,9 +128,9 @@ void MakeBase(const ImportRun& run, SourceArea& area) {
         const NameOwner* owner = FindBaseName(run.fileNames, KeyOfBaseName(upperName));
         if (owner == nullptr) return false;
         const NameOwner& o = *owner;
-        const std::string name = o.name.str();
-        const bool earlierImport = o.tag.empty() && SameWord(o.msgpath.str(), run.baseDirectory) &&
-                                   (name == area.tag.substr(0, 40) || name == area.description.substr(0, 40));
+        const std::string_view name = o.name.view(), tag = area.tag, description = area.description;
+        const bool earlierImport = o.tag.empty() && SameWord(o.msgpath.view(), run.baseDirectory) &&
+                                   (name == tag.substr(0, 40) || name == description.substr(0, 40));
         return !earlierImport;
     };
     area.dosPath = run.baseDirectory + BaseNameForTag(area.tag, taken);
