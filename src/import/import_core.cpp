@@ -1,6 +1,7 @@
 #include "import/import_core.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -78,14 +79,32 @@ void NoteBaseName(BaseNameTable& table, const BaseNameKey& key, NameOwner owner)
     table.owners.push_back(std::move(owner));
 }
 
+void NoteExistingAreas(ImportRun& run, int32_t first, const marearec* records, size_t count) {
+    // The table's slots for a batch of names are asked of memory together, before any
+    // is used: one wait for all of them where each would otherwise wait on its own.
+    std::array<BaseNameKey, 64> keys;
+    for (size_t done = 0; done < count; done += keys.size()) {
+        const size_t n = std::min(keys.size(), count - done);
+        for (size_t k = 0; k < n; ++k) {
+            keys[k] = KeyOfBaseName(records[done + k].filename.view());
+            if (!run.fileNames.slots.empty())
+                __builtin_prefetch(&run.fileNames.slots[SlotOf(keys[k], run.fileNames.slots.size())]);
+        }
+        for (size_t k = 0; k < n; ++k) {
+            const int32_t index = first + int32_t(done + k);
+            const marearec& record = records[done + k];
+            int32_t qwk = record.qwkindex.gets();
+            if (index == 0 || qwk > run.highQwkIndex) run.highQwkIndex = qwk;
+            // The first area of a name is the one a duplicate is reported against.
+            NoteBaseName(run.fileNames, keys[k], NameOwner{index, record.filename, "", record.msgpath, record.name});
+            run.existingAreas = index + 1;
+        }
+    }
+    if (count > 0) run.builtOver = records[count - 1];
+}
+
 void NoteExistingArea(ImportRun& run, int32_t index, const marearec& record) {
-    int32_t qwk = record.qwkindex.gets();
-    if (index == 0 || qwk > run.highQwkIndex) run.highQwkIndex = qwk;
-    // The first area of a name is the one a duplicate is reported against.
-    NoteBaseName(run.fileNames, KeyOfBaseName(record.filename.view()),
-                 NameOwner{index, record.filename, "", record.msgpath, record.name});
-    run.builtOver = record;
-    run.existingAreas = index + 1;
+    NoteExistingAreas(run, index, &record, 1);
 }
 
 void BeginImport(ImportRun& run) {

@@ -98,6 +98,8 @@ struct ImportRun {
 // highest starts from the first record's, so that all-negative numbers still give the
 // highest of them), and the record new ones are built over.
 void NoteExistingArea(ImportRun& run, int32_t index, const marearec& record);
+// The same for count records read together, from index first on.
+void NoteExistingAreas(ImportRun& run, int32_t first, const marearec* records, size_t count);
 
 // Ready for the walk over FastEcho's areas: the first new area, the free slots, an
 // empty scan template, and AKA matching on the run's copy of the defaults for "Import All".

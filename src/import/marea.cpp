@@ -1,6 +1,7 @@
 #include "import/marea.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "foreign/telegard_config.h"
 #include "import/import_core.h"
@@ -8,6 +9,10 @@
 void OpenMAreas(const configrec& config, DosFile& f) {
     OpenFile(f, DataFileName(config, "MAREAS.DAT"), sizeof(marearec));
 }
+
+namespace {
+constexpr uint32_t kReadMAreasBlock = 64;  // records, 24,320 bytes
+}  // namespace
 
 void ReadMAreas(const configrec& config, ImportRun& run) {
     DosFile f;
@@ -19,9 +24,16 @@ void ReadMAreas(const configrec& config, ImportRun& run) {
     // Room for the file's names and as many again, up to the most areas Telegard can
     // have, so that an import rarely grows the table.
     ReserveBaseNames(run.fileNames, std::max<size_t>(count, std::min<size_t>(size_t(count) * 2, kMaxAreas)));
-    for (uint32_t i = 1; i < count; ++i) {
-        ReadRecord(f, &record);
-        NoteExistingArea(run, int32_t(i), record);
+    // The rest a block at a time: the table's slots for a block's names are fetched
+    // together, instead of one wait for memory per record.
+    std::vector<marearec> block(kReadMAreasBlock);
+    for (uint32_t i = 1; i < count;) {
+        const uint32_t want = std::min<uint32_t>(kReadMAreasBlock, count - i);
+        const uint32_t got = ReadBlock(f, block.data(), want);
+        NoteExistingAreas(run, int32_t(i), block.data(), got);
+        i += got;
+        // The file ended inside the block: the next record's read fails as it would alone.
+        if (got < want) ReadRecord(f, &record);
     }
     CloseFile(f);
 }

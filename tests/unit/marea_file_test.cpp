@@ -90,6 +90,33 @@ TEST_F(MAreaTest, NamesKeepTheirFirstArea) {
     EXPECT_EQ(FindBaseName(run.fileNames, KeyOfBaseName("GENERA")), nullptr);
 }
 
+// A large file is taken in a block at a time: names met again in a later block, in
+// another letter case, keep the area that had them first; the highest QWK index and the
+// last record are found wherever they fall.
+TEST_F(MAreaTest, BlocksOfRecordsReadAsOne) {
+    for (size_t count : {size_t(63), size_t(64), size_t(65), size_t(129), size_t(300)}) {
+        std::vector<int32_t> qwk(count);
+        for (size_t k = 0; k < count; ++k) qwk[k] = int32_t(k);
+        qwk[count / 2] = 5000;
+        std::vector<fixtures::MArea> areas = Areas(qwk);
+        for (size_t k = 0; k < count; ++k) areas[k].filename = (k / 50 % 2 == 0 ? "base" : "BASE") + std::to_string(k % 50);
+        fixtures::WriteFile(file(), fixtures::Join({fixtures::MAreasBytes(areas), Bytes(20, 0x7F)}));
+        ImportRun run;
+        ReadMAreas(config, run);
+        SCOPED_TRACE(count);
+        EXPECT_EQ(run.existingAreas, int32_t(count));
+        EXPECT_EQ(run.highQwkIndex, 5000);
+        EXPECT_EQ(run.builtOver.name.str(), "A" + std::to_string(count - 1));
+        ASSERT_EQ(run.fileNames.owners.size(), std::min<size_t>(count, 50));
+        for (size_t k = 0; k < std::min<size_t>(count, 50); ++k) {
+            const NameOwner* owner = FindBaseName(run.fileNames, KeyOfBaseName("Base" + std::to_string(k)));
+            ASSERT_NE(owner, nullptr);
+            EXPECT_EQ(owner->index, int32_t(k));
+            EXPECT_EQ(owner->fileName.str(), "base" + std::to_string(k));
+        }
+    }
+}
+
 TEST_F(MAreaTest, WriteGoesOverAPartialRecord) {
     Bytes before = fixtures::MAreasBytes(Areas({1, 2}));
     fixtures::WriteFile(file(), fixtures::Join({before, Bytes(50, 0xEE)}));
