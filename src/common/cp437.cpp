@@ -46,11 +46,13 @@ int Cp437OfUnicode(char32_t c) {
 
 void AppendUtf8OfCp437(std::string& out, std::string_view text) {
     out.reserve(out.size() + text.size());
-    for (char c : text) {
-        const uint8_t code = uint8_t(c);
-        // Printable ASCII is itself in UTF-8.
-        if (code >= 32 && code < 127) out += c;
-        else AppendUtf8(out, UnicodeOfCp437(code));
+    for (size_t at = 0; at < text.size();) {
+        // Printable ASCII is itself in UTF-8: a run of it goes in whole.
+        size_t end = at;
+        while (end < text.size() && uint8_t(text[end]) >= 32 && uint8_t(text[end]) < 127) ++end;
+        out.append(text, at, end - at);
+        if (end < text.size()) AppendUtf8(out, UnicodeOfCp437(uint8_t(text[end++])));
+        at = end;
     }
 }
 

@@ -54,6 +54,8 @@ void AppendNumber(std::string& text, int64_t number) {
 // The text cut to `width` columns (at least 1), its last one the mark "…" when
 // anything is cut.
 void CutTo(std::string& utf8, size_t width) {
+    // No wider in bytes than in columns: nothing to cut (most rows).
+    if (utf8.size() <= width) return;
     // The byte where column `width` begins: everything before it is kept, then the mark,
     // once a column past it shows that the text is wider.
     size_t n = 0, cut = 0;

@@ -282,4 +282,27 @@ TEST(ConsoleTerminal, CodePage437AsUnicode) {
     EXPECT_EQ(Cp437OfUnicode(U'€'), -1);
 }
 
+// Text in the code page as UTF-8: printable ASCII as it is, every other code as its
+// glyph, wherever it falls in the text; appended after what is there.
+TEST(ConsoleTerminal, CodePage437TextAsUtf8) {
+    const struct {
+        std::string text;
+        std::string utf8;
+    } cases[] = {
+        {"", ""},
+        {"FIDO.SYSOP", "FIDO.SYSOP"},
+        {"Caf\x82", "Caf\u00e9"},
+        {"\x82t\x82", "\u00e9t\u00e9"},
+        {"\x01\x02", "\u263a\u263b"},
+        {"a\x7f b\xc9\xcd\xbb", "a\u2302 b\u2554\u2550\u2557"},
+        {std::string("x\0y", 3), "x y"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Utf8OfCp437(c.text), c.utf8) << c.text;
+        std::string out = "row: ";
+        AppendUtf8OfCp437(out, c.text);
+        EXPECT_EQ(out, "row: " + c.utf8) << c.text;
+    }
+}
+
 }  // namespace
