@@ -24,16 +24,19 @@ void ReadMAreas(const configrec& config, ImportRun& run) {
     // Room for the file's names and as many again, up to the most areas Telegard can
     // have, so that an import rarely grows the table.
     ReserveBaseNames(run.fileNames, std::max<size_t>(count, std::min<size_t>(size_t(count) * 2, kMaxAreas)));
-    // The rest a block at a time: the table's slots for a block's names are fetched
-    // together, instead of one wait for memory per record.
+    // The rest a block at a time, whose names NoteExistingAreas looks up together.
     std::vector<marearec> block(kReadMAreasBlock);
     for (uint32_t i = 1; i < count;) {
         const uint32_t want = std::min<uint32_t>(kReadMAreasBlock, count - i);
         const uint32_t got = ReadBlock(f, block.data(), want);
         NoteExistingAreas(run, int32_t(i), block.data(), got);
         i += got;
-        // The file ended inside the block: the next record's read fails as it would alone.
-        if (got < want) ReadRecord(f, &record);
+        if (got == want) continue;
+        // Short of what the file's size promised: the next record is read alone, which
+        // fails as it always did when the file ends before it.
+        ReadRecord(f, &record);
+        NoteExistingArea(run, int32_t(i), record);
+        i += 1;
     }
     CloseFile(f);
 }
