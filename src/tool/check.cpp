@@ -156,12 +156,13 @@ void CheckList(Check& c, BbsSettings& bbs, const ImportRun& base, const AreaSour
 
     Listed gone;
     for (const NameOwner* o : owners) {
-        const std::string name = o->name.str(), base = o->msgpath.str() + o->fileName.str();
-        if (carried.count(UpperCaseText(base)) != 0 || carriedNames.count(UpperCaseText(name)) != 0 || !gone.Take())
+        const std::string name = o->name.str(), messageBase = o->msgpath.str() + o->fileName.str();
+        if (carried.count(UpperCaseText(messageBase)) != 0 || carriedNames.count(UpperCaseText(name)) != 0 ||
+            !gone.Take())
             continue;
         c.Add(Severity::kNote, DataFileName(bbs.config, "MAREAS.DAT"),
               "area " + std::to_string(o->index + 1) + " (" + Utf8OfCp437(name) + "): its message base " +
-                  Utf8OfCp437(base) + " is in no area of " + source.name,
+                  Utf8OfCp437(messageBase) + " is in no area of " + source.name,
               "the tosser no longer carries it; remove the area with Telegard's editor when it is no longer wanted");
     }
     if (gone.more != 0)
