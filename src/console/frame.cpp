@@ -9,6 +9,7 @@
 #include "common/version.h"
 #include "console/console.h"
 #include "platform/build_profile.h"
+#include "platform/dos_namespace.h"
 #include "platform/files.h"
 
 namespace {

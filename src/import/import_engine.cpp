@@ -10,6 +10,7 @@
 #include "import/run_marker.h"
 #include "import/safety_steps.h"
 #include "import/scan_flags.h"
+#include "platform/dos_namespace.h"
 #include "platform/report.h"
 #include "platform/run_lock.h"
 #include "platform/syscalls.h"

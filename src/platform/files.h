@@ -1,26 +1,11 @@
-// DOS file services on a POSIX file system: the DOS namespace (drive map, current
-// directory, case-insensitive names) and the guarded file operations.
+// The guarded file operations on a POSIX file system: DOS files found by their DOS
+// paths (dos_namespace.h says how a path finds its host file), and the program's own
+// files by their host paths.
 //
-// A DOS path is a text with "\" or "/" separators and an optional drive "X:"; it ends
-// at a NUL byte, as a DOS name does.
-// - Drives come from ZORVA_DRIVES ("C=/srv/bbs/c;D=/srv/fido"), the way a DOS emulator
-//   mounts them; unset, drive C is the host's "/". A drive not in the map does not
-//   exist (error 3). The map is read once for each text of the variable.
-// - The current drive and directory follow the host's current directory: the drive
-//   whose host directory holds it (the longest match), and the rest below it. A path
-//   without a drive is relative to it; "\TG\DATA\" and "/TG/DATA/" both start at the
-//   current drive's root. When the host's current directory lies under no drive, there
-//   is no current drive: a path without a drive names nothing (error 3). So every file
-//   a DOS path names lies under a mapped drive's directory.
 // - The program's own files (ZORVA.DAT beside the executable, which may lie under no
 //   drive) are reached by their host paths through the ...HostFile operations.
-// - Names are found as DOSBox shows the host's entries (dos_path.h): a DOS name in any
-//   letter case, or the alias ("TELEGA~1") of a name that is not one. In the DOS build
-//   a name DOS could not open finds nothing; the OS/2 build finds long names too. Two
-//   entries that fit one name (MAREAS.DAT and mareas.dat) are twins: the path is error 5
-//   (TwinsOf names them). A file created under a name that matches an existing one
-//   takes that file's name, otherwise the name as written. The program's own host
-//   paths are found in any letter case, the exact name first.
+// - A file created under a name that matches an existing one takes that file's name,
+//   otherwise the name as written.
 // - Read-only is the DOS attribute: a file with no write permission bit at all.
 //
 // Every guarded operation either succeeds or ends the program with the I/O error report
@@ -160,41 +145,3 @@ void OpenHostFile(DosFile& f, const std::string& hostPath, uint32_t recordSize, 
 int TryOpenHostFile(DosFile& f, const std::string& hostPath, uint32_t recordSize);
 void CreateHostFile(DosFile& f, const std::string& hostPath, uint32_t recordSize, Site site = Site::current());
 void RenameHostFile(const std::string& fromHostPath, const std::string& toHostPath, Site site = Site::current());
-
-// Textual full-path expansion as DOS does it: drive and current directory put in front
-// of a relative path, "." and ".." folded, letters upper-cased in the DOS build.
-// A path with no drive from a current directory under no drive is returned as written.
-std::string FullPath(const std::string& dosPath);
-// The DOS form of a host path (under the drive map), a long name shown by its alias in
-// the DOS build, as the current directory is; empty when it lies under no drive.
-std::string DosPathOfHost(const std::string& hostPath);
-// The DOS path of a message base that an absolute host path names (its files are the
-// name with an extension), as the emulator shows it: the directories as DosPathOfHost
-// gives them, and in the DOS build the base name as DOS shows the base's files (their
-// alias when the name is none DOS can open), or the name itself while it has no file.
-// Empty, with why ("lies under no mapped drive", ...), when Telegard under DOS could
-// not open the base by any one path.
-std::string DosPathOfBase(const std::string& hostPath, std::string& why);
-// The host file a DOS path names (as the namespace finds it); empty when it names none.
-std::string HostPathOf(const std::string& dosPath);
-// The host entries that fit one name of the DOS path, at the first name on the way that
-// two or more fit (full host paths, in the host's listing order); empty when every
-// name finds at most one. A run asks this of its files before it changes any.
-std::vector<std::string> TwinsOf(const std::string& dosPath);
-
-// For a DOS path that finds no file, what a sysop needs to put it right, in one text:
-// the host path tried (as far as its names were found), or that its drive is not
-// mapped, that ZORVA_DRIVES is unset (drive C is then the host's "/"), or that the
-// current directory lies under no drive; with the way to set the map when the map may
-// be the cause. "host path /srv/bbs/c/TG/DATA/MAREAS.DAT", "drive D: is not mapped by
-// ZORVA_DRIVES (C=/srv/bbs/c); set it as ...".
-std::string NotFoundDetail(const std::string& dosPath);
-// True when the drive map may be why a DOS path finds nothing: ZORVA_DRIVES is unset,
-// the path's drive is not mapped, or it has no drive (the current directory lies under
-// none).
-bool DriveMapLeavesOut(const std::string& dosPath);
-
-// What is wrong with ZORVA_DRIVES, as one line naming the entry and the fault: an
-// empty value, an entry that maps nothing, a letter mapped twice, a directory that is
-// missing or is no directory. Empty when the map is usable (or unset).
-std::string DriveMapProblem();

@@ -1,7 +1,7 @@
 // The I/O error report: the program's one way of ending on a failed operation.
+#include "platform/dos_namespace.h"
 #include "platform/report.h"
 
-#include "platform/files.h"
 
 #include <cstdio>
 #include <string_view>

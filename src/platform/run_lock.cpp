@@ -1,10 +1,10 @@
+#include "platform/dos_namespace.h"
 #include "platform/run_lock.h"
 
 #include <cerrno>
 
 #include <fcntl.h>
 
-#include "platform/files.h"
 #include "platform/syscalls.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // Clock and process services.
+#include "platform/dos_namespace.h"
 #include "platform/system.h"
 
 #include <cstdlib>
 #include <ctime>
 #include <vector>
 
-#include "platform/files.h"
 #include "platform/syscalls.h"
 #include "platform/terminal_link.h"
 

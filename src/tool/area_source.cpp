@@ -12,6 +12,7 @@
 #include "foreign/na_list.h"
 #include "import/run_marker.h"
 #include "platform/build_profile.h"
+#include "platform/dos_namespace.h"
 #include "platform/files.h"
 #include "platform/host_text.h"
 #include "platform/syscalls.h"

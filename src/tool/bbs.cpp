@@ -4,6 +4,7 @@
 #include "defaults/defaults_record.h"
 #include "import/run_marker.h"
 #include "import/safety_steps.h"
+#include "platform/dos_namespace.h"
 #include "platform/syscalls.h"
 #include "tool/tool.h"
 

@@ -16,6 +16,7 @@
 #include "import/import_core.h"
 #include "import/restore_points.h"
 #include "import/run_marker.h"
+#include "platform/dos_namespace.h"
 #include "platform/files.h"
 #include "platform/run_lock.h"
 #include "platform/syscalls.h"

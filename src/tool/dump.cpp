@@ -18,6 +18,7 @@
 #include "foreign/telegard_config.h"
 #include "import/marea.h"
 #include "import/scan_flags.h"
+#include "platform/dos_namespace.h"
 #include "platform/files.h"
 #include "platform/syscalls.h"
 #include "common/cp437.h"

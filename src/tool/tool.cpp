@@ -11,6 +11,7 @@
 
 #include "common/version.h"
 #include "platform/build_profile.h"
+#include "platform/dos_namespace.h"
 #include "platform/files.h"
 #include "platform/report.h"
 #include "platform/syscalls.h"

@@ -19,6 +19,7 @@
 #include "foreign/emulator_drives.h"
 #include "harness/dosbox_run.h"
 #include "platform/build_profile.h"
+#include "platform/dos_namespace.h"
 #include "platform/dos_path.h"
 #include "platform/files.h"
 #include "platform/syscalls.h"

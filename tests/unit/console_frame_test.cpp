@@ -9,7 +9,7 @@
 #include "console/frame.h"
 #include "console_test_terminal.h"
 #include "platform/build_profile.h"
-#include "platform/files.h"
+#include "platform/dos_namespace.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "platform/build_profile.h"
+#include "platform/dos_namespace.h"
 #include "platform/dos_path.h"
 #include "platform/files.h"
 #include "platform/syscalls.h"

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/build_profile.h"
+#include "platform/dos_namespace.h"
 #include "platform/files.h"
 #include "platform/report.h"
 #include "platform/system.h"
