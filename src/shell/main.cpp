@@ -1,13 +1,21 @@
+// zorva's entry. The options a Linux user types are answered, or refused, before the
+// screen starts and before any file is looked at; every other word is the DOS program's
+// command line, of which the first word picks the mode.
+#include <cctype>
 #include <csignal>
 #include <cstring>
 #include <string>
 
+#include "common/shown_text.h"
 #include "common/version.h"
+#include "common/word_match.h"
 #include "platform/build_profile.h"
 #include "platform/syscalls.h"
 #include "shell/run_sequence.h"
 
 namespace {
+
+constexpr int kExitUsage = 64;
 
 constexpr const char* kUsage =
     "Usage: zorva [/C | /V]\n"
@@ -17,37 +25,82 @@ constexpr const char* kUsage =
     "  zorva          the import run: backups, node check, TGLOCK.1, the group screen\n"
     "  zorva /C       the defaults editor (ZORVA.DAT beside the program)\n"
     "  zorva /V       the credits screen\n"
-    "  zorva --help   this text (also -h); zorva --version: the version\n"
+    "  zorva --help   this text (also -h and /?); zorva --version: the version\n"
     "\n"
-    "Only the first argument counts, in either case; any other is the import run.\n"
+    "Only the first word counts, in either case; any other is the import run. A word\n"
+    "that begins with - is an option: one not listed here is refused (exit code 64).\n"
     "DOS paths are found through ZORVA_DRIVES (\"C=/srv/bbs/c;D=/srv/fido\"), as your DOS\n"
     "emulator mounts its drives; zorva-tool drives --export prints it. The exit codes are\n"
     "in the manual page (man zorva). zorva-tool runs the same import from scripts.\n";
 
-// --help, -h and --version as the first argument: the text on standard output, and no
-// file touched. Every other first argument keeps its meaning.
-bool AnswersAlone(const char* argument) {
-    std::string text;
-    if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
-        text = kUsage;
-    } else if (std::strcmp(argument, "--version") == 0) {
-        text = std::string("zorva ") + kZorvaVersion + " (" + (kOs2Build ? "OS/2" : "DOS") + " build)\n";
-    } else {
-        return false;
-    }
+constexpr const char* kOptions[] = {"--help", "-h", "--version"};
+
+bool IsOption(const std::string& word) {
+    for (const char* option : kOptions)
+        if (word == option) return true;
+    return false;
+}
+
+void WriteOrFail(int descriptor, const std::string& text) {
     SysOpenClosedStandardStreams();
     std::signal(SIGPIPE, SIG_IGN);  // a reader gone is a failed write, told by the exit code
-    if (SysWrite(1, text.data(), text.size()) != int64_t(text.size())) {
-        const std::string error = "zorva: cannot write to standard output\n";
-        SysWrite(2, error.data(), error.size());
-        SysExitNow(1);
+    if (SysWrite(descriptor, text.data(), text.size()) != int64_t(text.size())) {
+        if (descriptor == 1) {
+            const std::string error = "zorva: cannot write to standard output\n";
+            SysWrite(2, error.data(), error.size());
+        }
+        SysExitNow(descriptor == 1 ? 1 : kExitUsage);
     }
-    return true;
+}
+
+// What the sysop most likely meant by an option zorva does not know, quoted; empty when
+// nothing is near. A single letter after the dash is read as the DOS word or the option
+// that it starts.
+std::string Suggestion(const std::string& word) {
+    std::string lower;
+    for (char c : word) lower += char(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.size() <= 2) {
+        if (lower == "-v") return "\"--version\" or \"/V\"";
+        if (lower == "-c") return "\"/C\"";
+        if (lower == "-?") return "\"--help\"";
+        return "";
+    }
+    for (const char* option : kOptions)
+        if (std::strncmp(option, lower.c_str(), lower.size()) == 0) return "\"" + std::string(option) + "\"";
+    const char* nearest = NearestWord(lower, kOptions, 3);
+    return nearest != nullptr ? "\"" + std::string(nearest) + "\"" : "";
+}
+
+// A mistyped option must not start the import run, which writes backups: one line on
+// standard error and exit code 64, before anything else happens.
+[[noreturn]] void RefuseUnknownOption(const std::string& word) {
+    std::string text = "zorva: \"" + ShownText(word) + "\" is not an option";
+    const std::string suggestion = Suggestion(word);
+    if (!suggestion.empty()) text += "; did you mean " + suggestion + "? (zorva --help lists them)";
+    else text += "; the options are --help (-h, /?) and --version, the modes /C and /V";
+    WriteOrFail(2, text + "\n");
+    SysExitNow(kExitUsage);
+}
+
+std::string VersionText() {
+    return std::string("zorva ") + kZorvaVersion + " (" + (kOs2Build ? "OS/2" : "DOS") + " build)\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && AnswersAlone(argv[1])) return 0;
+    const char* answer = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word.empty() || word[0] != '-') continue;
+        if (!IsOption(word)) RefuseUnknownOption(word);
+        if (answer == nullptr) answer = argv[i];
+    }
+    // "/?" is DOS's way to ask; as a mode word it counts only first.
+    if (answer == nullptr && argc > 1 && std::strcmp(argv[1], "/?") == 0) answer = "--help";
+    if (answer != nullptr) {
+        WriteOrFail(1, std::strcmp(answer, "--version") == 0 ? VersionText() : kUsage);
+        return 0;
+    }
     RunZorva(argc, argv);
 }

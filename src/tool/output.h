@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "common/shown_text.h"
 #include "tool/field_json.h"
 
 // The layout of --json: pretty (indented) on a terminal, compact elsewhere, unless
@@ -52,7 +53,3 @@ bool OutputFailed();
 int EndOutput(int code);
 // EndOutput, then the process ends at once.
 [[noreturn]] void ExitWithOutput(int code);
-
-// Bytes that would act on a terminal (C0 and C1 controls, DEL, bytes that are not
-// UTF-8) as \xNN, the rest as it is.
-std::string ShownText(const std::string& text);

@@ -10,6 +10,7 @@
 #include <CLI/CLI.hpp>
 
 #include "common/version.h"
+#include "common/word_match.h"
 #include "platform/build_profile.h"
 #include "platform/dos_namespace.h"
 #include "platform/files.h"
@@ -69,20 +70,6 @@ std::string CodeLine(int code, const char* meaning) {
     ExitWithOutput(kExitIoError);
 }
 
-// Edits (insertions, deletions, changes, swaps of neighbours) from one word to another.
-size_t EditDistance(const std::string& a, const std::string& b) {
-    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
-    for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-    for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
-    for (size_t i = 1; i <= a.size(); ++i)
-        for (size_t j = 1; j <= b.size(); ++j) {
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-        }
-    return d[a.size()][b.size()];
-}
-
 bool IsCommand(const std::string& word) {
     return std::any_of(std::begin(kCommands), std::end(kCommands),
                        [&](const ToolCommand& c) { return word == c.name; });
@@ -96,14 +83,11 @@ std::string CommandList() {
 
 // "improt": no command; the nearest one, when one is near.
 int UnknownCommand(const std::string& word) {
-    const ToolCommand* best = nullptr;
-    size_t distance = 3;
-    for (const ToolCommand& c : kCommands) {
-        const size_t d = EditDistance(word, c.name);
-        if (d < distance) distance = d, best = &c;
-    }
+    std::vector<const char*> names;
+    for (const ToolCommand& c : kCommands) names.push_back(c.name);
+    const char* best = NearestWord(word, names, 3);
     std::string text = "\"" + word + "\" is not a command";
-    if (best != nullptr) text += "; did you mean \"" + std::string(best->name) + "\"?";
+    if (best != nullptr) text += "; did you mean \"" + std::string(best) + "\"?";
     else text += "; the commands are " + CommandList();
     ToolMessage(text + " (zorva-tool help lists them)");
     return kExitUsage;

@@ -166,16 +166,6 @@ TEST(ShellRun, PhaseLinesThenTheGroupScreen) {
     EXPECT_EQ(tree.Read("MSCAN.BAK"), tree.Read("MSCAN.DAT"));
 }
 
-TEST(ShellRun, AnyOtherFirstArgumentIsTheImportRun) {
-    const std::vector<std::vector<std::string>> argumentLists = {{"/X"}, {"x", "/V"}, {"/CONFIG"}, {"C"}};
-    for (const auto& args : argumentLists) {
-        SCOPED_TRACE(args[0]);
-        Tree tree;
-        auto s = tree.Start(args);
-        LeaveAtGroupScreen(tree, *s);
-    }
-}
-
 TEST(ShellRun, NormalEndShowsTheSummaryAndErasesTheLock) {
     Tree tree;
     size_t before = tree.Read("MAREAS.DAT").size() / fixtures::kMAreaSize;

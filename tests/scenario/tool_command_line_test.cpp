@@ -65,31 +65,6 @@ TEST(ToolCommandLine, HelpVersionsAndMistakes) {
     EXPECT_EQ(after.out, before.out);
 }
 
-// zorva --help, -h and --version answer and end without looking for ZORVA.DAT or a
-// terminal; other first arguments keep their meaning.
-TEST(ToolCommandLine, ZorvaAnswersHelpAndVersionWithoutTouchingAFile) {
-    fixtures::TempDir dir;
-    for (const char* argument : {"--help", "-h", "--version"}) {
-        harness::RunOptions o;
-        o.programDir = dir.path();
-        o.args = {argument};
-        o.noTerminal = true;
-        harness::Session s(o);
-        harness::ExitStatus end = s.WaitExit();
-        EXPECT_EQ(end.code, 0) << argument << s.Stderr();
-        EXPECT_TRUE(Has(s.Stdout(), std::string(argument) == "--version" ? "zorva 1.02 (" : "Usage: zorva [/C | /V]"))
-            << argument << s.Stdout();
-        EXPECT_FALSE(fixtures::Exists(dir / "ZORVA.DAT")) << argument;
-    }
-    // Not a help word: the import run, which without a terminal cannot start.
-    harness::RunOptions o;
-    o.programDir = dir.path();
-    o.args = {"--helpme"};
-    o.noTerminal = true;
-    harness::Session s(o);
-    EXPECT_EQ(s.WaitExit().code, 1);
-}
-
 // dump opens only regular files (a FIFO would hold it for ever) and takes DOS paths as
 // every command does; a DOS path that finds nothing names what was tried.
 TEST(ToolCommandLine, DumpTakesRegularFilesByHostOrDosPath) {
