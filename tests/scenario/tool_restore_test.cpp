@@ -108,8 +108,8 @@ TEST(RestorePoints, AWeekOfRunsKeepsEveryImportUndoable) {
     ExpectOffers(t, {{1, s0}}, "after a run with nothing to import");
     Zorva(t, {}, "\r");
     ExpectOffers(t, {{1, s0}}, "after Enter at the group screen");
-    Zorva(t, {"/?"}, "\r");
-    ExpectOffers(t, {{1, s0}}, "after zorva /?");
+    Zorva(t, {"/X"}, "\r");
+    ExpectOffers(t, {{1, s0}}, "after zorva /X");
     EXPECT_EQ(t.Tool({"import", "A", "--yes"}).code, 0);
     ExpectOffers(t, {{1, s0}}, "after a cron import that found nothing");
 
