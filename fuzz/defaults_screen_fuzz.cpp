@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "defaults/defaults_record.h"
+#include "bbs/defaults_record.h"
 #include "defaults/defaults_screen.h"
 #include "foreign/network.h"
 #include "fuzz_support.h"

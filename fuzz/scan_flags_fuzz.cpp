@@ -9,7 +9,7 @@
 #include "foreign/telegard_config.h"
 #include "fuzz_support.h"
 #include "import/import_core.h"
-#include "import/scan_flags.h"
+#include "bbs/scan_flags.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 5) return -1;
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     config.mscanrecsize.set(uint16_t(recordSize));
     fuzz::WriteScratch("MSCAN.DAT", data, whole);
 
-    UpdateScanFlags(config, run);
+    UpdateScanFlags(config, NewAreaScanOf(run));
 
     std::FILE* f = std::fopen((fuzz::ScratchDir() + "MSCAN.DAT").c_str(), "rb");
     std::vector<uint8_t> after(whole + 1);

@@ -6,8 +6,8 @@
 #include "foreign/network.h"
 #include "foreign/telegard_config.h"
 #include "fuzz_support.h"
-#include "import/import_core.h"
-#include "import/marea.h"
+#include "import/import_engine.h"
+#include "bbs/marea.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t configSize = sizeof(configrec), networkSize = sizeof(networkrec);

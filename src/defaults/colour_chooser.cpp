@@ -6,7 +6,7 @@
 #include "console/colour_codes.h"
 #include "console/console.h"
 #include "console/frame.h"
-#include "defaults/defaults_record.h"
+#include "bbs/defaults_record.h"
 #include "defaults/defaults_screen.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "console/console.h"
 #include "console/frame.h"
 #include "defaults/colour_chooser.h"
-#include "defaults/defaults_record.h"
+#include "bbs/defaults_record.h"
 #include "defaults/defaults_screen.h"
 #include "defaults/flags_editor.h"
 #include "defaults/option_choosers.h"

@@ -4,7 +4,7 @@
 #include "common/path_parts.h"
 #include "console/console.h"
 #include "console/frame.h"
-#include "defaults/defaults_record.h"
+#include "bbs/defaults_record.h"
 #include "defaults/flags_editor.h"
 #include "foreign/network.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "defaults/defaults_record.h"
+#include "bbs/defaults_record.h"
 #include "foreign/network.h"
 
 // Draws the whole screen from defaults and network; leaves the cursor after "Quit and Save".

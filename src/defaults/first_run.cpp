@@ -7,7 +7,7 @@
 #include "console/console.h"
 #include "console/frame.h"
 #include "defaults/defaults_editor.h"
-#include "defaults/defaults_record.h"
+#include "bbs/defaults_record.h"
 
 namespace {
 

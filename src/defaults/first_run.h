@@ -1,7 +1,7 @@
 // The setup that creates ZORVA.DAT on a first start.
 #pragma once
 
-#include "defaults/bbs_settings.h"
+#include "bbs/bbs_settings.h"
 
 // Asks for FASTECHO.CFG and CONFIG.TG, derives the first defaults from NETWORK.DAT,
 // writes ZORVA.DAT (settings.zorvaDat, located) and ends in the defaults editor.

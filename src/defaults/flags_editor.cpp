@@ -4,7 +4,7 @@
 #include "common/letters.h"
 #include "console/console.h"
 #include "console/frame.h"
-#include "defaults/defaults_record.h"
+#include "bbs/defaults_record.h"
 #include "defaults/defaults_screen.h"
 
 namespace {

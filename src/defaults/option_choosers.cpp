@@ -6,7 +6,7 @@
 #include "common/number_text.h"
 #include "console/console.h"
 #include "console/frame.h"
-#include "defaults/defaults_record.h"
+#include "bbs/defaults_record.h"
 #include "defaults/defaults_screen.h"
 #include "foreign/network.h"
 

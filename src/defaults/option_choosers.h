@@ -2,7 +2,7 @@
 // sub-screens for the default AKA and for the anonymous type with its tracking.
 #pragma once
 
-#include "defaults/defaults_record.h"
+#include "bbs/defaults_record.h"
 #include "foreign/network.h"
 
 // Steps the code to the next of its cycle and rewrites its row from column 31.

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "defaults/defaults_record.h"
+#include "bbs/defaults_record.h"
 #include "foreign/source_area.h"
 #include "foreign/network.h"
-#include "import/marea.h"
+#include "bbs/marea.h"
 #include "platform/system.h"
 
 // The directory part (up to and including the last "\", "/" or ":") and the message

@@ -12,7 +12,7 @@
 #include "foreign/list_text.h"
 #include "import/area_construction.h"
 #include "import/base_name.h"
-#include "import/scan_flags.h"
+#include "bbs/scan_flags.h"
 
 int32_t AreaSlotsLeft(uint32_t mscanRecordSize, uint32_t areaCount) {
     int64_t limit = int64_t(mscanRecordSize) * 8;
@@ -201,48 +201,6 @@ AreaDecision DecideArea(ImportRun& run, SourceArea source, const networkrec& net
     return d;
 }
 
-std::vector<uint8_t> NewAreaMask(const ImportRun& run) {
-    std::vector<uint8_t> mask(run.scanTemplate.size(), 0);
-    const int64_t bitsHeld = std::min<int64_t>(int64_t(mask.size()) * 8, kMaxAreas);
-    const int32_t first = run.firstNewArea < 0 ? 0 : run.firstNewArea;
-    const int64_t last = std::min<int64_t>(run.lastNewArea, bitsHeld - 1);
-    for (int64_t k = first; k <= last; ++k) SetScanBit(mask.data(), int32_t(k), true);
-    return mask;
-}
-
-ScanBytes NewAreaBytes(const ImportRun& run, const std::vector<uint8_t>& mask) {
-    ScanBytes bytes;
-    bytes.first = size_t(run.firstNewArea < 0 ? 0 : run.firstNewArea) / 8;
-    bytes.end = std::min(mask.size(), size_t(std::max(run.lastNewArea, int32_t(-1)) + 8) / 8);
-    if (bytes.end < bytes.first) bytes.end = bytes.first;
-    return bytes;
-}
-
-bool MergeNewAreaBits(uint8_t* user, const ImportRun& run, const std::vector<uint8_t>& mask) {
-    const ScanBytes bytes = NewAreaBytes(run, mask);
-    return MergeNewAreaSpan(user + bytes.first, run, mask, bytes);
-}
-
-bool MergeNewAreaSpan(uint8_t* span, const ImportRun& run, const std::vector<uint8_t>& mask, ScanBytes bytes) {
-    // One pass over the bytes the new areas occupy, eight at a time, not one bit
-    // operation per area: every user's record of a large MSCAN.DAT goes through here.
-    const uint8_t* bits = run.scanTemplate.data();
-    uint64_t differs = 0;
-    size_t b = bytes.first;
-    for (; b + 8 <= bytes.end; b += 8) {
-        uint64_t now, under, wanted;
-        std::memcpy(&now, span + (b - bytes.first), 8);
-        std::memcpy(&under, mask.data() + b, 8);
-        std::memcpy(&wanted, bits + b, 8);
-        const uint64_t merged = (now & ~under) | (wanted & under);
-        differs |= merged ^ now;
-        std::memcpy(span + (b - bytes.first), &merged, 8);
-    }
-    for (; b < bytes.end; ++b) {
-        uint8_t& byte = span[b - bytes.first];
-        uint8_t merged = uint8_t((byte & ~mask[b]) | (bits[b] & mask[b]));
-        differs |= uint8_t(merged ^ byte);
-        byte = merged;
-    }
-    return differs != 0;
+NewAreaScan NewAreaScanOf(const ImportRun& run) {
+    return {run.mscanRecordSize, run.firstNewArea, run.lastNewArea, run.scanTemplate};
 }

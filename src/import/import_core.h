@@ -8,13 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "defaults/defaults_record.h"
+#include "bbs/defaults_record.h"
 #include "foreign/network.h"
 #include "foreign/source_area.h"
-#include "import/marea.h"
+#include "bbs/marea.h"
+#include "bbs/scan_flags.h"
 
-// Telegard numbers areas as 16-bit signed values: never more than 32768 areas.
-inline constexpr int32_t kMaxAreas = 32768;
 // Free area slots: one per bit of an MSCAN.DAT record, at most kMaxAreas, less the
 // areas that exist.
 int32_t AreaSlotsLeft(uint32_t mscanRecordSize, uint32_t areaCount);
@@ -137,17 +136,6 @@ NotTaken NotTakenReason(const ImportRun& run, const SourceArea& area);
 // (MatchAkaFor) when the defaults say "AKA matching". created is the record's time stamp.
 AreaDecision DecideArea(ImportRun& run, SourceArea area, const networkrec& network, int32_t created);
 
-// The bits of the areas firstNewArea..lastNewArea that a scan record holds (at most
-// kMaxAreas), as a mask of mscanRecordSize bytes.
-std::vector<uint8_t> NewAreaMask(const ImportRun& run);
-// The bytes of a scan record that hold the bits of those areas: [first, end), empty
-// when no area was appended.
-struct ScanBytes {
-    size_t first = 0, end = 0;
-};
-ScanBytes NewAreaBytes(const ImportRun& run, const std::vector<uint8_t>& mask);
-// Merges the template's bits under the mask into one user's scan record of
-// mscanRecordSize bytes; no other bit is touched. True when the record changed.
-bool MergeNewAreaBits(uint8_t* user, const ImportRun& run, const std::vector<uint8_t>& mask);
-// The same for only the bytes of a record that hold them: span holds its bytes.first on.
-bool MergeNewAreaSpan(uint8_t* span, const ImportRun& run, const std::vector<uint8_t>& mask, ScanBytes bytes);
+// The scan bits of the areas the run has appended, as MSCAN.DAT's update gives them:
+// a view of the run's template.
+NewAreaScan NewAreaScanOf(const ImportRun& run);

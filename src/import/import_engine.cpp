@@ -1,15 +1,17 @@
 #include "import/import_engine.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "foreign/telegard_config.h"
 #include "import/area_construction.h"
-#include "import/marea.h"
-#include "import/restore_points.h"
-#include "import/run_marker.h"
-#include "import/safety_steps.h"
-#include "import/scan_flags.h"
+#include "bbs/marea.h"
+#include "bbs/restore_points.h"
+#include "bbs/run_marker.h"
+#include "bbs/safety_steps.h"
+#include "bbs/undo_journal.h"
+#include "bbs/scan_flags.h"
 #include "platform/dos_namespace.h"
 #include "platform/report.h"
 #include "platform/run_lock.h"
@@ -257,12 +259,13 @@ int64_t UsersChanged(const configrec& config, const ImportRun& run) {
     DosFile mscan;
     OpenFile(mscan, DataFileName(config, "MSCAN.DAT"), run.mscanRecordSize);
     const uint32_t users = FileSize(mscan);
-    const std::vector<uint8_t> mask = NewAreaMask(run);
+    const NewAreaScan scan = NewAreaScanOf(run);
+    const std::vector<uint8_t> mask = NewAreaMask(scan);
     std::vector<uint8_t> user(run.mscanRecordSize);
     int64_t changed = 0;
     for (uint32_t u = 0; u < users; ++u) {
         ReadRecord(mscan, user.data());
-        if (MergeNewAreaBits(user.data(), run, mask)) changed += 1;
+        if (MergeNewAreaBits(user.data(), scan, mask)) changed += 1;
     }
     CloseFile(mscan);
     return changed;
@@ -301,7 +304,7 @@ RunResult RunEngine(BbsSettings& settings, ImportRun& run, RunObserver& observer
 
     observer.StepBegins(RunStep::kScanUpdate, run);
     if (mode.write) {
-        noted.usersChanged = UpdateScanFlags(config, run);
+        noted.usersChanged = UpdateScanFlags(config, NewAreaScanOf(run));
         NoteRunAppended(config);
         EraseRunMarker(config);
     } else {
@@ -334,4 +337,27 @@ void WalkAreasDry(BbsSettings& settings, ImportRun& run, RunObserver& observer) 
 uint32_t MAreasSizeAfter(const ImportRun& run, uint32_t sizeBefore) {
     if (run.lastNewArea < run.firstNewArea) return sizeBefore;
     return uint32_t(run.lastNewArea + 1) * uint32_t(sizeof(marearec));
+}
+
+namespace {
+
+struct ExistingAreas final : MAreaReader {
+    explicit ExistingAreas(ImportRun& r) : run(r) {}
+    void Sized(uint32_t count) override {
+        // Room for the file's names and as many again, up to the most areas Telegard can
+        // have, so that an import rarely grows the table.
+        ReserveBaseNames(run.fileNames, std::max<size_t>(count, std::min<size_t>(size_t(count) * 2, kMaxAreas)));
+    }
+    // The names of a block NoteExistingAreas looks up together.
+    void Take(int32_t first, const marearec* records, size_t count) override {
+        NoteExistingAreas(run, first, records, count);
+    }
+    ImportRun& run;
+};
+
+}  // namespace
+
+void ReadMAreas(const configrec& config, ImportRun& run) {
+    ExistingAreas reader(run);
+    ReadMAreaBlocks(config, reader);
 }

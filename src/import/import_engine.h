@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "defaults/bbs_settings.h"
+#include "bbs/bbs_settings.h"
 #include "import/import_core.h"
 #include "platform/files.h"
 
@@ -107,6 +107,11 @@ RunResult RunImportEngine(BbsSettings& settings, ImportRun& run, RunObserver& ob
 // The walk alone, dry, over the run as it stands (MAREAS.DAT's areas noted in it and
 // settings.network read): every area decided and told to the observer, nothing written.
 void WalkAreasDry(BbsSettings& settings, ImportRun& run, RunObserver& observer);
+
+// Reads MAREAS.DAT once into the run: every record's file name and QWK number, the
+// count, and the last record (the one new records are built over). An empty file fails
+// its first read (error 100).
+void ReadMAreas(const configrec& config, ImportRun& run);
 
 // MAREAS.DAT's size in bytes after a run that imported into run (unchanged when it
 // imported nothing): the new records are written from the first free record on, over

@@ -8,7 +8,7 @@
 #include "console/console.h"
 #include "console/frame.h"
 #include "defaults/defaults_editor.h"
-#include "defaults/defaults_record.h"
+#include "bbs/defaults_record.h"
 #include "defaults/first_run.h"
 #include "foreign/fastecho.h"
 #include "foreign/telegard_config.h"

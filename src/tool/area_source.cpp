@@ -5,12 +5,12 @@
 #include <CLI/CLI.hpp>
 
 #include "common/letters.h"
-#include "defaults/defaults_record.h"
+#include "bbs/defaults_record.h"
 #include "foreign/areas_bbs.h"
 #include "foreign/fidoconfig.h"
 #include "foreign/list_text.h"
 #include "foreign/na_list.h"
-#include "import/run_marker.h"
+#include "bbs/run_marker.h"
 #include "platform/build_profile.h"
 #include "platform/dos_namespace.h"
 #include "platform/files.h"

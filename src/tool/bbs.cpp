@@ -1,9 +1,9 @@
 #include "tool/bbs.h"
 
 #include "common/letters.h"
-#include "defaults/defaults_record.h"
-#include "import/run_marker.h"
-#include "import/safety_steps.h"
+#include "bbs/defaults_record.h"
+#include "bbs/run_marker.h"
+#include "bbs/safety_steps.h"
 #include "platform/dos_namespace.h"
 #include "platform/syscalls.h"
 #include "tool/tool.h"

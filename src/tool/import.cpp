@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "defaults/defaults_record.h"
+#include "bbs/defaults_record.h"
 #include "import/import_engine.h"
 #include "tool/area_source.h"
 #include "tool/bbs.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "common/cp437.h"
-#include "import/marea.h"
+#include "bbs/marea.h"
 #include "tool/area_source.h"
 #include "tool/commands.h"
 #include "tool/import_lines.h"

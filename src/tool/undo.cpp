@@ -28,13 +28,14 @@
 
 #include "common/text_list.h"
 #include "foreign/telegard_config.h"
-#include "import/restore_points.h"
-#include "import/run_marker.h"
+#include "bbs/restore_points.h"
+#include "bbs/run_marker.h"
 #include "platform/files.h"
 #include "platform/run_lock.h"
 #include "common/cp437.h"
-#include "import/safety_steps.h"
-#include "import/backups.h"
+#include "bbs/safety_steps.h"
+#include "bbs/backups.h"
+#include "bbs/undo_journal.h"
 #include "tool/bbs.h"
 #include "tool/commands.h"
 #include "tool/field_json.h"
@@ -44,8 +45,6 @@
 #include <CLI/CLI.hpp>
 
 namespace {
-
-constexpr uint32_t kLongestJournal = 4096;
 
 const char* VerdictName(BackupVerdict verdict) {
     switch (verdict) {
@@ -105,60 +104,12 @@ void PrintRemoval(const BackupProof& proof) {
                 (long long)proof.usersChanged, proof.usersChanged == 1 ? "" : "s");
 }
 
-void WriteJournal(const configrec& config, const RestorePoint& point, const BackupProof& proof) {
-    std::string text = "zorva-tool undo: MSCAN.DAT and MAREAS.DAT go back to " + BelowData(config, point.mscanFile) +
-                       " and " + BelowData(config, point.mareasFile) + "\r\n";
-    text += "MSCAN.DAT first (through MSCAN.$$$), then MAREAS.DAT (through MAREAS.$$$)\r\n";
-    text += "removes " + std::to_string(proof.appended.size()) + " areas";
-    if (!proof.appended.empty()) text += " (" + AppendedAreasText(proof) + ")";
-    text += "\r\nfrom " + BelowData(config, point.mscanFile) + " " + BelowData(config, point.mareasFile) + "\r\n";
-    text += "Run zorva-tool undo to finish it.\r\n";
-    DosFile f;
-    CreateFile(f, DataFileName(config, kUndoJournal), 1);
-    WriteBlock(f, text.data(), uint32_t(text.size()));
-    FlushFile(f);
-    CloseFile(f);
-}
-
-// The files a whole journal says its undo restores from: the backups, or a generation of
-// the restore folder, never any other file. False for a journal cut off while it was
-// written (its undo had not begun to change the files) or of an older form.
-bool JournalSource(const configrec& config, RestorePoint& point) {
-    DosFile f;
-    if (TryOpenFile(f, DataFileName(config, kUndoJournal), 1) != 0) return false;
-    std::string text(kLongestJournal, '\0');
-    text.resize(ReadBlock(f, text.data(), kLongestJournal));
-    CloseFile(f);
-    const size_t at = text.find("\r\nfrom ");
-    const size_t end = at == std::string::npos ? at : text.find("\r\n", at + 2);
-    if (end == std::string::npos || text.find("\r\nRun zorva-tool undo to finish it.\r\n", end) != end) return false;
-    const std::string line = text.substr(at + 7, end - at - 7);
-    const size_t blank = line.find(' ');
-    if (blank == std::string::npos) return false;
-    const std::string mscan = line.substr(0, blank), mareas = line.substr(blank + 1);
-    auto generation = [](const std::string& name, const char* extension) {
-        return name.compare(0, 8, "RESTORE\\") == 0 ? GenerationNumber(name.substr(8), extension) : 0;
-    };
-    point = RestorePoint{};
-    const int32_t number = generation(mscan, "MSC");
-    if (mscan == "MSCAN.BAK" && mareas == "MAREAS.BAK") {
-        point.backups = true;
-    } else if (number != 0 && generation(mareas, "MAR") == number) {
-        point.number = number;
-    } else {
-        return false;
-    }
-    point.mscanFile = DataFileName(config, mscan);
-    point.mareasFile = DataFileName(config, mareas);
-    return true;
-}
-
 // Steps 1 to 4 of the header. A cut-off undo is finished by the same steps: a file that
 // is already the point's is left alone.
 void Restore(const configrec& config, const RestorePoint& point, const BackupProof& proof, bool keepFirst) {
     const std::string lock = CreateLockFile(config);
     if (keepFirst) KeepFilesAsGeneration(config, RunHeadline("zorva-tool") + " undo --force");
-    WriteJournal(config, point, proof);
+    WriteUndoJournal(config, point, proof);
     if (!proof.mscanSame) ReplaceWithCopyOf(DataFileName(config, "MSCAN.DAT"), point.mscanFile);
     if (!proof.mareasSame) ReplaceWithCopyOf(DataFileName(config, "MAREAS.DAT"), point.mareasFile);
     // The run it undoes is over: its marker would stop the next run.
@@ -340,7 +291,7 @@ int RunUndo(const UndoOptions& options) {
     RestorePoint journalSource;
     if (resumed) {
         if (!options.json) std::printf("An earlier undo did not finish (%s); this one finishes it.\n", kUndoJournal);
-        if (JournalSource(config, journalSource)) return FinishCutOffUndo(config, options, journalSource);
+        if (ReadUndoJournal(config, journalSource)) return FinishCutOffUndo(config, options, journalSource);
         // A journal cut off while it was written, or of an older form that restored the
         // backups MSCAN.DAT first: the proof below tells what is left to do.
     }

@@ -9,7 +9,7 @@
 
 #include "foreign/fastecho.h"
 #include "import/import_core.h"
-#include "import/scan_flags.h"
+#include "bbs/scan_flags.h"
 
 namespace {
 
@@ -159,18 +159,18 @@ TEST(ImportCore, ScanBitsMergeOnlyTheNewAreas) {
     run.scanTemplate = {0x00, 0x00, 0b10100000, 0x00};
     run.firstNewArea = 16;
     run.lastNewArea = 18;
-    std::vector<uint8_t> mask = NewAreaMask(run);
+    std::vector<uint8_t> mask = NewAreaMask(NewAreaScanOf(run));
     EXPECT_EQ(mask, (std::vector<uint8_t>{0, 0, 0b11100000, 0}));
     uint8_t user[4] = {0xFF, 0x0F, 0b01011111, 0xAA};
-    EXPECT_TRUE(MergeNewAreaBits(user, run, mask));
+    EXPECT_TRUE(MergeNewAreaBits(user, NewAreaScanOf(run), mask));
     EXPECT_EQ(user[0], 0xFF);
     EXPECT_EQ(user[1], 0x0F);
     EXPECT_EQ(user[2], 0b10111111);
     EXPECT_EQ(user[3], 0xAA);
-    EXPECT_FALSE(MergeNewAreaBits(user, run, mask));
+    EXPECT_FALSE(MergeNewAreaBits(user, NewAreaScanOf(run), mask));
     // New areas past the record's bits touch nothing.
     run.lastNewArea = 100;
-    mask = NewAreaMask(run);
+    mask = NewAreaMask(NewAreaScanOf(run));
     EXPECT_EQ(mask.size(), 4u);
 
     // Many bytes at once, from the middle of one byte to the middle of another: bit by
@@ -181,16 +181,16 @@ TEST(ImportCore, ScanBitsMergeOnlyTheNewAreas) {
     for (auto [first, last] : {std::pair{13, 290}, std::pair{0, 319}, std::pair{64, 127}}) {
         run.firstNewArea = first;
         run.lastNewArea = last;
-        mask = NewAreaMask(run);
+        mask = NewAreaMask(NewAreaScanOf(run));
         std::vector<uint8_t> record(40), want(40);
         for (size_t b = 0; b < 40; ++b) record[b] = uint8_t(b * 73 + 5);
         want = record;
         for (int k = first; k <= last; ++k) SetScanBit(want.data(), k, TestScanBit(run.scanTemplate.data(), k));
-        EXPECT_EQ(MergeNewAreaBits(record.data(), run, mask), record != want);
+        EXPECT_EQ(MergeNewAreaBits(record.data(), NewAreaScanOf(run), mask), record != want);
         EXPECT_EQ(record, want) << first << "-" << last;
-        EXPECT_FALSE(MergeNewAreaBits(record.data(), run, mask));
+        EXPECT_FALSE(MergeNewAreaBits(record.data(), NewAreaScanOf(run), mask));
         SetScanBit(record.data(), last - 1, !TestScanBit(record.data(), last - 1));
-        EXPECT_TRUE(MergeNewAreaBits(record.data(), run, mask));
+        EXPECT_TRUE(MergeNewAreaBits(record.data(), NewAreaScanOf(run), mask));
     }
 }
 

@@ -2,7 +2,7 @@
 // gives them.
 #include <gtest/gtest.h>
 
-#include "import/restore_points.h"
+#include "bbs/restore_points.h"
 
 namespace {
 

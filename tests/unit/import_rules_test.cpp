@@ -8,7 +8,7 @@
 #include "import/area_construction.h"
 #include "import/base_name.h"
 #include "import/import_core.h"
-#include "import/scan_flags.h"
+#include "bbs/scan_flags.h"
 #include "platform/build_profile.h"
 
 namespace {

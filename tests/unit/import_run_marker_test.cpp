@@ -9,7 +9,7 @@
 
 #include "fixtures/writers.h"
 #include "foreign/telegard_config.h"
-#include "import/run_marker.h"
+#include "bbs/run_marker.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "fixtures/writers.h"
 #include "foreign/telegard_config.h"
-#include "import/import_core.h"
-#include "import/marea.h"
+#include "import/import_engine.h"
+#include "bbs/marea.h"
 
 namespace {
 

@@ -37,10 +37,7 @@
 #include <vector>
 
 #include "foreign/telegard_config.h"
-#include "import/safety_steps.h"
-
-// The journal undo keeps in datapath while it restores.
-inline constexpr const char* kUndoJournal = "ZORVA.UND";
+#include "bbs/safety_steps.h"
 
 struct PointNote {
     std::string madeBy;  // line 1, "unknown" when the pair had no note

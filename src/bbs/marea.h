@@ -10,6 +10,9 @@
 #include "common/fields.h"
 #include "platform/files.h"
 
+// Telegard numbers areas as 16-bit signed values: never more than 32768 areas.
+inline constexpr int32_t kMaxAreas = 32768;
+
 #pragma pack(push, 1)
 struct marearec {
     CountedString<40> name;
@@ -102,15 +105,23 @@ static_assert(FieldOffset(kMAreaRecFields, "anontracking") == 340);
 static_assert(FieldOffset(kMAreaRecFields, "signatures") == 341);
 static_assert(FieldOffset(kMAreaRecFields, "opaque342") == 342);
 
-struct ImportRun;
 struct configrec;
 
 // Opens DataFileName(config, "MAREAS.DAT") as a file of 380-byte records (it must exist).
 void OpenMAreas(const configrec& config, DosFile& f);
-// Reads the whole file once into the run: every record's file name and QWK number,
-// the count, and the last record (the one new records are built over). An empty file
-// fails its first read (error 100).
-void ReadMAreas(const configrec& config, ImportRun& run);
+// What takes MAREAS.DAT's records as ReadMAreaBlocks reads them.
+struct MAreaReader {
+    // The file's size in records, told once its first record is read.
+    virtual void Sized(uint32_t records) = 0;
+    // count records read together, record index first on.
+    virtual void Take(int32_t first, const marearec* records, size_t count) = 0;
+
+protected:
+    ~MAreaReader() = default;
+};
+// Reads the whole file once, in order: its first record alone (an empty file fails that
+// read, error 100), then the rest a block at a time.
+void ReadMAreaBlocks(const configrec& config, MAreaReader& reader);
 // Writes the record at index (a partial record at the end is written over).
 void WriteMArea(DosFile& f, int32_t index, const marearec& record);
 

@@ -1,5 +1,5 @@
 // ZORVA.DAT: where it lives, and how its one record is opened, read and written.
-#include "defaults/defaults_record.h"
+#include "bbs/defaults_record.h"
 
 #include "common/path_parts.h"
 #include "platform/system.h"

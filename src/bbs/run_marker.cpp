@@ -1,4 +1,4 @@
-#include "import/run_marker.h"
+#include "bbs/run_marker.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,7 +8,7 @@
 
 #include "common/version.h"
 #include "foreign/telegard_config.h"
-#include "import/safety_steps.h"
+#include "bbs/safety_steps.h"
 #include "platform/build_profile.h"
 #include "platform/files.h"
 #include "platform/report.h"

@@ -1,12 +1,11 @@
-#include "import/backups.h"
+#include "bbs/backups.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "foreign/telegard_config.h"
-#include "import/import_core.h"
-#include "import/run_marker.h"
-#include "import/scan_flags.h"
+#include "bbs/run_marker.h"
+#include "bbs/scan_flags.h"
 #include "platform/files.h"
 #include "platform/report.h"
 #include "common/cp437.h"
@@ -114,17 +113,14 @@ bool ProveMScan(const configrec& config, BackupProof& proof, const std::string& 
 
     // The bits an import gives the appended areas: the scan value of each record's own
     // scan type, as the import's template holds it.
-    ImportRun run;
-    run.mscanRecordSize = recordSize;
-    run.scanTemplate.assign(recordSize, 0);
-    run.firstNewArea = proof.backupAreas;
-    run.lastNewArea = proof.areas - 1;
+    std::vector<uint8_t> scanTemplate(recordSize, 0);
     for (int32_t i = 0; i < int32_t(proof.appended.size()); ++i) {
         const int64_t k = int64_t(proof.backupAreas) + i;
         if (k < int64_t(recordSize) * 8 && k < kMaxAreas)
-            SetScanBit(run.scanTemplate.data(), int32_t(k), proof.appended[size_t(i)].scantype != 1);
+            SetScanBit(scanTemplate.data(), int32_t(k), proof.appended[size_t(i)].scantype != 1);
     }
-    const std::vector<uint8_t> mask = NewAreaMask(run);
+    const NewAreaScan scan{recordSize, proof.backupAreas, proof.areas - 1, scanTemplate};
+    const std::vector<uint8_t> mask = NewAreaMask(scan);
 
     // Whole users a block (one at least), the last block ending with a partial record
     // when the file does.
@@ -156,7 +152,7 @@ bool ProveMScan(const configrec& config, BackupProof& proof, const std::string& 
             if (changed) proof.usersChanged += 1;
             if (bytes == recordSize && !proof.appended.empty()) {
                 std::memcpy(user.data(), a, recordSize);
-                if (MergeNewAreaBits(user.data(), run, mask)) proof.usersLacking += 1;
+                if (MergeNewAreaBits(user.data(), scan, mask)) proof.usersLacking += 1;
             }
         }
     }

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "defaults/defaults_record.h"
+#include "bbs/defaults_record.h"
 #include "foreign/fastecho.h"
 #include "foreign/network.h"
 #include "foreign/source_area.h"

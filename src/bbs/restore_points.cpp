@@ -1,4 +1,4 @@
-#include "import/restore_points.h"
+#include "bbs/restore_points.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,9 +9,9 @@
 #include "common/letters.h"
 #include "common/text_list.h"
 #include "foreign/telegard_config.h"
-#include "import/marea.h"
-#include "import/run_marker.h"
-#include "import/safety_steps.h"
+#include "bbs/marea.h"
+#include "bbs/run_marker.h"
+#include "bbs/safety_steps.h"
 #include "platform/files.h"
 #include "platform/report.h"
 

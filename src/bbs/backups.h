@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "import/marea.h"
-#include "import/restore_points.h"
+#include "bbs/marea.h"
+#include "bbs/restore_points.h"
 
 enum class BackupVerdict {
     kNoBackup,       // MAREAS.BAK or MSCAN.BAK missing (no restore point at all)

@@ -1,10 +1,9 @@
-#include "import/marea.h"
+#include "bbs/marea.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "foreign/telegard_config.h"
-#include "import/import_core.h"
 
 void OpenMAreas(const configrec& config, DosFile& f) {
     OpenFile(f, DataFileName(config, "MAREAS.DAT"), sizeof(marearec));
@@ -14,28 +13,25 @@ namespace {
 constexpr uint32_t kReadMAreasBlock = 64;  // records, 24,320 bytes
 }  // namespace
 
-void ReadMAreas(const configrec& config, ImportRun& run) {
+void ReadMAreaBlocks(const configrec& config, MAreaReader& reader) {
     DosFile f;
     OpenMAreas(config, f);
     marearec record;
     ReadRecord(f, &record);
-    NoteExistingArea(run, 0, record);
+    reader.Take(0, &record, 1);
     const uint32_t count = FileSize(f);
-    // Room for the file's names and as many again, up to the most areas Telegard can
-    // have, so that an import rarely grows the table.
-    ReserveBaseNames(run.fileNames, std::max<size_t>(count, std::min<size_t>(size_t(count) * 2, kMaxAreas)));
-    // The rest a block at a time, whose names NoteExistingAreas looks up together.
+    reader.Sized(count);
     std::vector<marearec> block(kReadMAreasBlock);
     for (uint32_t i = 1; i < count;) {
         const uint32_t want = std::min<uint32_t>(kReadMAreasBlock, count - i);
         const uint32_t got = ReadBlock(f, block.data(), want);
-        NoteExistingAreas(run, int32_t(i), block.data(), got);
+        reader.Take(int32_t(i), block.data(), got);
         i += got;
         if (got == want) continue;
         // Short of what the file's size promised: the next record is read alone, which
         // fails as it always did when the file ends before it.
         ReadRecord(f, &record);
-        NoteExistingArea(run, int32_t(i), record);
+        reader.Take(int32_t(i), &record, 1);
         i += 1;
     }
     CloseFile(f);

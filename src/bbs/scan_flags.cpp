@@ -1,10 +1,11 @@
-#include "import/scan_flags.h"
+#include "bbs/scan_flags.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "foreign/telegard_config.h"
-#include "import/import_core.h"
+#include "bbs/marea.h"
 #include "platform/files.h"
 #include "platform/report.h"
 
@@ -24,10 +25,56 @@ bool TestScanBit(const uint8_t* set, int32_t k) {
     return (set[k / 8] & mask) == mask;
 }
 
-int64_t UpdateScanFlags(const configrec& config, const ImportRun& run) {
-    const uint64_t recordSize = run.mscanRecordSize;
-    const std::vector<uint8_t> mask = NewAreaMask(run);
-    const ScanBytes bytes = NewAreaBytes(run, mask);
+std::vector<uint8_t> NewAreaMask(const NewAreaScan& scan) {
+    std::vector<uint8_t> mask(scan.scanTemplate.size(), 0);
+    const int64_t bitsHeld = std::min<int64_t>(int64_t(mask.size()) * 8, kMaxAreas);
+    const int32_t first = scan.firstNewArea < 0 ? 0 : scan.firstNewArea;
+    const int64_t last = std::min<int64_t>(scan.lastNewArea, bitsHeld - 1);
+    for (int64_t k = first; k <= last; ++k) SetScanBit(mask.data(), int32_t(k), true);
+    return mask;
+}
+
+ScanBytes NewAreaBytes(const NewAreaScan& scan, const std::vector<uint8_t>& mask) {
+    ScanBytes bytes;
+    bytes.first = size_t(scan.firstNewArea < 0 ? 0 : scan.firstNewArea) / 8;
+    bytes.end = std::min(mask.size(), size_t(std::max(scan.lastNewArea, int32_t(-1)) + 8) / 8);
+    if (bytes.end < bytes.first) bytes.end = bytes.first;
+    return bytes;
+}
+
+bool MergeNewAreaBits(uint8_t* user, const NewAreaScan& scan, const std::vector<uint8_t>& mask) {
+    const ScanBytes bytes = NewAreaBytes(scan, mask);
+    return MergeNewAreaSpan(user + bytes.first, scan, mask, bytes);
+}
+
+bool MergeNewAreaSpan(uint8_t* span, const NewAreaScan& scan, const std::vector<uint8_t>& mask, ScanBytes bytes) {
+    // One pass over the bytes the new areas occupy, eight at a time, not one bit
+    // operation per area: every user's record of a large MSCAN.DAT goes through here.
+    const uint8_t* bits = scan.scanTemplate.data();
+    uint64_t differs = 0;
+    size_t b = bytes.first;
+    for (; b + 8 <= bytes.end; b += 8) {
+        uint64_t now, under, wanted;
+        std::memcpy(&now, span + (b - bytes.first), 8);
+        std::memcpy(&under, mask.data() + b, 8);
+        std::memcpy(&wanted, bits + b, 8);
+        const uint64_t merged = (now & ~under) | (wanted & under);
+        differs |= merged ^ now;
+        std::memcpy(span + (b - bytes.first), &merged, 8);
+    }
+    for (; b < bytes.end; ++b) {
+        uint8_t& byte = span[b - bytes.first];
+        uint8_t merged = uint8_t((byte & ~mask[b]) | (bits[b] & mask[b]));
+        differs |= uint8_t(merged ^ byte);
+        byte = merged;
+    }
+    return differs != 0;
+}
+
+int64_t UpdateScanFlags(const configrec& config, const NewAreaScan& scan) {
+    const uint64_t recordSize = scan.recordSize;
+    const std::vector<uint8_t> mask = NewAreaMask(scan);
+    const ScanBytes bytes = NewAreaBytes(scan, mask);
     const uint64_t span = bytes.end - bytes.first;
 
     DosFile mscan;
@@ -50,7 +97,7 @@ int64_t UpdateScanFlags(const configrec& config, const ImportRun& run) {
         if (ReadBlock(mscan, block.data(), length) < length) IoErrorReport(kDiskReadError, Site::current());
         uint64_t firstChanged = n, lastChanged = 0;
         for (uint64_t k = 0; k < n; ++k) {
-            if (!MergeNewAreaSpan(block.data() + k * recordSize, run, mask, bytes)) continue;
+            if (!MergeNewAreaSpan(block.data() + k * recordSize, scan, mask, bytes)) continue;
             changed += 1;
             firstChanged = std::min(firstChanged, k);
             lastChanged = k;

@@ -1,4 +1,4 @@
-#include "import/safety_steps.h"
+#include "bbs/safety_steps.h"
 
 #include <vector>
 
