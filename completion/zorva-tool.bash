@@ -24,7 +24,7 @@ _zorva_tool() {
         --type) COMPREPLY=($(compgen -W "fastecho config network nodes mareas mscan zorva" -- "$cur")); return ;;
         --mscanrecsize | --tag | --base-dir) return ;;
         --from) COMPREPLY=($(compgen -f -- "$cur")); return ;;
-        --from-format) COMPREPLY=($(compgen -W "fastecho areas-bbs na fidoconfig" -- "$cur")); return ;;
+        --from-format) COMPREPLY=($(compgen -W "fastecho areas-bbs na fidoconfig crashmail" -- "$cur")); return ;;
         --base-format) COMPREPLY=($(compgen -W "jam squish" -- "$cur")); return ;;
     esac
 

@@ -20,7 +20,7 @@ for tool in zorva-tool zorva-tool-os2
     complete -c $tool -n "__fish_seen_subcommand_from plan import" -a 'all A B C D E F G H I J K L M N O P Q R S T U V W X Y Z 1 2 3 4 5 6' -d group
     complete -c $tool -n "__fish_seen_subcommand_from plan import" -l wide -d 'rows of any width'
     complete -c $tool -n "__fish_seen_subcommand_from plan import check" -l from -r -F -d 'take the areas from this list'
-    complete -c $tool -n "__fish_seen_subcommand_from plan import check" -l from-format -x -a 'fastecho areas-bbs na fidoconfig' -d 'the kind of the list'
+    complete -c $tool -n "__fish_seen_subcommand_from plan import check" -l from-format -x -a 'fastecho areas-bbs na fidoconfig crashmail' -d 'the kind of the list'
     complete -c $tool -n "__fish_seen_subcommand_from plan import" -l tag -x -d 'only the areas whose tag matches'
     complete -c $tool -n "__fish_seen_subcommand_from plan import" -l base-dir -x -d 'for a .NA list: the DOS directory of the new bases'
     complete -c $tool -n "__fish_seen_subcommand_from plan import" -l base-format -x -a 'jam squish' -d 'for a .NA list: the new bases\' format'

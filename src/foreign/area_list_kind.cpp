@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/letters.h"
 #include "foreign/list_text.h"
 #include "foreign/source_area.h"
 
@@ -16,6 +17,7 @@ constexpr KindName kKindNames[] = {
     {AreaListKind::kAreasBbs, "areas-bbs"},
     {AreaListKind::kNa, "na"},
     {AreaListKind::kFidoconfig, "fidoconfig"},
+    {AreaListKind::kCrashmail, "crashmail"},
 };
 
 // The keywords only a fidoconfig begins a line with; include and address count only
@@ -29,6 +31,15 @@ bool IsFidoconfigLine(const std::vector<std::string_view>& words) {
     WantedAddress address;
     if (words.size() == 2 && SameWord(words[0], "include") && words[1].find('/') != std::string_view::npos) return true;
     return words.size() == 2 && SameWord(words[0], "address") && ParseFtnAddress(words[1], address);
+}
+
+// crashmail.prefs: "AREA TAG AKA ...", "NETMAIL ...", "LOCALAREA ..." with an address
+// where the AKA goes, or "AKA address".
+bool IsCrashmailLine(const std::vector<std::string_view>& words) {
+    WantedAddress address;
+    if (words.size() == 2 && SameWord(words[0], "AKA")) return ParseFtnAddress(words[1], address);
+    const bool area = SameWord(words[0], "AREA") || SameWord(words[0], "NETMAIL") || SameWord(words[0], "LOCALAREA");
+    return area && words.size() >= 3 && ParseFtnAddress(words[2], address);
 }
 
 // A word AREAS.BBS begins an area line with: a path with or without its marks, the
@@ -60,6 +71,12 @@ bool AreaListKindNamed(std::string_view name, AreaListKind& kind) {
     return false;
 }
 
+std::vector<std::string> AreaListKindNames() {
+    std::vector<std::string> names;
+    for (const KindName& k : kKindNames) names.push_back(k.name);
+    return names;
+}
+
 AreaListKind AreaListKindOf(std::string_view content, std::string& why) {
     if (content.find('\0') != std::string_view::npos) {
         why = "it holds binary records";
@@ -74,6 +91,10 @@ AreaListKind AreaListKindOf(std::string_view content, std::string& why) {
         if (IsFidoconfigLine(words)) {
             why = "line " + std::to_string(line.number) + " begins with the fidoconfig keyword " + std::string(words[0]);
             return AreaListKind::kFidoconfig;
+        }
+        if (IsCrashmailLine(words)) {
+            why = "line " + std::to_string(line.number) + " is a crashmail " + UpperCaseText(std::string(words[0])) + " line";
+            return AreaListKind::kCrashmail;
         }
     }
     // AREAS.BBS: the first line is the origin; most of the others begin with a path.

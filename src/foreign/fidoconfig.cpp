@@ -256,13 +256,7 @@ struct Reader {
                           : SameWord(area.formatText, "Squish") ? SourceFormat::kSquish
                           : SameWord(area.formatText, "Msg")    ? SourceFormat::kMsg
                                                                 : SourceFormat::kOther;
-            if (path.empty() || path.front() != '/') {
-                area.unusable = "its path " + path + " is not a full host path";
-            } else {
-                std::string why = "lies under no mapped drive";
-                area.dosPath = host.dosPathOf ? host.dosPathOf(path, why) : std::string();
-                if (area.dosPath.empty()) area.unusable = "its path " + path + " " + why;
-            }
+            PlaceHostBase(path, host.dosPathOf, area);
         }
         if (o.addressGiven && !ParseFtnAddress(o.address, area.address)) {
             area.unusable = "its address -a " + o.address + " is not a network address";

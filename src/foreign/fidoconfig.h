@@ -18,7 +18,7 @@ struct FidoconfigHost {
     std::function<bool(const std::string& hostPath, std::string& text, std::string& error)> readFile;
     // The DOS path of a message base's absolute host path; empty, with why ("lies under
     // no mapped drive"), when Telegard could not reach the base by it.
-    std::function<std::string(const std::string& hostPath, std::string& why)> dosPathOf;
+    HostBasePlacer dosPathOf;
     // An environment variable's value; false when it is not set.
     std::function<bool(const std::string& name, std::string& value)> environment;
 };

@@ -2,19 +2,23 @@
 
 #include "common/letters.h"
 
-std::vector<ListLine> ListLines(std::string_view text) {
+void ForEachListLine(std::string_view text, const std::function<void(const ListLine&)>& take) {
     if (size_t eof = text.find('\x1a'); eof != std::string_view::npos) text = text.substr(0, eof);
-    std::vector<ListLine> lines;
     int number = 0;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find_first_of("\r\n", start);
         if (end == std::string_view::npos) end = text.size();
-        lines.push_back({++number, TrimBlanks(text.substr(start, end - start))});
+        take({++number, TrimBlanks(text.substr(start, end - start))});
         if (end == text.size()) break;
         bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
         start = end + (crlf ? 2 : 1);
     }
+}
+
+std::vector<ListLine> ListLines(std::string_view text) {
+    std::vector<ListLine> lines;
+    ForEachListLine(text, [&](const ListLine& line) { lines.push_back(line); });
     return lines;
 }
 

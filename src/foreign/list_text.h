@@ -1,6 +1,7 @@
 // The text lines of the tossers' area lists, as DOS and Unix editors leave them.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,9 @@ struct ListLine {
 // wrote), and a Ctrl-Z ends the file, as DOS text files may carry one at the end.
 // Every line is given, blank ones included. The lines point into text.
 std::vector<ListLine> ListLines(std::string_view text);
+// The same lines, each given to take in turn and none held: a list of millions of blank
+// lines costs no memory for them.
+void ForEachListLine(std::string_view text, const std::function<void(const ListLine&)>& take);
 
 // Spaces and tabs.
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }

@@ -79,3 +79,13 @@ std::string ListProblemText(const ListProblem& problem) {
     if (problem.line > 0) where += ":" + std::to_string(problem.line);
     return where + ": " + problem.text;
 }
+
+void PlaceHostBase(const std::string& hostPath, const HostBasePlacer& place, SourceArea& area) {
+    if (hostPath.empty() || hostPath.front() != '/') {
+        area.unusable = "its path " + hostPath + " is not a full host path";
+        return;
+    }
+    std::string why = "lies under no mapped drive";
+    area.dosPath = place ? place(hostPath, why) : std::string();
+    if (area.dosPath.empty()) area.unusable = "its path " + hostPath + " " + why;
+}

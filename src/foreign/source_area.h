@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,14 @@ struct AreaList {
     std::string origin;
     int originLine = 0;
 };
+
+// The DOS path of a message base's absolute host path, as Telegard reaches it through
+// the drive map; empty, with why ("lies under no mapped drive", ...), when it cannot.
+using HostBasePlacer = std::function<std::string(const std::string& hostPath, std::string& why)>;
+
+// A base path a list names on the host ("/srv/fido/msg/linux"): area.dosPath set to
+// its DOS path, or area.unusable to why there is none (a relative path among them).
+void PlaceHostBase(const std::string& hostPath, const HostBasePlacer& place, SourceArea& area);
 
 // "FILE:LINE: text" (or "FILE: text" for the file as a whole).
 std::string ListProblemText(const ListProblem& problem);

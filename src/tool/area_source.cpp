@@ -7,6 +7,7 @@
 #include "common/letters.h"
 #include "bbs/defaults_record.h"
 #include "foreign/areas_bbs.h"
+#include "foreign/crashmail.h"
 #include "foreign/fidoconfig.h"
 #include "foreign/list_text.h"
 #include "foreign/na_list.h"
@@ -24,6 +25,13 @@ namespace {
 // A list larger than this is no area list of a BBS.
 constexpr size_t kLargestList = size_t(64) << 20;
 
+// A message base's host path as Telegard reaches it, as the DOS build shows every full
+// path: in upper case.
+std::string DosPathOfListedBase(const std::string& path, std::string& why) {
+    std::string dos = DosPathOfBase(path, why);
+    return kUpperCaseFullPath ? UpperCaseText(dos) : dos;
+}
+
 // The system as the fidoconfig reader sees it. The file given by --from is already read;
 // the files it includes are read here.
 FidoconfigHost SystemHost(const std::string& topPath, const std::string& topText) {
@@ -35,11 +43,7 @@ FidoconfigHost SystemHost(const std::string& topPath, const std::string& topText
         }
         return ReadHostText(path, kLargestList, text, error);
     };
-    // As the DOS build shows every full path: in upper case.
-    host.dosPathOf = [](const std::string& path, std::string& why) {
-        std::string dos = DosPathOfBase(path, why);
-        return kUpperCaseFullPath ? UpperCaseText(dos) : dos;
-    };
+    host.dosPathOf = DosPathOfListedBase;
     host.environment = [](const std::string& name, std::string& value) {
         const char* v = std::getenv(name.c_str());
         if (v == nullptr) return false;
@@ -111,13 +115,14 @@ void AddAreaSourceOptions(CLI::App& command, AreaSourceOptions& options, bool se
     command
         .add_option("--from", options.from,
                     "take the areas from this list instead of ZORVA.DAT's FASTECHO.CFG: AREAS.BBS, a .NA\n"
-                    "list, a fidoconfig or a FASTECHO.CFG, as a DOS path under ZORVA_DRIVES or a host path")
+                    "list, a fidoconfig, a crashmail.prefs or a FASTECHO.CFG, as a DOS path under ZORVA_DRIVES\n"
+                    "or a host path")
         ->type_name("FILE")
         ->check([](const std::string& file) {
             return file.empty() ? std::string("--from needs a file name, not an empty one") : std::string();
         });
     command.add_option("--from-format", options.fromFormat, "the kind of the --from list (default: found from its content)")
-        ->check(CLI::IsMember({"fastecho", "areas-bbs", "na", "fidoconfig"}))
+        ->check(CLI::IsMember(AreaListKindNames()))
         ->type_name("KIND");
     if (!selection) return;
     command.add_option("--tag", options.tags, "only the areas whose tag matches (DOS wildcards * and ?; repeatable)")
@@ -158,6 +163,7 @@ ToolExit ReadAreaSource(const AreaSourceOptions& options, BbsSettings& bbs, Area
         case AreaListKind::kAreasBbs: source.list = ReadAreasBbs(text, fileName); break;
         case AreaListKind::kNa: source.list = ReadNaList(text, fileName); break;
         case AreaListKind::kFidoconfig: source.list = ReadFidoconfig(hostPath, SystemHost(hostPath, text)); break;
+        case AreaListKind::kCrashmail: source.list = ReadCrashmail(text, fileName, DosPathOfListedBase); break;
     }
     for (const ListProblem& p : source.list.problems) ToolMessage(ListProblemText(p));
     // An area the list gives no description is named by its tag, not left unnamed.

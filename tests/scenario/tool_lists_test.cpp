@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <iomanip>
+#include <map>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -307,6 +311,174 @@ TEST(ToolLists, CheckDoesNotCallAnUnplacedBaseGone) {
     }
     EXPECT_FALSE(lostNoted) << check.out;
     EXPECT_TRUE(goneNoted) << check.out;
+}
+
+}  // namespace
+
+namespace {
+
+// What crashmail's own reader takes of a crashmail.prefs: crashexport writes the areas it
+// reads as a GoldED list, "AREADEF TAG "description" GROUP TYPE FORMAT PATH AKA (...)".
+struct CrashmailArea {
+    std::string description, group, type, format, path, aka;
+};
+
+std::map<std::string, CrashmailArea> CrashexportAreas(const std::string& prefs, const std::string& out,
+                                                      const std::string& groups = "") {
+    const std::string command = "crashexport '" + prefs + "' '" + out + "' GOLDED" +
+                                (groups.empty() ? "" : " GROUP " + groups) + " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    const fixtures::Bytes bytes = fixtures::ReadFile(out);
+    std::istringstream text(std::string(bytes.begin(), bytes.end()));
+    std::map<std::string, CrashmailArea> areas;
+    for (std::string line; std::getline(text, line);) {
+        if (line.rfind("AREADEF ", 0) != 0) continue;
+        std::istringstream words(line.substr(8));
+        std::string tag;
+        CrashmailArea a;
+        words >> tag >> std::quoted(a.description) >> a.group >> a.type >> a.format >> a.path >> a.aka;
+        areas[tag] = a;
+    }
+    return areas;
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text) c = char(c >= 'a' && c <= 'z' ? c - 32 : c);
+    return text;
+}
+
+// A crashmail.prefs of the sample BBS's tosser, node and password lines among its areas,
+// read by zorva-tool and by crashmail's own crashexport: the same areas with the same
+// tags, descriptions, groups, AKAs, formats and bases; what crashmail never tosses into
+// (BAD, the DEFAULT templates, unconfirmed and passthrough areas) not taken, each with
+// its reason; and no word of a node, password, packer or route line in any output.
+TEST(ToolLists, CrashmailPrefsAsCrashmailReadsIt) {
+    tooltree::Tree t;
+    t.Write();
+    std::vector<std::pair<std::string, int>> akas;  // address, Telegard AKA number
+    for (size_t n = 0; n < t.bbs.network.aka.size() && akas.size() < 3; ++n) {
+        const fixtures::Aka& a = t.bbs.network.aka[n];
+        if (a.zone == 0) continue;
+        std::string address = std::to_string(a.zone) + ":" + std::to_string(a.net) + "/" + std::to_string(a.node) + "." +
+                              std::to_string(a.point);
+        bool seen = false;
+        for (const auto& known : akas) seen = seen || known.first == address;
+        if (!seen) akas.emplace_back(address, int(n + 1));
+    }
+    ASSERT_EQ(akas.size(), 3u);
+    const std::string base = t.dir.path() + "/FE/CMJAM/";
+    const std::string prefs = t.dir.path() + "/FE/crashmail.prefs";
+    const std::string& aka1 = akas[0].first;
+    fixtures::WriteText(prefs,
+                        "; crashmail.prefs of the sample BBS\n"
+                        "SYSOP \"Joe Sysop\"\n"
+                        "INBOUND \"/var/spool/ftn/inb\"\n"
+                        "GROUPNAME A \"Molia\"\n"
+                        "PACKER \"ZIP\" \"/usr/bin/zip -j %a %f\" \"/usr/bin/unzip -j %a\" \"PK\"\n"
+                        "AKA " + aka1 + "\nDOMAIN \"FidoNet\"\nAKA " + akas[1].first + "\nAKA " + akas[2].first + "\n"
+                        "NODE 9:999/1.0 \"ZIP\" \"s3cretpw\" PACKNETMAIL AUTOADD\n"
+                        "AREAFIXINFO \"afixpw\" \"AB\" \"\" \"\"\n"
+                        "REMOTESYSOP \"Remote Person\"\n"
+                        "ROUTE \"*:*/*.*\" \"9:999/1.0\" " + aka1 + "\n"
+                        "NETMAIL \"NETMAIL\" " + aka1 + " JAM \"" + base + "NETMAIL\"\n"
+                        "IMPORT 9:999/1.0\n"
+                        "AREA \"BAD\" " + aka1 + " JAM \"" + base + "BAD\"\n"
+                        "AREA \"DEFAULT_A\" " + aka1 + " JAM \"" + base + "%8\"\n"
+                        "GROUP A\n"
+                        "AREA \"R20_INTRESSE\" " + akas[1].first + " JAM \"" + base + "R20INT\"\n"
+                        "EXPORT %9:999/1.0\n"
+                        "DESCRIPTION \"Intresseklubben\"\n"
+                        "GROUP A\n"
+                        "AREA \"R20_TRASHCAN\" " + akas[2].first + " JAM \"" + base + "R20TRASH\"\n"
+                        "EXPORT %9:999/1.0\n"
+                        "DESCRIPTION \"Soptunnan\"\n"
+                        "GROUP A\n"
+                        "AREA \"R20_OLDMSG\" " + aka1 + " MSG \"" + t.dir.path() + "/FE/CMMSG/old\"\n"
+                        "GROUP B\n"
+                        "AREA \"R20_PASS\" " + aka1 + "\n"
+                        "GROUP A\n"
+                        "LOCALAREA \"LOCAL\" " + aka1 + " JAM \"" + base + "LOCAL\"\n"
+                        "DESCRIPTION \"Our own\"\n"
+                        "AREA \"R20_NEW\" " + aka1 + " JAM \"" + base + "R20NEW\"\n"
+                        "GROUP A\n"
+                        "UNCONFIRMED\n"
+                        "AREA \"R20_SYSOP\" " + akas[1].first + " JAM \"" + base + "R20SYSOP\"\n"
+                        "GROUP B\n");
+    // Not taken although crashmail knows them, each for its reason.
+    const std::map<std::string, std::string> notTaken = {
+        {"BAD", "crashmail's area for bad messages is not imported"},
+        {"DEFAULT_A", "crashmail's template for new areas is not imported"},
+        {"R20_OLDMSG", "format *.MSG is not imported"},
+        {"R20_PASS", "format passthrough is not imported"},
+        {"LOCAL", "area type local is not imported"},
+        {"R20_NEW", "unconfirmed: crashmail takes it as not there"},
+    };
+
+    const std::map<std::string, CrashmailArea> oracle = CrashexportAreas(prefs, t.dir.path() + "/golded.cfg");
+    tooltree::ToolResult plan = t.Tool({"plan", "all", "--json", "--from", prefs});
+    ASSERT_EQ(plan.code, 0) << plan.err;
+    EXPECT_NE(plan.err.find("as crashmail (line 6 is a crashmail AKA line)"), std::string::npos) << plan.err;
+    const nlohmann::json j = nlohmann::json::parse(plan.out);
+    std::set<std::string> taken;
+    for (const nlohmann::json& a : j["areas"]) {
+        const std::string tag = a["tag"];
+        auto reason = notTaken.find(tag);
+        if (reason != notTaken.end()) {
+            EXPECT_EQ(a["outcome"], "notTaken") << tag;
+            EXPECT_EQ(a["reason"], reason->second) << tag;
+            continue;
+        }
+        ASSERT_EQ(a["outcome"], "import") << a.dump();
+        ASSERT_TRUE(oracle.count(tag)) << tag << " is no area crashmail takes";
+        const CrashmailArea& c = oracle.at(tag);
+        EXPECT_TRUE(c.format == "JAM" && (c.type == "ECHO" || c.type == "NET")) << tag;
+        const nlohmann::json& r = a["record"];
+        EXPECT_EQ(r["name"], c.description.empty() ? tag : c.description) << tag;
+        EXPECT_EQ(a["group"].is_null() ? std::string("0") : a["group"].get<std::string>(), c.group) << tag;
+        EXPECT_EQ(r["areatype"], c.type == "NET" ? 2 : 3) << tag;
+        std::string dos = c.path.substr(t.dir.path().size() + 1);
+        for (char& ch : dos) ch = ch == '/' ? '\\' : ch;
+        EXPECT_EQ(Upper(r["msgpath"].get<std::string>() + r["filename"].get<std::string>()), Upper("C:\\" + dos)) << tag;
+        int akanum = 0;
+        for (const auto& known : akas) akanum = known.first == c.aka ? known.second : akanum;
+        EXPECT_EQ(r["akanum"], akanum) << tag;
+        taken.insert(tag);
+    }
+    // Every area crashmail tosses into is there: taken, or not taken for its reason.
+    for (const auto& [tag, c] : oracle) EXPECT_TRUE(taken.count(tag) || notTaken.count(tag)) << tag;
+    EXPECT_EQ(taken, (std::set<std::string>{"NETMAIL", "R20_INTRESSE", "R20_TRASHCAN", "R20_SYSOP"}));
+
+    // GROUP chooses as crashexport's GROUP does.
+    const std::map<std::string, CrashmailArea> groupA = CrashexportAreas(prefs, t.dir.path() + "/golded.a", "A");
+    tooltree::ToolResult planA = t.Tool({"plan", "A", "--json", "--from", prefs});
+    ASSERT_EQ(planA.code, 0) << planA.err;
+    std::set<std::string> chosen, expected;
+    const nlohmann::json jA = nlohmann::json::parse(planA.out);
+    for (const nlohmann::json& a : jA["areas"]) {
+        if (a["outcome"] == "import") chosen.insert(a["tag"].get<std::string>());
+    }
+    for (const auto& [tag, c] : groupA) expected.insert(tag);
+    EXPECT_EQ(chosen, expected) << planA.out;
+
+    // The tosser's secrets appear in no output of any command.
+    std::vector<tooltree::ToolResult> runs = {plan, planA, t.Tool({"plan", "all", "--wide", "--from", prefs}),
+                                              t.Tool({"check", "--json", "--from", prefs}),
+                                              t.Tool({"check", "--from", prefs}),
+                                              t.Tool({"import", "all", "--yes", "--json", "--from", prefs})};
+    ASSERT_EQ(runs.back().code, 0) << runs.back().err;
+    EXPECT_EQ(nlohmann::json::parse(runs.back().out)["imported"], 4);
+    runs.push_back(t.Tool({"dump", t.Data("MAREAS.DAT")}));
+    for (const tooltree::ToolResult& r : runs) {
+        for (const char* secret : {"s3cretpw", "afixpw", "9:999", "Remote Person", "Molia", "/usr/bin/zip", "/var/spool"}) {
+            EXPECT_EQ(r.out.find(secret), std::string::npos) << secret << " in\n" << r.out;
+            EXPECT_EQ(r.err.find(secret), std::string::npos) << secret << " in\n" << r.err;
+        }
+    }
+    const fixtures::Bytes mareas = t.Read("MAREAS.DAT");
+    const std::string bytes(mareas.begin(), mareas.end());
+    EXPECT_EQ(bytes.find("s3cretpw"), std::string::npos);
+    EXPECT_EQ(nlohmann::json::parse(t.Tool({"import", "all", "--yes", "--json", "--from", prefs}).out)["imported"], 0)
+        << "run again, the import found new areas";
 }
 
 }  // namespace

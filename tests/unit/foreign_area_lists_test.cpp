@@ -7,6 +7,7 @@
 #include "common/wildcard.h"
 #include "foreign/area_list_kind.h"
 #include "foreign/areas_bbs.h"
+#include "foreign/crashmail.h"
 #include "foreign/fidoconfig.h"
 #include "foreign/na_list.h"
 #include "fixtures/area_lists.h"
@@ -265,6 +266,122 @@ TEST(Fidoconfig, ReadsAreasAsHptDoes) {
     }
 }
 
+// crashmail.prefs as crashmail's example configuration writes it, with what crashmail
+// itself takes of each area (as crashexport lists them in GoldED form: tag, description,
+// group, type, format, path, AKA).
+TEST(Crashmail, ReadsAreasAsCrashmailDoes) {
+    FakeSystem system;
+    const HostBasePlacer place = system.Host().dosPathOf;
+    const std::string head =
+        "; CrashMail configuration\n"
+        "SYSOP \"Johan Billing\"\n"
+        "LOGFILE \"/var/log/crashmail.log\"\n"
+        "INBOUND \"/var/spool/ftn/inb\"\n"
+        "GROUPNAME A \"Molia\"\n"
+        "PACKER \"ZIP\" \"/usr/bin/zip -j %a %f\" \"/usr/bin/unzip -j %a\" \"PK\"\n"
+        "AKA 2:200/207.6\n"
+        "DOMAIN \"FidoNet\"\n"
+        "AKA 2:200/108.7\n"
+        "NODE 2:200/100.0 \"ZIP\" \"\" PACKNETMAIL AUTOADD\n"
+        "DEFAULTGROUP A\n"
+        "NODE 2:200/207.5 \"LHA\" \"secret\" NOTIFY FORWARDREQ PACKNETMAIL AUTOADD\n"
+        "AREAFIXINFO \"secret\" \"\" \"\" \"\" \n"
+        "REMOTESYSOP \"Johannes Nilsson\"\n"
+        "ROUTE \"2:200/*.*\" \"2:200/100.0\" 2:200/108.7\n";
+    const TextCase cases[] = {
+        {"the example's areas",
+         head +
+             "NETMAIL \"NETMAIL\" 2:200/108.7 JAM \"/srv/fido/msg/NETMAIL\"\n"
+             "\n"
+             "AREA \"BAD\" 2:200/108.7 JAM \"/srv/fido/msg/BAD\"\n"
+             "AREA \"DEFAULT_A\" 2:200/108.7 JAM \"/srv/fido/msg/%a\"\n"
+             "AREA \"R20_INTRESSE\" 2:200/108.7 JAM \"/srv/fido/msg/R20INT\"\n"
+             "EXPORT %2:200/100.0\n"
+             "DESCRIPTION \"Intresseklubben\"\n"
+             "GROUP A\n"
+             "\n"
+             "AREA \"R20_TRASHCAN\" 2:200/207.6 JAM \"/srv/fido/msg/R20TRASH\"\n"
+             "EXPORT %2:200/100.0\n"
+             "DESCRIPTION \"Soptunnan\"\n"
+             "GROUP a\n",
+         {"NETMAIL JAM D:\\msg\\NETMAIL address 2:200/108.7 type netmail @16",
+          "BAD JAM D:\\msg\\BAD address 2:200/108.7 unusable: crashmail's area for bad messages is not imported @18",
+          "DEFAULT_A JAM address 2:200/108.7 unusable: crashmail's template for new areas is not imported @19",
+          "R20_INTRESSE JAM D:\\msg\\R20INT desc \"Intresseklubben\" group A address 2:200/108.7 @20",
+          "R20_TRASHCAN JAM D:\\msg\\R20TRASH desc \"Soptunnan\" group A address 2:200/207.6 @25"}},
+        {"MSG, passthrough, local, unconfirmed, DEFAULT, keywords in any case, tabs, CR LF",
+         head +
+             "area\tR20_MSG 2:200/207.6 msg /srv/fido/msg/r20msg\r\n"
+             "GROUP B\r\n"
+             "AREA PASS 2:200/108.7\r\n"
+             "LocalArea \"LOCAL\" 2:200/108.7 JAM \"/srv/fido/msg/local\"\r\n"
+             "description \"Local \\\"stuff\\\"\"\r\n"
+             "AREA \"NEW\" 2:200/108.7 JAM \"/srv/fido/msg/new\"\r\n"
+             "UNCONFIRMED\r\n"
+             "AREA \"default\" 2:200/108.7 JAM \"/srv/fido/msg/%8\"\r\n"
+             "AREA \"DEFAULTS\" 2:200/108.7 JAM \"/srv/fido/msg/defaults\"\r\n",
+         {"R20_MSG *.MSG D:\\msg\\r20msg group B address 2:200/207.6 @16",
+          "PASS passthrough address 2:200/108.7 @18",
+          "LOCAL JAM D:\\msg\\local desc \"Local \"stuff\"\" address 2:200/108.7 type local @19",
+          "NEW JAM D:\\msg\\new address 2:200/108.7 unusable: unconfirmed: crashmail takes it as not there @21",
+          "default JAM address 2:200/108.7 unusable: crashmail's template for new areas is not imported @23",
+          "DEFAULTS JAM D:\\msg\\defaults address 2:200/108.7 @24"}},
+        {"host paths under no drive, relative, long words cut as crashmail cuts them",
+         head +
+             "AREA FAR 2:200/108.7 JAM /var/spool/ftn/far\n"
+             "AREA REL 2:200/108.7 JAM msg/rel\n"
+             "AREA LONG 2:200/108.7 JAM /srv/fido/" + std::string(100, 'x') + "\n"
+             "DESCRIPTION \"" + std::string(100, 'd') + "\"\n",
+         {"FAR JAM address 2:200/108.7 unusable: its path /var/spool/ftn/far lies under no mapped drive @16",
+          "REL JAM address 2:200/108.7 unusable: its path msg/rel is not a full host path @17",
+          "LONG JAM D:\\" + std::string(69, 'x') + " desc \"" + std::string(79, 'd') + "\" address 2:200/108.7 @18"}},
+        {"lines crashmail refuses",
+         head +
+             "AREA\n"
+             "AREA NOAKA\n"
+             "AREA X 2:200\n"
+             "AREA Y 2:999/1 JAM /srv/fido/msg/y\n"
+             "DESCRIPTION \"goes nowhere\"\n"
+             "AREA Z 2:200/108.7 SQUISH /srv/fido/msg/z\n"
+             "AREA W 2:200/108.7 JAM\n"
+             "NETMAIL NET 2:200/108.7\n"
+             "AREA BAD 2:200/108.7\n"
+             "AREA OK 2:200/108.7 JAM /srv/fido/msg/ok\n"
+             "GROUP 1\n"
+             "GROUP \"\"\n"
+             "DESCRIPTION\n"
+             "AKA nowhere\n"
+             "AREA \"CTRL\x01\" 2:200/108.7 JAM /srv/fido/msg/ctrl\n",
+         {"OK JAM D:\\msg\\ok address 2:200/108.7 @25",
+          "problem crashmail.prefs:16: AREA names no area tag",
+          "problem crashmail.prefs:17: AREA \"NOAKA\" names no AKA",
+          "problem crashmail.prefs:18: AREA \"X\": its AKA 2:200 is no network address",
+          "problem crashmail.prefs:19: AREA \"Y\": its AKA 2:999/1 is on no AKA line before it",
+          "problem crashmail.prefs:21: AREA \"Z\": the message base format SQUISH is neither JAM nor MSG",
+          "problem crashmail.prefs:22: AREA \"W\" names no path after JAM",
+          "problem crashmail.prefs:23: NETMAIL \"NET\" names no message base, which only an echomail area may go without",
+          "problem crashmail.prefs:24: AREA \"BAD\" names no message base, which only an echomail area may go without",
+          "problem crashmail.prefs:26: GROUP 1 is no group letter A to Z",
+          "problem crashmail.prefs:27: GROUP names nothing",
+          "problem crashmail.prefs:28: DESCRIPTION names nothing",
+          "problem crashmail.prefs:29: AKA names no network address",
+          "problem crashmail.prefs:30: holds control characters: not a line of text"}},
+        {"an area line before any AKA, a description before any area",
+         "DESCRIPTION \"first\"\nAREA A 2:200/108.7 JAM /srv/fido/msg/a\n",
+         {"problem crashmail.prefs:1: DESCRIPTION with no area line before it",
+          "problem crashmail.prefs:2: AREA \"A\": its AKA 2:200/108.7 is on no AKA line before it"}},
+    };
+    for (const TextCase& c : cases) {
+        const std::vector<std::string> shown = Shown(ReadCrashmail(c.text, "crashmail.prefs", place));
+        EXPECT_EQ(shown, c.expected) << c.name;
+        // Nothing of a node, packer, route or password line reaches an area or a message.
+        for (const std::string& line : shown) {
+            for (const char* secret : {"secret", "Johannes", "2:200/100.0", "2:200/207.5", "zip", "Molia", "Billing"})
+                EXPECT_EQ(line.find(secret), std::string::npos) << c.name << ": " << line;
+        }
+    }
+}
+
 TEST(Fidoconfig, ReportsAMissingConfiguration) {
     FakeSystem system;
     EXPECT_EQ(Shown(ReadFidoconfig("/etc/fido/config", system.Host())),
@@ -354,13 +471,16 @@ TEST(AreaLists, KindFoundFromTheContent) {
          "its lines are area tags and descriptions"},
         {"ADS Advertising\nA_B http://x/y the web\nC c\nD d\n", "na", "its lines are area tags and descriptions"},
         {"", "na", "its lines are area tags and descriptions"},
+        {"SYSOP \"Me\"\nAKA 2:200/108.7\nNODE 2:200/100 \"\" \"pw\"\n", "crashmail", "line 2 is a crashmail AKA line"},
+        {"; prefs\nArea \"R20_A\" 2:200/108.7 JAM \"/srv/fido/a\"\n", "crashmail", "line 2 is a crashmail AREA line"},
+        {"NETMAIL NETMAIL 2:200/108.7 JAM /srv/fido/net\n", "crashmail", "line 1 is a crashmail NETMAIL line"},
     };
     for (const Kind& k : kinds) {
         std::string why;
         EXPECT_STREQ(AreaListKindName(AreaListKindOf(k.content, why)), k.kind) << k.content;
         EXPECT_EQ(why, k.why) << k.content;
     }
-    for (const char* name : {"fastecho", "areas-bbs", "na", "fidoconfig"}) {
+    for (const char* name : {"fastecho", "areas-bbs", "na", "fidoconfig", "crashmail"}) {
         AreaListKind kind;
         ASSERT_TRUE(AreaListKindNamed(name, kind));
         EXPECT_STREQ(AreaListKindName(kind), name);
