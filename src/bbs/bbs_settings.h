@@ -21,7 +21,10 @@ struct BbsSettings {
     // Another tosser's list, read whole, whose areas the walk takes in place of
     // FASTECHO.CFG's records (zorva-tool --from); nullptr: FASTECHO.CFG's.
     const std::vector<SourceArea>* areaList = nullptr;
-    DosFile networkFile;
     networkrec network{};
     bool networkRead = false;  // network holds NETWORK.DAT's record
 };
+
+// Reads NETWORK.DAT's record into the settings (the file closed again): the one reading
+// every program and screen asks for.
+void ReadNetwork(BbsSettings& settings);

@@ -77,9 +77,7 @@ void LoadEditorRecords(BbsSettings& settings) {
     ReadDefaults(zorvaDat);
     ReadTelegardConfig(settings.configFile, zorvaDat.record.configTgFile.str(), settings.config);
     CloseFile(settings.configFile);
-    ReadNetworkRecord(settings.networkFile, settings.config, settings.network);
-    CloseFile(settings.networkFile);
-    settings.networkRead = true;
+    ReadNetwork(settings);
 }
 
 [[noreturn]] void SaveAndEnd(DefaultsFile& zorvaDat) {

@@ -50,11 +50,10 @@ void RunFirstRunSetup(BbsSettings& settings) {
     defaults.fastEchoCfgFile.set(AskFilePath("FASTECHO.CFG"));
     defaults.configTgFile.set(AskFilePath("CONFIG.TG"));
     ReadTelegardConfig(settings.configFile, defaults.configTgFile.str(), settings.config);
-    ReadNetworkRecord(settings.networkFile, settings.config, settings.network);
+    ReadNetwork(settings);
     FillFirstDefaults(defaults, settings.network);
     WriteFirstDefaults(zorvaDat);
     CloseFile(settings.configFile);
-    CloseFile(settings.networkFile);
     InstallFirstDefaults(zorvaDat);
     DrawHeader();
     DrawEditorBox();

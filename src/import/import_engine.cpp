@@ -69,9 +69,7 @@ bool Prepare(BbsSettings& settings, const ImportRun& run, const EngineMode& mode
         result = Ended(RunEnd::kFileMissing, network);
         return false;
     }
-    ReadNetworkRecord(settings.networkFile, settings.config, settings.network);
-    CloseFile(settings.networkFile);
-    settings.networkRead = true;
+    ReadNetwork(settings);
 
     const std::string mareas = DataFileName(config, "MAREAS.DAT");
     if (!SizeIfThere(mareas, findings.mareasBytes)) {
@@ -211,10 +209,7 @@ bool WalkAreas(BbsSettings& settings, ImportRun& run, RunObserver& observer, boo
 
     DosFile mareas;
     if (write) OpenMAreas(settings.config, mareas);
-    if (!settings.networkRead) {
-        ReadNetworkRecord(settings.networkFile, settings.config, settings.network);
-        settings.networkRead = true;
-    }
+    if (!settings.networkRead) ReadNetwork(settings);
     const std::vector<SourceArea>* list = settings.areaList;
     if (list == nullptr) SeekAreaRecords(settings.fastEcho);
     const int total = list != nullptr ? int(list->size()) : settings.fastEcho.header.AreaCount.gets();

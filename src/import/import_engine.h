@@ -98,7 +98,7 @@ struct EngineMode {
 };
 
 // Runs an import over the settings read (ZORVA.DAT, CONFIG.TG and FASTECHO.CFG; zorva
-// keeps their files open to the end of its run, and NETWORK.DAT's once read); run
+// keeps their files open to the end of its run; NETWORK.DAT is read into them once); run
 // holds the choice when the observer does not make it. The findings are filled at the
 // end of a run that walked the areas. A failed guarded operation ends the process through the failure handler.
 RunResult RunImportEngine(BbsSettings& settings, ImportRun& run, RunObserver& observer, const EngineMode& mode,

@@ -187,6 +187,5 @@ void RunZorva(int argc, char** argv) {
     CloseFile(settings.zorvaDat.file);
     CloseFile(settings.configFile);
     CloseFile(settings.fastEcho.file);
-    CloseFile(settings.networkFile);
     EndProgram(0);
 }

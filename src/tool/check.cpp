@@ -513,9 +513,7 @@ int RunCheck(bool json, const AreaSourceOptions& sourceOptions) {
         if (!read) NoTwins(c, file);
     }
     if (network) {
-        ReadNetworkRecord(bbs.networkFile, config, bbs.network);
-        CloseFile(bbs.networkFile);
-        bbs.networkRead = true;
+        ReadNetwork(bbs);
     }
     if (mareas) CheckMAreas(c, bbs, mareasBytes, R, network, source);
     for (const ListProblem& p : source.list.problems)
