@@ -2,8 +2,9 @@
 # dosbox: the emulator the tests check the DOS view against. python3-jsonschema: the
 # validator of zorva-tool's JSON against docs/zorva-tool.schema.json; bash, zsh, fish: the
 # shells whose completion scripts the tests load; crashmail: its crashexport, the reader
-# the crashmail.prefs tests compare with.
-ZORVA_PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libvterm-dev libcli11-dev nlohmann-json3-dev clang libclang-rt-14-dev clang-16 libclang-rt-16-dev dosbox python3-jsonschema bash zsh fish crashmail)
+# the crashmail.prefs tests compare with, and with binkd and jamnntpd the tosser, mailer
+# and news server a scenario runs around a BBS.
+ZORVA_PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libvterm-dev libcli11-dev nlohmann-json3-dev clang libclang-rt-14-dev clang-16 libclang-rt-16-dev dosbox python3-jsonschema bash zsh fish crashmail binkd jamnntpd)
 
 install_packages() {
   local missing=() p
