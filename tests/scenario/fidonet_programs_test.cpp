@@ -58,9 +58,9 @@ struct TossedArea {
     int akanum;  // the NETWORK.DAT AKA the area is matched to
 };
 const std::vector<TossedArea> kAreas = {
-    {"FN_SYSOP", "fnsysop", "FidoNet sysops' chat", kBbs, 3, 1},
+    {"FN_SYSOP", "fidosys", "FidoNet sysops' chat", kBbs, 4, 1},
     {"RU.LINUX", "rulinux", "Linux on the desktop", kSecondAka, 2, 2},
-    {"LOCAL.CHAT", "lchat", "Local chat", kBbs, 1, 1},
+    {"LOCAL.CHAT", "lchat", "Local chat", kBbs, 3, 1},
 };
 const std::vector<std::string> kJamExtensions = {".jhr", ".jdt", ".jdx", ".jlr"};
 
@@ -81,7 +81,7 @@ fixtures::Packet UplinkPacket() {
     p.hour = 4;
     p.minute = 30;
     int serial = 0x2a000;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 4; ++round) {
         for (const TossedArea& a : kAreas) {
             if (round >= a.messages) continue;
             fixtures::EchoMessage m;
@@ -454,12 +454,22 @@ TEST(FidonetPrograms, TossedJamBasesBecomeTelegardAreasThatOpenTheSameFiles) {
             for (const std::string& line : reader.Block(ok)) listed.insert(line.substr(0, line.find(' ')));
             ASSERT_TRUE(ok);
             EXPECT_EQ(listed, seen);
-            // "211 count first last group": the group is there to read.
+            // "211 count first last group": jamnntpd opened the base (a base it cannot open
+            // is a 503), and its first article is the packet's first message for the area.
+            // The counts are not compared: Debian's jamnntpd on 64-bit machines takes the
+            // .JDX file's 8-byte records for 16-byte ones and so reports half the messages.
             for (const std::string& tag : seen) {
                 ASSERT_TRUE(reader.Send("GROUP " + tag));
                 const std::string chosen = reader.Line(ok);
                 EXPECT_TRUE(ok && chosen.rfind("211 ", 0) == 0 && chosen.find(" " + tag + " ") != std::string::npos)
                     << chosen;
+                ASSERT_TRUE(reader.Send("HEAD 1"));
+                const std::string head = reader.Line(ok);
+                ASSERT_TRUE(ok && head.rfind("221 ", 0) == 0) << tag << ": " << head;
+                const std::vector<std::string> fields = reader.Block(ok);
+                ASSERT_TRUE(ok);
+                EXPECT_NE(std::find(fields.begin(), fields.end(), "Subject: " + tag + " message 1"), fields.end())
+                    << tag;
             }
             ASSERT_TRUE(reader.Send("GROUP NO.SUCH.AREA"));
             EXPECT_EQ(reader.Line(ok).substr(0, 3), "411");
