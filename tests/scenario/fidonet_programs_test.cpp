@@ -64,6 +64,11 @@ const std::vector<TossedArea> kAreas = {
 };
 const std::vector<std::string> kJamExtensions = {".jhr", ".jdt", ".jdx", ".jlr"};
 
+std::string FileText(const std::string& path) {
+    const Bytes b = fixtures::ReadFile(path);
+    return std::string(b.begin(), b.end());
+}
+
 std::string ProblemText(const std::string& what, const ProcessEnd& e, const std::string& output) {
     std::string t = what + (e.timedOut ? " did not end in time" : " ended") + " (exit " + std::to_string(e.code) +
                     ", signal " + std::to_string(e.signal) + ")";
@@ -343,12 +348,13 @@ TEST(FidonetPrograms, TossedJamBasesBecomeTelegardAreasThatOpenTheSameFiles) {
         ASSERT_TRUE(server.Started());
         ASSERT_TRUE(harness::WaitListening(kBinkpPort, 20s))
             << "binkd does not listen on port " << kBinkpPort << "; its output:\n"
-            << server.Output() << fixtures::ReadFile(fido / "binkd.log").size() << " bytes of log";
+            << server.Output() << FileText(fido / "binkd.log");
         BackgroundProcess client({"binkd", "-p", "-P", fixtures::AddressText(kBbs) + "@fidonet", uplink / "binkd.cfg"},
                                  uplink.path(), uplink / "binkd.out");
         ASSERT_TRUE(client.Started());
         const ProcessEnd sent = client.Wait(30s);
-        ASSERT_TRUE(sent.exited && sent.code == 0) << ProblemText("the uplink's binkd", sent, client.Output());
+        ASSERT_TRUE(sent.exited && sent.code == 0)
+            << ProblemText("the uplink's binkd", sent, client.Output() + FileText(uplink / "binkd.log"));
         EXPECT_TRUE(client.GroupGone());
         EXPECT_FALSE(fixtures::Exists(uplink / packetName)) << "binkd keeps a packet it was told to delete";
         // The sender had the receiver's GOT: the packet is in the secure inbound, whole.
