@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/dos_path.h"
-#include "platform/files.h"
+#include "platform/dos_namespace.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string input(reinterpret_cast<const char*>(data), size);
