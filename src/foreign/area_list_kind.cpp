@@ -1,8 +1,10 @@
 #include "foreign/area_list_kind.h"
 
+#include <unordered_map>
 #include <vector>
 
 #include "common/letters.h"
+#include "foreign/fastecho.h"
 #include "foreign/list_text.h"
 #include "foreign/source_area.h"
 
@@ -77,49 +79,123 @@ std::vector<std::string> AreaListKindNames() {
     return names;
 }
 
-AreaListKind AreaListKindOf(std::string_view content, std::string& why) {
-    if (content.find('\0') != std::string_view::npos) {
-        why = "it holds binary records";
-        return AreaListKind::kFastEcho;
-    }
-    std::vector<ListLine> lines;
-    for (const ListLine& line : ListLines(content)) {
-        if (!line.text.empty() && line.text[0] != ';' && line.text[0] != '#') lines.push_back(line);
-    }
-    for (const ListLine& line : lines) {
-        std::vector<std::string_view> words = ListWords(line.text);
-        if (IsFidoconfigLine(words)) {
-            why = "line " + std::to_string(line.number) + " begins with the fidoconfig keyword " + std::string(words[0]);
-            return AreaListKind::kFidoconfig;
-        }
-        if (IsCrashmailLine(words)) {
-            why = "line " + std::to_string(line.number) + " is a crashmail " + UpperCaseText(std::string(words[0])) + " line";
-            return AreaListKind::kCrashmail;
-        }
-    }
-    // AREAS.BBS: the first line is the origin; most of the others begin with a path.
-    // "#" lines were left out above as comments, but in AREAS.BBS they are passthrough
-    // areas: they count among its area lines.
+namespace {
+
+// What one pass over the lines found: the first line of each kind that decides, and
+// whether the lines can be a .NA list.
+struct LinesSeen {
+    int fidoconfig = 0, crashmail = 0, timEd = 0, golded = 0;
+    std::string fidoconfigKeyword, crashmailKeyword;
+    // AREAS.BBS: the lines after the origin line, and those that begin with a path.
+    bool originSeen = false;
     size_t areaLines = 0, pathLines = 0;
     int firstPathLine = 0;
-    bool originSeen = false;
-    for (const ListLine& line : ListLines(content)) {
-        if (line.text.empty() || line.text[0] == ';') continue;
-        if (!originSeen) {
-            originSeen = true;
-            continue;
-        }
-        std::vector<std::string_view> words = ListWords(line.text);
-        ++areaLines;
+    // .NA: the first line that cannot be one, and why.
+    int notNa = 0;
+    std::string notNaWhy;
+    size_t naLines = 0;
+    std::unordered_map<std::string, int> tags;  // upper case, the line first naming it
+};
+
+// A .NA line: a tag (no quotes, no path marks), then a description without quotes, the
+// tag named on no line before.
+void SeeNaLine(const ListLine& line, const std::vector<std::string_view>& words, LinesSeen& seen) {
+    if (seen.notNa != 0) return;
+    auto notNa = [&](std::string why) {
+        seen.notNa = line.number;
+        seen.notNaWhy = std::move(why);
+    };
+    if (words[0].find_first_of("\"\\/:") != std::string_view::npos)
+        return notNa("line " + std::to_string(line.number) + " begins with no area tag");
+    if (line.text.find('"') != std::string_view::npos)
+        return notNa("line " + std::to_string(line.number) + " holds a double quote, as no .NA list does");
+    if (HoldsControlCharacter(line.text)) return;  // reported by the reader, line by line
+    auto [at, fresh] = seen.tags.emplace(UpperCaseText(std::string(words[0])), line.number);
+    if (!fresh)
+        return notNa("line " + std::to_string(line.number) + " names the tag of line " + std::to_string(at->second) +
+                     " again");
+    ++seen.naLines;
+}
+
+void SeeLine(const ListLine& line, LinesSeen& seen) {
+    if (line.text.empty() || line.text[0] == ';') return;
+    const std::vector<std::string_view> words = ListWords(line.text);
+    // AREAS.BBS: the first line is the origin; "#" lines are its passthrough areas.
+    if (!seen.originSeen) {
+        seen.originSeen = true;
+    } else {
+        ++seen.areaLines;
         if (words.size() >= 2 && IsPathWord(words[0])) {
-            ++pathLines;
-            if (firstPathLine == 0) firstPathLine = line.number;
+            ++seen.pathLines;
+            if (seen.firstPathLine == 0) seen.firstPathLine = line.number;
         }
     }
-    if (pathLines > 0 && pathLines * 2 >= areaLines) {
-        why = "line " + std::to_string(firstPathLine) + " begins with a message base path";
-        return AreaListKind::kAreasBbs;
+    if (line.text[0] == '#') return;
+    SeeNaLine(line, words, seen);
+    if (seen.fidoconfig || seen.crashmail || seen.timEd || seen.golded) return;
+    // timEd's area lines use fidoconfig's keywords, the description in quotes first.
+    const bool fidoArea = SameWord(words[0], "EchoArea") || SameWord(words[0], "NetArea") ||
+                          SameWord(words[0], "LocalArea");
+    if (fidoArea && words.size() >= 2 && words[1].front() == '"') {
+        seen.timEd = line.number;
+    } else if (SameWord(words[0], "AREADEF")) {
+        seen.golded = line.number;
+    } else if (IsFidoconfigLine(words)) {
+        seen.fidoconfig = line.number;
+        seen.fidoconfigKeyword = std::string(words[0]);
+    } else if (IsCrashmailLine(words)) {
+        seen.crashmail = line.number;
+        seen.crashmailKeyword = UpperCaseText(std::string(words[0]));
+    }
+}
+
+}  // namespace
+
+bool AreaListKindOf(std::string_view content, AreaListKind& kind, std::string& why) {
+    if (size_t nul = content.find('\0'); nul != std::string_view::npos) {
+        kind = AreaListKind::kFastEcho;
+        if (HeaderFitsContent(content)) {
+            why = "it holds binary records";
+            return true;
+        }
+        why = "it holds a NUL byte (at byte " + std::to_string(nul) + ") but does not begin as FASTECHO.CFG does";
+        return false;
+    }
+    LinesSeen seen;
+    ForEachListLine(content, [&](const ListLine& line) { SeeLine(line, seen); });
+    const std::string at = "line ";
+    if (seen.timEd != 0) {
+        why = at + std::to_string(seen.timEd) + " is a timEd area line (a description in quotes before the tag)";
+        return false;
+    }
+    if (seen.golded != 0) {
+        why = at + std::to_string(seen.golded) + " is a GoldED AREADEF line";
+        return false;
+    }
+    if (seen.fidoconfig != 0) {
+        kind = AreaListKind::kFidoconfig;
+        why = at + std::to_string(seen.fidoconfig) + " begins with the fidoconfig keyword " + seen.fidoconfigKeyword;
+        return true;
+    }
+    if (seen.crashmail != 0) {
+        kind = AreaListKind::kCrashmail;
+        why = at + std::to_string(seen.crashmail) + " is a crashmail " + seen.crashmailKeyword + " line";
+        return true;
+    }
+    if (seen.pathLines > 0 && seen.pathLines * 2 >= seen.areaLines) {
+        kind = AreaListKind::kAreasBbs;
+        why = at + std::to_string(seen.firstPathLine) + " begins with a message base path";
+        return true;
+    }
+    kind = AreaListKind::kNa;
+    if (seen.notNa != 0) {
+        why = seen.notNaWhy;
+        return false;
+    }
+    if (seen.naLines == 0) {
+        why = "it holds no area line";
+        return false;
     }
     why = "its lines are area tags and descriptions";
-    return AreaListKind::kNa;
+    return true;
 }

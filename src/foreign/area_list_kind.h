@@ -17,7 +17,9 @@ bool AreaListKindNamed(std::string_view name, AreaListKind& kind);
 // Every kind's name, in the order above: the choices of --from-format.
 std::vector<std::string> AreaListKindNames();
 
-// The kind of a list from its content: FASTECHO.CFG's binary records, a fidoconfig
-// keyword, a crashmail area or AKA line, AREAS.BBS lines that begin with a message base path, and otherwise lines
-// of tags and descriptions. why tells what decided, for the sysop to check.
-AreaListKind AreaListKindOf(std::string_view content, std::string& why);
+// The kind of a list from its content: FASTECHO.CFG's binary records (a header that fits
+// the file), a fidoconfig keyword, a crashmail area or AKA line, AREAS.BBS lines that
+// begin with a message base path, or lines of tags and descriptions, each tag once. why
+// tells what decided, for the sysop to check. False, with why, when the content is none
+// of these (a timEd or GoldED list among them), and nothing is guessed.
+bool AreaListKindOf(std::string_view content, AreaListKind& kind, std::string& why);

@@ -29,7 +29,7 @@ bool NextWord(std::string_view line, size_t& at, size_t room, std::string& word)
     return quoted || !word.empty();
 }
 
-enum class Keyword { kOther, kAka, kArea, kNetmail, kLocalArea, kDescription, kGroup, kUnconfirmed };
+enum class Keyword { kUnknown, kTosser, kAka, kArea, kNetmail, kLocalArea, kDescription, kGroup, kUnconfirmed };
 
 struct KeywordName {
     const char* word;
@@ -44,12 +44,32 @@ constexpr KeywordName kKeywords[] = {
     {"GROUP", Keyword::kGroup},
     {"UNCONFIRMED", Keyword::kUnconfirmed},
 };
+// The keywords of crashmail 1.7 that say nothing of an area Telegard could have: nodes,
+// passwords, routes, packers, paths of its own, filters. Their lines are not read.
+constexpr const char* kTosserKeywords[] = {
+    "ADDNODE", "ADDTID", "ALLOWKILLSENT", "ALLOWRESCAN", "ANSWERAUDIT", "ANSWERRECEIPT", "AREAFIXHELP",
+    "AREAFIXINFO", "AREAFIXMAXLINES", "AREAFIXNAME", "AREAFIXREMOVE", "AREALIST", "BANNED",
+    "BEFOREPACK", "BEFORETOSS", "BOUNCE", "BOUNCEHEADER", "BOUNCEHEADERONLY", "BOUNCEMSG",
+    "BOUNCEPOINTS", "CHANGE", "CHECKPKTDEST", "CHECKSEENBY", "COPY", "CREATEPKTDIR", "DEFAULTGROUP",
+    "DEFAULTZONE", "DEFREADONLY", "DOMAIN", "DUPEFILE", "DUPEMODE", "EXECUTE", "EXPORT", "FILEATTACH",
+    "FILTER", "FLOWCRLF", "FORCEINTL", "FORWARDPASSTHRU", "GROUPNAME", "IGNOREDUPES", "IGNORESEENBY",
+    "IMPORT", "IMPORTAREAFIX", "IMPORTEMPTYNETMAIL", "IMPORTSEENBY", "INBOUND", "INCLUDEFORWARD",
+    "JAM_HIGHWATER", "JAM_LINK", "JAM_MAXOPEN", "JAM_QUICKLINK", "KEEPDAYS", "KEEPNUM", "KILL",
+    "LOGFILE", "LOGLEVEL", "LOOPMODE", "MANDATORY", "MAXBUNDLESIZE", "MAXPKTSIZE", "MSG_HIGHWATER",
+    "MSG_WRITEBACK", "NODE", "NODELIST", "NODIRECTATTACH", "NOEXPORTNETMAIL", "NOMAXOUTBOUNDZONE",
+    "NOROUTE", "OUTBOUND", "PACKER", "PACKETDIR", "PATH3D", "PKTFROM", "REMAPMSG", "REMNODE",
+    "REMOTEAF", "REMOTESYSOP", "REMOVEWHENFEED", "ROUTE", "STATSFILE", "STRIPRE", "SYSOP", "TEMPDIR",
+    "TWIT", "WEEKDAYNAMING", "WRITEBAD", "WRITELOG",
+};
 
 Keyword KeywordOf(std::string_view word) {
     for (const KeywordName& k : kKeywords) {
         if (SameWord(word, k.word)) return k.keyword;
     }
-    return Keyword::kOther;
+    for (const char* k : kTosserKeywords) {
+        if (SameWord(word, k)) return Keyword::kTosser;
+    }
+    return Keyword::kUnknown;
 }
 
 bool SameAddress(const WantedAddress& a, const WantedAddress& b) {
@@ -119,10 +139,12 @@ struct Reader {
         if (HoldsControlCharacter(text)) return Problem(line, "holds control characters: not a line of text");
         size_t at = 0;
         std::string word;
-        if (!NextWord(text, at, kWordRoom, word)) return;
+        if (!NextWord(text, at, kWordRoom, word) || (!word.empty() && word.front() == ';')) return;
         const Keyword keyword = KeywordOf(word);
         switch (keyword) {
-            case Keyword::kOther: return;
+            // The word is not shown: on a damaged line it may be a password.
+            case Keyword::kUnknown: return Problem(line, "begins with a word that is no crashmail keyword");
+            case Keyword::kTosser: return;
             case Keyword::kAka: {
                 WantedAddress address;
                 if (!NextWord(text, at, kWordRoom, word) || !ParseFtnAddress(word, address))
@@ -168,5 +190,6 @@ struct Reader {
 AreaList ReadCrashmail(std::string_view text, const std::string& fileName, const HostBasePlacer& place) {
     Reader reader{fileName, place, {}, {}, false, false};
     ForEachListLine(text, [&](const ListLine& line) { reader.Line(line.text, line.number); });
+    if (reader.akas.empty()) reader.Problem(0, "has no AKA line, which crashmail needs");
     return std::move(reader.list);
 }

@@ -3,8 +3,10 @@
 // "AREA TAG AKA [FORMAT PATH]" (echomail; passthrough without a base), "NETMAIL ..." or
 // "LOCALAREA ...", and the DESCRIPTION, GROUP and UNCONFIRMED lines after it belong to
 // it. Its AKA must be one of the AKA lines before it; the formats are JAM and MSG.
-// Every other line (nodes, their passwords, routes, packers) is the tosser's own: none
-// is read, so none can ever become an area or appear in a message.
+// Every other line of crashmail's keywords (nodes, their passwords, routes, packers) is
+// the tosser's own: none is read, so none can ever become an area or appear in a
+// message. A line of no crashmail keyword is a problem (crashmail refuses the file), its
+// word not shown. Comments begin with ";".
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 #include "foreign/fastecho.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -37,6 +38,14 @@ void ReadHeader(FastEchoFile& fe) {
 
 bool AreaRecordsTooShort(const FastEchoConfig& header) {
     return header.AreaCount.gets() > 0 && header.AreaRecSize.get() < kShortestArea;
+}
+
+bool HeaderFitsContent(std::string_view content) {
+    if (content.size() < kHeaderSize) return false;
+    FastEchoConfig header;
+    std::memcpy(&header, content.data(), kHeaderSize);
+    // Text in the place of ExtensionSize reads as 538 MB or more.
+    return header.ExtensionSize.get() <= content.size() - kHeaderSize;
 }
 
 void ReadExtensionTables(FastEchoFile& fe) {

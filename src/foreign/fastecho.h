@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "common/field_table.h"
 #include "common/fields.h"
@@ -124,6 +125,9 @@ void ReadHeader(FastEchoFile& fe);
 // True when there are areas but their records end before Path and Description do:
 // such records would import the path and description of an earlier area.
 bool AreaRecordsTooShort(const FastEchoConfig& header);
+// True when content begins with a whole header whose extension area fits in it: what a
+// FASTECHO.CFG holds, and no text file with a stray NUL byte does.
+bool HeaderFitsContent(std::string_view content);
 void ReadExtensionTables(FastEchoFile& fe);
 void SeekAreaRecords(FastEchoFile& fe);
 // Reads the next AreaRecSize bytes into area (at most 190 kept). Returns false when the

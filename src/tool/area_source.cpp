@@ -148,7 +148,15 @@ ToolExit ReadAreaSource(const AreaSourceOptions& options, BbsSettings& bbs, Area
     std::string text;
     if (ToolExit code = ReadListText(source, hostPath, text)) return code;
     if (options.fromFormat.empty()) {
-        source.kind = AreaListKindOf(text, source.kindFound);
+        std::string why;
+        if (!AreaListKindOf(text, source.kind, why)) {
+            std::string choices;
+            for (const std::string& name : AreaListKindNames()) choices += (choices.empty() ? "" : ", ") + name;
+            return ListFails(source, kExitDataError,
+                             source.name + " is none of the lists zorva-tool reads: " + why +
+                                 "; if it is one, say which with --from-format (" + choices + ")");
+        }
+        source.kindFound = why;
     } else {
         AreaListKindNamed(options.fromFormat, source.kind);  // one of the names --from-format allows
     }
@@ -237,7 +245,7 @@ std::string SourceSelectionText(const ImportRun& run) {
 }
 
 void TellSource(const AreaSource& source) {
-    if (!source.fromList) return;
+    if (!source.fromList || !source.failure.empty()) return;
     std::string text = "reading " + source.name + " as " + AreaListKindName(source.kind);
     if (!source.kindFound.empty()) text += " (" + source.kindFound + ")";
     ToolMessage(text);
