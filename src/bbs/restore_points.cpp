@@ -258,6 +258,8 @@ int32_t GenerationNumber(const std::string& name, const char* extension) {
 
 std::string RestoreFolder(const configrec& config) { return DataFileName(config, "RESTORE"); }
 
+std::string LongestRestorePointPath(const configrec& config) { return GenerationName(config, 0, "INF"); }
+
 std::string BelowData(const configrec& config, const std::string& dosPath) {
     const std::string data = DataFileName(config, "");
     return dosPath.compare(0, data.size(), data) == 0 ? dosPath.substr(data.size()) : dosPath;

@@ -111,6 +111,9 @@ void WriteCopyOf(const std::string& target, const std::string& model, const std:
 int32_t GenerationNumber(const std::string& name, const char* extension);
 // datapath + "RESTORE", the folder of the generations.
 std::string RestoreFolder(const configrec& config);
+// The longest DOS path of a restore point's file, "RESTORE\nnnnnnnn.INF" (its
+// temporary name is as long).
+std::string LongestRestorePointPath(const configrec& config);
 // "MAREAS.BAK", "RESTORE\00000002.MAR": a file of a point as the texts and the journal
 // name it, below datapath.
 std::string BelowData(const configrec& config, const std::string& dosPath);

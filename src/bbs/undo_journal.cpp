@@ -52,3 +52,10 @@ bool ReadUndoJournal(const configrec& config, RestorePoint& point) {
     point.mareasFile = DataFileName(config, mareas);
     return true;
 }
+
+std::vector<std::string> RunPathsDosMustOpen(const configrec& config) {
+    std::vector<std::string> paths = RunFileNames(config);
+    paths.push_back(LongestRestorePointPath(config));
+    paths.push_back(DataFileName(config, kUndoJournal));
+    return paths;
+}

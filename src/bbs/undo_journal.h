@@ -10,11 +10,20 @@
 // the point's files named below datapath ("MSCAN.BAK", "RESTORE\00000002.MSC").
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "bbs/backups.h"
 #include "bbs/restore_points.h"
+#include "bbs/run_marker.h"
 #include "foreign/telegard_config.h"
 
 inline constexpr const char* kUndoJournal = "ZORVA.UND";
+
+// Every DOS path an import run or undo opens or creates in Telegard's directories, each
+// kind once at its longest: the run's files (RunFileNames), a restore point's file and
+// this journal. DOS must be able to open every one before a run changes anything.
+std::vector<std::string> RunPathsDosMustOpen(const configrec& config);
 
 // Writes the journal of an undo that puts point back, taking back what proof found.
 void WriteUndoJournal(const configrec& config, const RestorePoint& point, const BackupProof& proof);

@@ -13,6 +13,7 @@
 #include "bbs/undo_journal.h"
 #include "bbs/scan_flags.h"
 #include "platform/dos_namespace.h"
+#include "platform/files.h"
 #include "platform/report.h"
 #include "platform/run_lock.h"
 #include "platform/syscalls.h"
@@ -140,6 +141,11 @@ bool TakeLock(const configrec& config, RunResult& result) {
 
 // What an earlier run left, the last step before the first backup.
 bool LookBack(const configrec& config, RunResult& result) {
+    // A file DOS could not open for its path's length is refused before anything is
+    // changed, as its open would be (error 3, the path and its length noted).
+    for (const std::string& file : RunPathsDosMustOpen(config)) {
+        if (!DosPathLengthProblem(file).empty()) IoErrorReport(ProbeFile(file), Site::current());
+    }
     // After a run cut off while it changed MAREAS.DAT or MSCAN.DAT, the backups are the
     // only copy of the files as they were: new ones must not be made over them.
     EarlierRunCheck earlier = CheckEarlierRun(config);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <set>
 
 #include "platform/build_profile.h"
 #include "platform/dos_path.h"
@@ -109,21 +110,35 @@ enum class Names { kDosView, kHost };
 // The twins that stopped the last lookup (host paths), for a failure's message.
 std::vector<std::string> lastTwins;
 
+// Notes a refusal that names something: the note keeps a pointer to its text, so each
+// text is kept for the rest of the run (there are few).
+void NoteNamedRefusal(const std::string& refusal) {
+    static std::set<std::string> texts;
+    NoteRefusal(texts.insert(refusal).first->c_str());
+}
+
 // Finds one name in a host directory: 0 and the chosen entry, kAccessDenied with the
-// twins, or kFileNotFound when nothing fits. A name that is missing is kept as written,
-// so that a file can be created under it.
+// twins or for a DOS device name, or kFileNotFound when nothing fits. A DOS path's name
+// is looked up as DOS takes it (cut to 8.3 in the DOS build); one that is missing is
+// kept as DOS takes it, in its letters' case, so that a file can be created under it.
 int FindName(const std::string& dir, const std::string& name, Names names, std::string& chosen,
              std::vector<std::string>& twins) {
     std::vector<std::string> entries;
     int listed = SysListDirectory(dir, entries);
     if (listed == -ENOENT || listed == -ENOTDIR) return kPathNotFound;
-    chosen = name;
+    const std::string taken = names == Names::kHost ? name : DosNameAsTaken(name, kOs2Build);
+    // In a directory that is there, DOS opens the device by that name, never a file.
+    if (names == Names::kDosView && !taken.empty() && IsDosDeviceName(taken)) {
+        NoteNamedRefusal(UpperCaseText(taken.substr(0, taken.find('.'))) +
+                         " is a DOS device name: DOS opens the device, never a file or directory by that name");
+        return kAccessDenied;
+    }
+    chosen = taken;
     if (listed != 0) {
         // A directory we may not list still lets its exact names through.
         if (listed != -EACCES) return DosErrorOfHost(-listed, HostAccess::kReading);
         HostStatus status;
-        bool openable = names == Names::kHost || kOs2Build || IsDosName(name);
-        return openable && SysPathStatus(Below(dir, name), status, false) == 0 ? 0 : kFileNotFound;
+        return !taken.empty() && SysPathStatus(Below(dir, taken), status, false) == 0 ? 0 : kFileNotFound;
     }
     if (names == Names::kHost) return ChooseName(entries, name, chosen) ? 0 : kFileNotFound;
     NameChoice choice = ChooseDosName(entries, name, kOs2Build);
@@ -137,9 +152,9 @@ int FindName(const std::string& dir, const std::string& name, Names names, std::
 }
 
 // Finds names below a host directory, name by name. A last name that is missing is
-// kept as written (if DOS could name it), so that a file can be created under it.
-// 0 and the host path, or the DOS error; twins found on the way are error 5 and are
-// kept in lastTwins.
+// kept as DOS takes it (if DOS takes it for a name), so that a file can be created
+// under it. 0 and the host path, or the DOS error; twins found on the way are error 5
+// and are kept in lastTwins.
 int FindNames(std::string dir, const std::vector<std::string>& names, Names kind, std::string& hostPath) {
     lastTwins.clear();
     for (size_t k = 0; k < names.size(); ++k) {
@@ -147,9 +162,8 @@ int FindNames(std::string dir, const std::vector<std::string>& names, Names kind
         std::string chosen;
         int error = FindName(dir, names[k], kind, chosen, lastTwins);
         if (error == kFileNotFound) {
-            bool nameable = kind == Names::kHost || kOs2Build || IsDosName(UpperCaseText(names[k]));
             if (!last) return kPathNotFound;
-            if (!nameable) return kFileNotFound;
+            if (chosen.empty()) return kFileNotFound;
         } else if (error != 0) {
             return error;
         }
@@ -159,15 +173,42 @@ int FindNames(std::string dir, const std::vector<std::string>& names, Names kind
     return 0;
 }
 
+// The DOS build's measure of a path (kDosPathTextLimit, kDosFullPathLimit): empty when
+// DOS opens a path that long, else what is too long.
+std::string LengthProblem(const std::string& dosPath, const DosPath& path, const Place& place) {
+    if (kOs2Build) return std::string();
+    const std::string text = dosPath.substr(0, dosPath.find('\0'));
+    const size_t drive = path.drive != 0 ? 2 : 0;
+    if (text.size() - drive > kDosPathTextLimit)
+        return text + " is " + std::to_string(text.size()) + " characters long, more than the " +
+               std::to_string(kDosPathTextLimit + drive) + " DOS takes";
+    if (place.drive == 0) return std::string();
+    std::vector<std::string> cut;
+    for (const std::string& name : place.names) {
+        const std::string taken = DosNameAsTaken(name, false);
+        cut.push_back(taken.empty() ? name : taken);
+    }
+    const std::string full = DosForm(place.drive, cut, path.endsInSeparator);
+    if (full.size() - 3 > kDosFullPathLimit)
+        return full + " is " + std::to_string(full.size()) + " characters long in full, more than the " +
+               std::to_string(kDosFullPathLimit + 3) + " DOS takes";
+    return std::string();
+}
+
 }  // namespace
 
 // The host file a DOS path names, always under its drive's directory: 0 and the host
 // path, or the DOS error.
 int ResolveDosPath(const std::string& dosPath, std::string& hostPath) {
     const std::vector<DriveMapping>& drives = Drives();
-    Place place = PlaceOf(ParseDosPath(dosPath), drives);
+    const DosPath path = ParseDosPath(dosPath);
+    Place place = PlaceOf(path, drives);
     const DriveMapping* drive = place.drive != 0 ? DriveNamed(drives, place.drive) : nullptr;
     lastTwins.clear();
+    if (const std::string tooLong = LengthProblem(dosPath, path, place); !tooLong.empty()) {
+        NoteNamedRefusal(tooLong);
+        return kPathNotFound;
+    }
     if (drive == nullptr) return kPathNotFound;
     return FindNames(HostForm(drive->hostNames, false), place.names, Names::kDosView, hostPath);
 }
@@ -247,7 +288,13 @@ std::vector<std::string> TwinsOf(const std::string& dosPath) {
     return ResolveDosPath(dosPath, hostPath) == kAccessDenied ? lastTwins : std::vector<std::string>();
 }
 
+std::string DosPathLengthProblem(const std::string& dosPath) {
+    const DosPath path = ParseDosPath(dosPath);
+    return LengthProblem(dosPath, path, PlaceOf(path, Drives()));
+}
+
 std::string NotFoundDetail(const std::string& dosPath) {
+    if (std::string tooLong = DosPathLengthProblem(dosPath); !tooLong.empty()) return tooLong;
     const std::vector<DriveMapping>& drives = Drives();
     const char* map = std::getenv("ZORVA_DRIVES");
     const std::string setIt = "; set it as your DOS emulator mounts its drives: eval \"$(zorva-tool drives --export)\"";

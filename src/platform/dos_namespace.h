@@ -54,8 +54,15 @@ std::string HostPathOf(const std::string& dosPath);
 // name finds at most one. A run asks this of its files before it changes any.
 std::vector<std::string> TwinsOf(const std::string& dosPath);
 
+// In the DOS build, what makes a path longer than DOS opens (dos_path.h:
+// kDosPathTextLimit, kDosFullPathLimit), naming it and its length: "C:\BBS\...\MAREAS.DAT
+// is 84 characters long, more than the 81 DOS takes". Empty when DOS takes a path that
+// long, and always in the OS/2 build. A path that is too long names no file: error 3.
+std::string DosPathLengthProblem(const std::string& dosPath);
+
 // For a DOS path that finds no file, what a sysop needs to put it right, in one text:
-// the host path tried (as far as its names were found), or that its drive is not
+// that it is longer than DOS opens, the host path tried (as far as its names were
+// found), or that its drive is not
 // mapped, that ZORVA_DRIVES is unset (drive C is then the host's "/"), or that the
 // current directory lies under no drive; with the way to set the map when the map may
 // be the cause. "host path /srv/bbs/c/TG/DATA/MAREAS.DAT", "drive D: is not mapped by

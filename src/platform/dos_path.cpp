@@ -276,6 +276,26 @@ bool IsDosNameCharacter(unsigned char c) {
 
 }  // namespace
 
+std::string DosCutName(std::string_view name) {
+    const size_t dot = name.find('.');
+    if (dot == 0 || (dot != std::string_view::npos && name.find('.', dot + 1) != std::string_view::npos)) return {};
+    std::string base(name.substr(0, std::min<size_t>(dot, 8)));
+    if (dot == std::string_view::npos || dot + 1 == name.size()) return base;
+    return base + "." + std::string(name.substr(dot + 1, 3));
+}
+
+std::string DosNameAsTaken(std::string_view name, bool longNames) {
+    if (longNames) return WithoutTrailingDot(std::string(name));
+    std::string cut = DosCutName(name);
+    return IsDosName(cut) ? cut : std::string();
+}
+
+bool IsDosDeviceName(std::string_view name) {
+    const std::string base = UpperCaseText(std::string(name.substr(0, name.find('.'))));
+    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CLOCK$") return true;
+    return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) && base[3] >= '1' && base[3] <= '9';
+}
+
 std::vector<std::string> DosNamesOfEntries(const std::vector<std::string>& entries) {
     DirectoryView view;
     // The emulator's listing holds "." and ".." before the rest.
@@ -301,15 +321,15 @@ bool IsDosName(std::string_view name) {
 
 NameChoice ChooseDosName(const std::vector<std::string>& entries, std::string_view wanted, bool longNames) {
     NameChoice choice;
-    std::string name = UpperCaseText(std::string(wanted));
-    if (!longNames && !IsDosName(name)) return choice;
+    const std::string name = UpperCaseText(DosNameAsTaken(wanted, longNames));
+    if (name.empty()) return choice;
     // Aliases are worked out only when one is asked for: a plain name is found by its
     // letters alone.
     std::vector<std::string> shown;
     if (name.find('~') != std::string::npos) shown = DosNamesOfEntries(entries);
     std::vector<std::string> fits;
     for (size_t k = 0; k < entries.size(); ++k) {
-        bool plain = longNames ? SameNameIgnoringCase(entries[k], wanted)
+        bool plain = longNames ? SameNameIgnoringCase(WithoutTrailingDot(entries[k]), name)
                                : WithoutTrailingDot(UpperCaseText(entries[k])) == name;
         if (plain || (!shown.empty() && shown[k] == name)) fits.push_back(entries[k]);
     }

@@ -70,16 +70,45 @@ bool ChooseName(const std::vector<std::string>& entries, std::string_view wanted
 // The DOS name of each entry, in the order given (the host's listing order).
 std::vector<std::string> DosNamesOfEntries(const std::vector<std::string>& entries);
 
+// ---- Names as DOS takes them from a path ----
+//
+// DOS takes each name of a path as DOSBox 0.74 does before it looks it up: the name
+// is cut at 8 characters and the extension (after the first dot) at 3, and a final
+// dot means nothing ("TELEGARD-DATA" is TELEGARD, "NETWORK.DATA" is NETWORK.DAT,
+// "TRAIL." is TRAIL). A name with a second dot ("A.B.C", "TRAIL..") or with nothing
+// before its dot is none DOS can take: the path finds nothing. The letters keep their
+// case here; names are compared without it.
+std::string DosCutName(std::string_view name);
+// The name a path's name stands for: cut as above (empty when DOS takes it for none),
+// or with longNames (the OS/2 build) as written but for a final dot.
+std::string DosNameAsTaken(std::string_view name, bool longNames);
+
+// True for a name DOS takes for a device, never for a file: CON, PRN, AUX, NUL,
+// COM1 to COM9, LPT1 to LPT9 and CLOCK$, in any letter case, with or without an
+// extension ("con.jhr", "NUL."). DOSBox itself knows fewer (CON, PRN, AUX, NUL, COM1,
+// COM2, LPT1 as it comes); the others are devices on DOS with more ports and under
+// other emulators, so a file by such a name is never one to rely on.
+bool IsDosDeviceName(std::string_view name);
+
+// The longest path DOS opens, as DOSBox 0.74 measures it: the text after the drive
+// ("C:") at most 79 characters, and the full path after its root ("C:\"), its names
+// as DOS takes them, at most 79 as well. So a path from the root is at most 81
+// characters with its drive; one relative to the current directory at most 82 in full.
+inline constexpr size_t kDosPathTextLimit = 79;
+inline constexpr size_t kDosFullPathLimit = 79;
+
 // True for a name DOS can open: 1 to 8 characters, optionally "." and 1 to 3 more, of
 // the characters DOS allows in a name (letters of either case, digits, $#@()!%{}`~_-'&+^
 // and a few code page 437 letters). No blanks, no wildcards.
 bool IsDosName(std::string_view name);
 
 // Which entry of a directory a name finds, as the emulator shows the directory:
-// - the DOS build: the entry shown under that name (any letter case of a DOS name, or
-//   an alias); a name that is not a DOS name finds nothing;
+// - the DOS build: the entry shown under the name as DOS takes it (DosCutName: any
+//   letter case of a DOS name, or an alias); a name DOS takes for none finds nothing;
 // - the OS/2 build (longNames): the entry of that name in any letter case, long or
 //   not, or the one shown under that alias.
+// In both, a final dot on either side means nothing: a host entry "trail." is found
+// as TRAIL and as TRAIL., as DOSBox shows it.
 // Two or more entries that the name fits (the same name in two letter cases, or an
 // alias that is also a host name) are twins: none of them is chosen.
 struct NameChoice {

@@ -63,8 +63,11 @@ void IoErrorReport(int error, const Site& site) {
     // A file the drive map leaves out: how to set the map, on a line of its own before
     // the report, which is all DOS would have said.
     const std::string& dosPath = lastOperation.dosPath;
+    // A path longer than DOS opens is named with its length the same way.
     if ((error == kFileNotFound || error == kPathNotFound) && !dosPath.empty() && DriveMapLeavesOut(dosPath))
         SysWriteStandardError("\nzorva: " + dosPath + " not found: " + NotFoundDetail(dosPath) + "\n");
+    else if (error == kPathNotFound && !dosPath.empty() && !DosPathLengthProblem(dosPath).empty())
+        SysWriteStandardError("\nzorva: " + DosPathLengthProblem(dosPath) + "\n");
     SysWriteStandardOutput(IoErrorText(error, CodeLocation(site)) + "\n");
     SysExitNow(error);
 }

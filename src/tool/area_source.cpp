@@ -12,6 +12,7 @@
 #include "foreign/list_text.h"
 #include "foreign/na_list.h"
 #include "bbs/run_marker.h"
+#include "bbs/undo_journal.h"
 #include "platform/build_profile.h"
 #include "platform/dos_namespace.h"
 #include "platform/files.h"
@@ -257,6 +258,7 @@ ToolExit TakeRunSource(const std::string& group, const AreaSourceOptions& option
     if (ToolExit code = ReadAreaSource(options, bbs, source)) return code;
     TellSource(source);
     if (ToolExit code = RefuseTwins(RunFileNames(bbs.config))) return code;
+    if (ToolExit code = RefuseTooLong(RunPathsDosMustOpen(bbs.config))) return code;
     if (!ChooseSourceAreas(group, options, source, bbs, run)) return kExitUsage;
     return kExitOk;
 }

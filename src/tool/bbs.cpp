@@ -41,6 +41,16 @@ ToolExit RefuseTwins(const std::vector<std::string>& dosPaths) {
     return kExitOk;
 }
 
+ToolExit RefuseTooLong(const std::vector<std::string>& dosPaths) {
+    for (const std::string& dosPath : dosPaths) {
+        std::string text = DosPathLengthProblem(dosPath);
+        if (text.empty()) continue;
+        ToolMessage(text + ": DOS could not open it, so an import would not begin (give its directory a shorter path)");
+        return kExitDataError;
+    }
+    return kExitOk;
+}
+
 std::string ZorvaDatPath() {
     if (toolOptions.defaultsFile.empty()) {
         DefaultsFile beside;

@@ -21,6 +21,8 @@ bool RequireFile(const std::string& what, const std::string& dosPath);
 // Says "C:\TG\DATA\MAREAS.DAT stands for 2 host files, A and B; ..." of the first of the
 // files that two host files fit, and returns kExitDataError; kExitOk when none.
 ToolExit RefuseTwins(const std::vector<std::string>& dosPaths);
+// The same for the first path longer than DOS opens (DosPathLengthProblem), by its length.
+ToolExit RefuseTooLong(const std::vector<std::string>& dosPaths);
 // "stands for 2 host files, A and B; ..." of one file; empty when at most one fits it.
 std::string TwinsText(const std::string& dosPath);
 

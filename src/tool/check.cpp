@@ -181,10 +181,19 @@ bool NoTwins(Check& c, const std::string& dosPath) {
     return false;
 }
 
+// A path longer than DOS opens is a finding of its own (true when there is none).
+bool NotTooLong(Check& c, const std::string& dosPath) {
+    const std::string problem = DosPathLengthProblem(dosPath);
+    if (problem.empty()) return true;
+    c.Add(Severity::kError, dosPath, problem + ": DOS cannot open it, and an import refuses to begin",
+          "give Telegard's data directory a shorter path (datapath in CONFIG.TG)");
+    return false;
+}
+
 // Opens a file the check reads, as an import would open it: a file that is missing,
 // cannot be opened or is shorter than `least` bytes is a finding instead (false).
 bool Usable(Check& c, const std::string& dosPath, uint32_t least, uint32_t& size) {
-    if (!NoTwins(c, dosPath)) return false;
+    if (!NoTwins(c, dosPath) || !NotTooLong(c, dosPath)) return false;
     DosFile f;
     const int error = TryOpenFile(f, dosPath, 1);
     if (error == kFileNotFound || error == kPathNotFound) {
@@ -506,11 +515,11 @@ int RunCheck(bool json, const AreaSourceOptions& sourceOptions) {
     const bool network = Usable(c, DataFileName(config, "NETWORK.DAT"), sizeof(networkrec), size);
     const bool nodes = Usable(c, DataFileName(config, "NODES.DAT"), 0, size);
     // The run's other files: the backups, the marker, the lock.
-    for (const std::string& file : RunFileNames(config)) {
+    for (const std::string& file : RunPathsDosMustOpen(config)) {
         bool read = false;
         for (const char* name : {"MAREAS.DAT", "MSCAN.DAT", "NETWORK.DAT", "NODES.DAT"})
             read = read || file == DataFileName(config, name);
-        if (!read) NoTwins(c, file);
+        if (!read && NoTwins(c, file)) NotTooLong(c, file);
     }
     if (network) {
         ReadNetwork(bbs);

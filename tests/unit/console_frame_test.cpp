@@ -209,8 +209,18 @@ TEST_F(AskFilePathTest, FullPathTooLongIsAskedAgain) {
         deep /= std::string(8, 'd');
     fs::create_directories(deep);
     fs::current_path(deep);
-    std::string longName;  // 63 characters of names DOS can open
-    for (int k = 0; k < 7; ++k) longName += (k > 0 ? "/" : "") + std::string(8, 'x');
+    // Names DOS can open, making the full path two longer than a path text holds: in
+    // the DOS build 81 characters, the longest DOS opens.
+    const size_t room = size_t(kPathLength) + 2 - FullPath(DosPathOfHost(deep.string())).size() - 1 -
+                        std::string("\\FASTECHO.CFG").size();
+    std::string longName;
+    while (longName.size() < room) {
+        size_t left = room - longName.size() - (longName.empty() ? 0 : 1);
+        if (left > 8 && left < 10) left = 7;  // no name of nothing at the end
+        if (!longName.empty()) longName += "/";
+        longName += std::string(std::min<size_t>(left, 8), 'x');
+    }
+    ASSERT_EQ(longName.size(), room);
     Touch(deep / longName / "FASTECHO.CFG");
     Touch(deep / "s" / "FASTECHO.CFG");
     Answer(longName);

@@ -189,6 +189,94 @@ TEST_F(DosNamespace, NamesFoundAsTheEmulatorShowsThem) {
     EXPECT_FALSE(IsExistingFile("c:\\tg\\data\\nodes.dat"));
 }
 
+// What DOS opens, as DOSBox 0.74 opens it: long names cut to 8.3 in the DOS build, final
+// dots, device names, and paths up to the longest DOS takes.
+TEST_F(DosNamespace, NamesAndPathsAsDosTakesThem) {
+    MakeDir("c/TG/telegard");
+    Write("c/TG/telegard/NETWORK.DAT", "short");
+    MakeDir("c/TG/telegard-data");
+    Write("c/TG/telegard-data/NETWORK.DAT", "long");
+    MakeDir("c/TG/trail.");
+    Write("c/TG/trail./F.TXT", "t");
+    Write("c/TG/Data/file.", "f");
+    Write("c/TG/Data/network.data", "n");
+    MakeDir("c/TG/con");
+    Write("c/TG/con/X.TXT", "c");
+    Write("c/TG/Data/con.jhr", "j");
+    Write("c/TG/Data/COM3", "3");
+    struct Case {
+        std::string text, host;  // host "error N" for a refusal
+    };
+    const Case cases[] = {
+        {"C:\\TG\\TELEGARD-DATA\\NETWORK.DAT",
+         kOs2Build ? "c/TG/telegard-data/NETWORK.DAT" : "c/TG/telegard/NETWORK.DAT"},
+        {"C:\\TG\\TELEGARD\\NETWORK.DAT", "c/TG/telegard/NETWORK.DAT"},
+        {"C:\\TG\\DATA\\NETWORK.DATA", kOs2Build ? "c/TG/Data/network.data" : "error 2"},
+        {"C:\\TG\\TRAIL\\F.TXT", "c/TG/trail./F.TXT"},
+        {"C:\\TG\\TRAIL.\\F.TXT", "c/TG/trail./F.TXT"},
+        {"C:\\TG\\TRAIL..\\F.TXT", "error 3"},
+        {"C:\\TG\\DATA\\FILE", "c/TG/Data/file."},
+        {"C:\\TG\\DATA\\FILE.", "c/TG/Data/file."},
+        {"C:\\TG\\DATA\\CON.JHR", "error 5"},  // DOS opens the console there
+        {"C:\\TG\\DATA\\com3", "error 5"},
+        {"C:\\TG\\CON\\X.TXT", "error 5"},     // a directory DOS could never hold
+        {"C:\\TG\\NODIR\\CON", "error 3"},     // a device only in a directory that is there
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Opened(c.text), c.host.starts_with("error") ? c.host : Host(c.host)) << c.text;
+    }
+    Opened("C:\\TG\\DATA\\CON.JHR");
+    EXPECT_NE(std::string(LastFileOperation().refusal).find("CON is a DOS device name"), std::string::npos);
+
+    // A file made under a long name is made under the name DOS takes, in its letters' case.
+    DosFile f;
+    CreateFile(f, "C:\\TG\\DATA\\longfilename.text", 1);
+    CloseFile(f);
+    CreateFile(f, "C:\\TG\\DATA\\newfile.", 1);
+    CloseFile(f);
+    EXPECT_EQ(Exists("c/TG/Data/longfile.tex"), !kOs2Build);
+    EXPECT_EQ(Exists("c/TG/Data/longfilename.text"), kOs2Build);
+    EXPECT_TRUE(Exists("c/TG/Data/newfile"));
+
+    // The longest path: 79 characters after the drive (81 with it), and 79 after the root
+    // in full. Names of up to 8 under C:\TG up to the length wanted, then F.TXT.
+    auto deep = [&](size_t length) {
+        std::string dos = "C:\\TG", host = "c/TG";
+        while (dos.size() + 6 < length) {
+            const size_t left = length - 6 - dos.size() - 1;
+            const std::string name(std::min<size_t>(left == 9 ? 7 : left, 8), 'N');
+            dos += "\\" + name;
+            host += "/" + name;
+        }
+        MakeDir(host);
+        Write(host + "/F.TXT", std::to_string(length));
+        EXPECT_EQ(dos.size() + 6, length);
+        return std::pair{dos, host};
+    };
+    for (size_t length : {81, 82}) {
+        const auto [dir, host] = deep(length);
+        const bool opens = kOs2Build || length <= 81;
+        EXPECT_EQ(Opened(dir + "\\F.TXT"), opens ? Host(host + "/F.TXT") : "error 3") << length;
+        EXPECT_EQ(DosPathLengthProblem(dir + "\\F.TXT").empty(), opens) << length;
+        // From the current directory DOS takes one more in full.
+        fs::current_path(Host(host));
+        EXPECT_EQ(Opened("F.TXT"), Host(host + "/F.TXT")) << length;
+        fs::current_path(Host("c/TG"));
+    }
+    const auto [dir83, host83] = deep(83);
+    fs::current_path(Host(host83));
+    EXPECT_EQ(Opened("F.TXT"), kOs2Build ? Host(host83 + "/F.TXT") : "error 3");
+    fs::current_path(Host("c/TG"));
+    if (!kOs2Build) {
+        EXPECT_EQ(DosPathLengthProblem(dir83 + "\\F.TXT"),
+                  dir83 + "\\F.TXT is 83 characters long, more than the 81 DOS takes");
+        // Without a drive the text holds 79, the full path is 81.
+        EXPECT_EQ(DosPathLengthProblem(deep(81).first.substr(2) + "\\F.TXT"), "");
+        EXPECT_NE(DosPathLengthProblem(deep(82).first.substr(2) + "\\F.TXT"), "");
+        EXPECT_NE(NotFoundDetail(dir83 + "\\F.TXT").find("83 characters long"), std::string::npos);
+    }
+}
+
 TEST_F(DosNamespace, CurrentDirectoryUnderALongNameIsItsAlias) {
     MakeDir("c/TG/telegard-data");
     Write("c/TG/telegard-data/CONFIG.TG", "x");

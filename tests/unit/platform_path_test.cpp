@@ -246,3 +246,89 @@ TEST(DosView, OneEntryPerNameOrTwins) {
 }
 
 }  // namespace
+
+namespace {
+
+// How DOS (DOSBox 0.74) takes a name from a path before it looks it up.
+TEST(DosTakes, NamesCutToEightDotThree) {
+    struct Case {
+        const char* written;
+        const char* cut;     // DosCutName ("" for no name)
+        const char* longs;   // DosNameAsTaken with long names (the OS/2 build)
+    };
+    const Case cases[] = {
+        {"TELEGARD-DATA", "TELEGARD", "TELEGARD-DATA"},
+        {"telegard-data", "telegard", "telegard-data"},  // the letters keep their case
+        {"NETWORK.DATA", "NETWORK.DAT", "NETWORK.DATA"},
+        {"LONGFILENAME.TXT", "LONGFILE.TXT", "LONGFILENAME.TXT"},
+        {"FILE.HTML", "FILE.HTM", "FILE.HTML"},
+        {"MAREAS.DAT", "MAREAS.DAT", "MAREAS.DAT"},
+        {"12345678", "12345678", "12345678"},
+        {"123456789", "12345678", "123456789"},
+        {"TRAIL.", "TRAIL", "TRAIL"},  // a final dot means nothing
+        {"TELEGARD-DATA.", "TELEGARD", "TELEGARD-DATA"},
+        {"TRAIL..", "", "TRAIL."},     // a second dot: no name DOS takes
+        {"A.B.C", "", "A.B.C"},
+        {".PROFILE", "", ".PROFILE"},  // nothing before the dot
+        {"TELEGA~1", "TELEGA~1", "TELEGA~1"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DosCutName(c.written), c.cut) << c.written;
+        EXPECT_EQ(DosNameAsTaken(c.written, true), c.longs) << c.written;
+        // The DOS build takes only what it can open.
+        const std::string cut = DosCutName(c.written);
+        EXPECT_EQ(DosNameAsTaken(c.written, false), cut.empty() || !IsDosName(cut) ? "" : cut) << c.written;
+    }
+    EXPECT_EQ(DosNameAsTaken(".PRO", false), "");
+    EXPECT_EQ(DosNameAsTaken("A[1]", false), "");  // a character DOS does not allow
+}
+
+TEST(DosTakes, DeviceNamesInAnyCaseWithOrWithoutAnExtension) {
+    for (const char* name : {"CON", "con", "PRN", "AUX", "NUL", "nul.jhr", "Com1", "COM9.SQD", "LPT1", "lpt9.x",
+                             "CLOCK$", "clock$.jdt", "CON.", "AUX.JHR"}) {
+        EXPECT_TRUE(IsDosDeviceName(name)) << name;
+    }
+    for (const char* name : {"CONS", "CONFIG", "NULL", "COM0", "COM10", "LPT0", "LPT", "COM", "CLOCK", "XCON",
+                             "AUXILIAR.JHR", "PRN1", "TELEGARD"}) {
+        EXPECT_FALSE(IsDosDeviceName(name)) << name;
+    }
+}
+
+// A name is looked up as DOS takes it: cut, then in any letter case or by its alias;
+// a final dot means nothing on either side.
+TEST(DosTakes, CutNamesAndFinalDotsFindTheirEntries) {
+    const Names entries = {"telegard", "telegard-data", "longdirectory", "trail.", "trail2", "file.", "network.data",
+                           "Mareas.Dat"};
+    struct Case {
+        const char* wanted;
+        const char* dos;   // the DOS build's choice, "" for none
+        const char* os2;   // the OS/2 build's
+    };
+    const Case cases[] = {
+        {"TELEGARD-DATA", "telegard", "telegard-data"},  // cut to a name another entry has
+        {"TELEGARD", "telegard", "telegard"},
+        {"LONGDIRECTORY", "", "longdirectory"},  // LONGDIRE is no entry's name (its alias is LONGDI~1)
+        {"LONGDI~1", "longdirectory", "longdirectory"},
+        {"TRAIL", "trail.", "trail."},
+        {"TRAIL.", "trail.", "trail."},
+        {"TRAIL2.", "trail2", "trail2"},
+        {"TRAIL..", "", ""},
+        {"FILE", "file.", "file."},
+        {"FILE.", "file.", "file."},
+        {"NETWORK.DATA", "", "network.data"},  // NETWORK.DAT is no entry's name (NETWOR~1.DAT)
+        {"MAREAS.DATA", "Mareas.Dat", ""},
+        {"MAREAS.DAT", "Mareas.Dat", "Mareas.Dat"},
+    };
+    for (const Case& c : cases) {
+        for (bool longNames : {false, true}) {
+            NameChoice choice = ChooseDosName(entries, c.wanted, longNames);
+            EXPECT_TRUE(choice.twins.empty()) << c.wanted;
+            EXPECT_EQ(choice.found ? choice.chosen : "", longNames ? c.os2 : c.dos) << c.wanted << " " << longNames;
+        }
+    }
+    // "trail" and "trail." both there: one DOS name for two entries.
+    EXPECT_EQ(ChooseDosName({"trail", "trail."}, "TRAIL.", false).twins, (Names{"trail", "trail."}));
+    EXPECT_EQ(ChooseDosName({"trail", "trail."}, "TRAIL", true).twins, (Names{"trail", "trail."}));
+}
+
+}  // namespace
