@@ -189,7 +189,7 @@ TEST(ToolLists, SaysWhatItReadsAndRefusesWhatDoesNotFit) {
                                                "EchoArea \"Soptunnan\" R20_TRASHCAN /var/spool/ftn/msg/R20_TRASHCAN -P2:200/108.7 -J\n");
     std::string withNul = fixtures::AreasBbsText(t.bbs.fastecho);
     withNul.insert(withNul.size() / 2, 1, '\0');
-    fixtures::WriteText(t.dir / "FE/NUL.BBS", withNul);
+    fixtures::WriteText(t.dir / "FE/NULBYTE.BBS", withNul);
     fixtures::WriteText(t.dir / "FE/EMPTY.NA", "; nothing yet\n");
     const std::string choices = "if it is one, say which with --from-format (fastecho, areas-bbs, na, fidoconfig, crashmail)";
     struct Case {
@@ -217,11 +217,11 @@ TEST(ToolLists, SaysWhatItReadsAndRefusesWhatDoesNotFit) {
         {{"plan", "all", "--from", "C:\\FE\\TIMED.CFG"}, 65,
          "C:\\FE\\TIMED.CFG (" + t.dir.path() + "/FE/TIMED.CFG) is none of the lists zorva-tool reads: line 3 is a timEd area line (a description in "
          "quotes before the tag); " + choices},
-        {{"import", "all", "--yes", "--from", "C:\\FE\\NUL.BBS"}, 65,
-         "C:\\FE\\NUL.BBS (" + t.dir.path() + "/FE/NUL.BBS) is none of the lists zorva-tool reads: it holds a NUL byte (at byte " +
+        {{"import", "all", "--yes", "--from", "C:\\FE\\NULBYTE.BBS"}, 65,
+         "C:\\FE\\NULBYTE.BBS (" + t.dir.path() + "/FE/NULBYTE.BBS) is none of the lists zorva-tool reads: it holds a NUL byte (at byte " +
              std::to_string(withNul.size() / 2) + ") but does not begin as FASTECHO.CFG does; " + choices},
         {{"check", "--from", "C:\\FE\\EMPTY.NA"}, 1, "EMPTY.NA) is none of the lists zorva-tool reads: it holds no area line"},
-        {{"plan", "all", "--from", "C:\\FE\\NUL.BBS", "--from-format", "areas-bbs"}, 0,
+        {{"plan", "all", "--from", "C:\\FE\\NULBYTE.BBS", "--from-format", "areas-bbs"}, 0,
          "holds control characters: not a line of text"},
         {{"import", "all", "--yes", "--from", "C:\\FE\\AREAS.BBS", "--from-format", "crashmail"}, 65,
          "lines it cannot read (above): nothing imported"},
