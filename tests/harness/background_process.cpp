@@ -116,9 +116,7 @@ bool BackgroundProcess::Running() {
     return pid_ > 0 && !reaped_;
 }
 
-bool BackgroundProcess::GroupGone() const {
-    return pid_ <= 0 || (reaped_ && kill(-pid_, 0) != 0 && errno == ESRCH);
-}
+bool BackgroundProcess::GroupGone() const { return pid_ <= 0 || (reaped_ && kill(-pid_, 0) != 0 && errno == ESRCH); }
 
 void BackgroundProcess::EndGroup(std::chrono::milliseconds grace) {
     if (pid_ <= 0) return;

@@ -13,7 +13,7 @@
 namespace harness {
 
 struct ProcessEnd {
-    bool exited = false;    // ended by exit(); `code` is valid
+    bool exited = false;  // ended by exit(); `code` is valid
     int code = -1;
     int signal = 0;         // the signal that ended it, or 0
     bool timedOut = false;  // still running at the deadline, and killed

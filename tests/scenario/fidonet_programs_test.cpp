@@ -45,7 +45,7 @@ using namespace std::chrono_literals;
 constexpr int kBinkpPort = 24554;
 constexpr int kNntpPort = 11119;
 const FtnAddress kUplink{2, 250, 20, 0};
-const FtnAddress kBbs{2, 250, 17, 0};       // AKA 1 of the sample BBS's NETWORK.DAT
+const FtnAddress kBbs{2, 250, 17, 0};          // AKA 1 of the sample BBS's NETWORK.DAT
 const FtnAddress kSecondAka{2, 2411, 305, 0};  // its AKA 2
 const std::string kPassword = "s3cret";
 
@@ -103,8 +103,7 @@ fixtures::Packet UplinkPacket() {
     return p;
 }
 
-std::string BinkdConfig(const std::string& dir, const FtnAddress& self, const std::string& nodeLine,
-                        bool listens) {
+std::string BinkdConfig(const std::string& dir, const FtnAddress& self, const std::string& nodeLine, bool listens) {
     std::string c;
     c += "address " + fixtures::AddressText(self) + "@fidonet\n";
     c += "domain fidonet " + dir + "/outbound 2\n";
@@ -120,10 +119,9 @@ std::string BinkdConfig(const std::string& dir, const FtnAddress& self, const st
     return c;
 }
 
-// crashmail.prefs as its example configuration shows it: paths, the two AKAs, the uplink
-// as a node with its packet password, NETMAIL and BAD, a DEFAULT_A template, and the
-// three areas of group A, exported to (fed by) the uplink.
-std::string CrashmailPrefs(const std::string& fido) {
+// The head of a crashmail.prefs as its example configuration shows it: paths under the fido
+// tree, the two AKAs, the uplink as a node with its packet password, and the BAD area.
+std::string CrashmailPrefsHead(const std::string& fido) {
     const std::string cm = fido + "/crashmail";
     std::string c = "; CrashMail II configuration of the test BBS\n";
     c += "SYSOP \"Test Sysop\"\n";
@@ -138,8 +136,15 @@ std::string CrashmailPrefs(const std::string& fido) {
     c += "AKA " + fixtures::AddressText(kSecondAka) + ".0\nDOMAIN \"FidoNet\"\n\n";
     c += "NODE " + fixtures::AddressText(kUplink) + ".0 \"\" \"" + kPassword + "\" NOTIFY\n";
     c += "DEFAULTGROUP A\n\n";
-    c += "NETMAIL \"NETMAIL\" " + fixtures::AddressText(kBbs) + ".0 JAM \"" + fido + "/msgbase/netmail\"\n";
     c += "AREA \"BAD\" " + fixtures::AddressText(kBbs) + ".0 JAM \"" + fido + "/msgbase/bad\"\n";
+    return c;
+}
+
+// The whole crashmail.prefs of the delivery: the head, NETMAIL, a DEFAULT_A template, and
+// the three areas of group A, exported to (fed by) the uplink.
+std::string CrashmailPrefs(const std::string& fido) {
+    std::string c = CrashmailPrefsHead(fido);
+    c += "NETMAIL \"NETMAIL\" " + fixtures::AddressText(kBbs) + ".0 JAM \"" + fido + "/msgbase/netmail\"\n";
     c += "AREA \"DEFAULT_A\" " + fixtures::AddressText(kBbs) + ".0 JAM \"" + fido + "/msgbase/%8\"\nGROUP A\n\n";
     for (const TossedArea& a : kAreas) {
         c += "AREA \"" + a.tag + "\" " + fixtures::AddressText(a.aka) + ".0 JAM \"" + fido + "/msgbase/" + a.base +
@@ -172,8 +177,7 @@ std::string OpenedAs(const std::map<char, std::string>& drives, const std::strin
         std::string found;
         for (const fs::directory_entry& e : fs::directory_iterator(host, ec)) {
             const std::string entry = e.path().filename().string();
-            if (entry.size() == name.size() &&
-                std::equal(entry.begin(), entry.end(), name.begin(), [](char x, char y) {
+            if (entry.size() == name.size() && std::equal(entry.begin(), entry.end(), name.begin(), [](char x, char y) {
                     return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
                 })) {
                 if (!found.empty()) return std::string();  // two fit: DOS could open neither for sure
@@ -210,7 +214,7 @@ struct FileState {
 std::map<std::string, FileState> Snapshot(const std::string& dir) {
     std::map<std::string, FileState> files;
     for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
-        struct stat st{};
+        struct stat st {};
         if (stat(e.path().c_str(), &st) != 0) continue;
         files[e.path().filename().string()] = {st.st_ino, fixtures::ReadFile(e.path().string())};
     }
@@ -222,9 +226,12 @@ std::string Changes(const std::map<std::string, FileState>& was, const std::map<
     std::string t;
     for (const auto& [name, state] : was) {
         auto it = now.find(name);
-        if (it == now.end()) t += name + " is gone\n";
-        else if (it->second.inode != state.inode) t += name + " is another file\n";
-        else if (it->second.bytes != state.bytes) t += name + " has other bytes\n";
+        if (it == now.end())
+            t += name + " is gone\n";
+        else if (it->second.inode != state.inode)
+            t += name + " is another file\n";
+        else if (it->second.bytes != state.bytes)
+            t += name + " has other bytes\n";
     }
     for (const auto& [name, state] : now)
         if (was.count(name) == 0) t += name + " is new\n";
@@ -232,7 +239,7 @@ std::string Changes(const std::map<std::string, FileState>& was, const std::map<
 }
 
 ino_t InodeOf(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
@@ -270,7 +277,8 @@ public:
                 ok = true;
                 return line;
             }
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             pollfd p{fd_, POLLIN, 0};
             char chunk[4096];
             ssize_t got = 0;
@@ -297,6 +305,21 @@ private:
     std::string buffer_;
 };
 
+// zorva-tool on the BBS of `tree`, with `drives` as ZORVA_DRIVES and no terminal.
+tooltree::ToolResult RunTool(const tooltree::Tree& tree, const std::string& drives, std::vector<std::string> args) {
+    harness::RunOptions o;
+    o.exe = harness::ToolExe();
+    o.exeName = "zorva-tool";
+    o.programDir = tree.dir / "PROG";
+    o.args = std::move(args);
+    o.env = {{"ZORVA_DRIVES", drives}};
+    o.noTerminal = true;
+    harness::Session s(o);
+    harness::ExitStatus end = s.WaitExit(60000);
+    EXPECT_TRUE(end.exited);
+    return {end.code, s.Stdout(), s.Stderr()};
+}
+
 struct Programs {
     std::string missing;
     Programs() {
@@ -307,8 +330,8 @@ struct Programs {
 
 TEST(FidonetPrograms, TossedJamBasesBecomeTelegardAreasThatOpenTheSameFiles) {
     const Programs programs;
-    ASSERT_TRUE(programs.missing.empty()) << programs.missing
-                                          << " not installed (scripts/lib/packages.sh installs them)";
+    ASSERT_TRUE(programs.missing.empty())
+        << programs.missing << " not installed (scripts/lib/packages.sh installs them)";
     harness::OwnNetwork network;
     if (!network.Ready()) GTEST_SKIP() << network.Why();
     // Nothing but the loopback: a server here is reachable on 127.0.0.1 only.
@@ -336,13 +359,12 @@ TEST(FidonetPrograms, TossedJamBasesBecomeTelegardAreasThatOpenTheSameFiles) {
     fixtures::WriteText(uplink / "outbound/00fa0011.flo", "^" + (uplink / packetName) + "\n");
     fixtures::WriteText(uplink / "binkd.cfg",
                         BinkdConfig(uplink.path(), kUplink,
-                                    "node " + fixtures::AddressText(kBbs) + "@fidonet 127.0.0.1:" +
-                                        std::to_string(kBinkpPort) + " " + kPassword,
+                                    "node " + fixtures::AddressText(kBbs) +
+                                        "@fidonet 127.0.0.1:" + std::to_string(kBinkpPort) + " " + kPassword,
                                     false));
-    fixtures::WriteText(fido / "binkd.cfg", BinkdConfig(fido.path(), kBbs,
-                                                        "node " + fixtures::AddressText(kUplink) + "@fidonet - " +
-                                                            kPassword,
-                                                        true));
+    fixtures::WriteText(
+        fido / "binkd.cfg",
+        BinkdConfig(fido.path(), kBbs, "node " + fixtures::AddressText(kUplink) + "@fidonet - " + kPassword, true));
     {
         BackgroundProcess server({"binkd", "-s", fido / "binkd.cfg"}, fido.path(), fido / "binkd.out");
         ASSERT_TRUE(server.Started());
@@ -368,7 +390,8 @@ TEST(FidonetPrograms, TossedJamBasesBecomeTelegardAreasThatOpenTheSameFiles) {
     const std::string prefs = fido / "crashmail/crashmail.prefs";
     fixtures::WriteText(prefs, CrashmailPrefs(fido.path()));
     {
-        BackgroundProcess toss({"crashmail", "SETTINGS", prefs, "TOSS"}, fido / "crashmail", fido / "crashmail/toss.out");
+        BackgroundProcess toss({"crashmail", "SETTINGS", prefs, "TOSS"}, fido / "crashmail",
+                               fido / "crashmail/toss.out");
         ASSERT_TRUE(toss.Started());
         const ProcessEnd tossed = toss.Wait(30s);
         ASSERT_TRUE(tossed.exited && tossed.code == 0) << ProblemText("crashmail TOSS", tossed, toss.Output());
@@ -386,19 +409,7 @@ TEST(FidonetPrograms, TossedJamBasesBecomeTelegardAreasThatOpenTheSameFiles) {
 
     // ---- zorva-tool imports crashmail's areas ----
     const Bytes mareasBefore = tree.Read("MAREAS.DAT"), mscanBefore = tree.Read("MSCAN.DAT");
-    auto tool = [&](std::vector<std::string> args) {
-        harness::RunOptions o;
-        o.exe = harness::ToolExe();
-        o.exeName = "zorva-tool";
-        o.programDir = tree.dir / "PROG";
-        o.args = std::move(args);
-        o.env = {{"ZORVA_DRIVES", drivesValue}};
-        o.noTerminal = true;
-        harness::Session s(o);
-        harness::ExitStatus end = s.WaitExit(60000);
-        EXPECT_TRUE(end.exited);
-        return tooltree::ToolResult{end.code, s.Stdout(), s.Stderr()};
-    };
+    auto tool = [&](std::vector<std::string> args) { return RunTool(tree, drivesValue, std::move(args)); };
     const tooltree::ToolResult imported = tool({"import", "A", "--from", prefs, "--yes"});
     ASSERT_EQ(imported.code, 0) << imported.out << imported.err;
     const std::vector<fixtures::MArea> before = fixtures::DecodeMAreas(mareasBefore);
@@ -427,10 +438,12 @@ TEST(FidonetPrograms, TossedJamBasesBecomeTelegardAreasThatOpenTheSameFiles) {
             ASSERT_FALSE(opened.empty()) << "Telegard finds no " << dosExt;
             EXPECT_EQ(InodeOf(opened), InodeOf(written)) << opened << " is not " << written;
         }
-        const JamBaseHeader h = ReadJamBaseHeader(fixtures::ReadFile(OpenedAs(drives, r.msgpath + r.filename + ".JHR")));
+        const JamBaseHeader h =
+            ReadJamBaseHeader(fixtures::ReadFile(OpenedAs(drives, r.msgpath + r.filename + ".JHR")));
         EXPECT_EQ(h.activeMsgs, uint32_t(area->messages)) << area->tag;
         const std::string opened = OpenedAs(drives, r.msgpath + r.filename + ".JHR");
-        groups += area->tag + " A " + fixtures::AddressText(area->aka) + " " + opened.substr(0, opened.size() - 4) + "\n";
+        groups +=
+            area->tag + " A " + fixtures::AddressText(area->aka) + " " + opened.substr(0, opened.size() - 4) + "\n";
     }
     EXPECT_EQ(Changes(tossedBases, Snapshot(fido / "msgbase")), "") << "the import touched the message bases";
 
@@ -495,5 +508,148 @@ TEST(FidonetPrograms, TossedJamBasesBecomeTelegardAreasThatOpenTheSameFiles) {
     EXPECT_EQ(tree.Read("MSCAN.DAT"), mscanBefore);
     EXPECT_EQ(Changes(tossedBases, Snapshot(fido / "msgbase")), "") << "undo changed the message bases";
 }
+
+// crashmail.prefs lines as sysops write them, with crashmail itself as the judge of what
+// they mean: a packet with a message for each tag is tossed, and the JAM bases crashmail
+// writes are the areas there are. zorva-tool's import takes exactly those (each new record
+// opening, through the drive map, a base crashmail wrote), but for the BAD area and, in the
+// DOS build, the bases under names DOS cannot open (the OS/2 build opens them); where
+// crashmail refuses the file, the import refuses it too and changes nothing.
+struct PrefsCase {
+    const char* name;
+    std::string areas;              // lines after the head; "@" stands for the fido tree
+    std::vector<std::string> tags;  // the packet's messages, one for each
+    bool crashmailRefuses = false;
+    std::set<std::string> dosCannotOpen = {};  // bases crashmail writes under names DOS cannot open
+};
+
+void PrintTo(const PrefsCase& c, std::ostream* os) { *os << c.name; }
+
+std::string Replaced(std::string text, const std::string& fido) {
+    for (size_t at = 0; (at = text.find('@', at)) != std::string::npos; at += fido.size()) text.replace(at, 1, fido);
+    return text;
+}
+
+const std::string kFeed = "EXPORT %2:250/20.0\n";
+
+const std::vector<PrefsCase>& PrefsCases() {
+    static const std::vector<PrefsCase> cases = {
+        {.name = "KeywordsInLowerCase",
+         .areas = "area \"LOWER\" 2:250/17.0 jam \"@/msgbase/lower\"\nexport %2:250/20.0\n",
+         .tags = {"LOWER"}},
+        {.name = "WordsWithoutQuotes",
+         .areas = "AREA NOQUOTE 2:250/17.0 JAM @/msgbase/noquote\n" + kFeed,
+         .tags = {"NOQUOTE"}},
+        {.name = "TagOfAnotherCaseInThePacket",
+         .areas = "AREA \"MixedCase\" 2:250/17.0 JAM \"@/msgbase/mixed\"\n" + kFeed,
+         .tags = {"MIXEDCASE"}},
+        {.name = "IndentedLines",
+         .areas = "\tAREA \"TABBED\" 2:250/17.0 JAM \"@/msgbase/tabbed\"\n\t" + kFeed,
+         .tags = {"TABBED"}},
+        {.name = "CommentAfterTheLine",
+         .areas = "AREA \"NOTED\" 2:2411/305.0 JAM \"@/msgbase/noted\" ; the uplink's area\n" + kFeed +
+                  "DESCRIPTION Two words\nGROUP AB\n",
+         .tags = {"NOTED"}},
+        {.name = "PassThrough",
+         .areas =
+             "AREA \"PASSTHRU\" 2:250/17.0\n" + kFeed + "AREA \"KEPT\" 2:250/17.0 JAM \"@/msgbase/kept\"\n" + kFeed,
+         .tags = {"PASSTHRU", "KEPT"}},
+        {.name = "Unconfirmed",
+         .areas = "AREA \"UNCONF\" 2:250/17.0 JAM \"@/msgbase/unconf\"\n" + kFeed + "UNCONFIRMED\n",
+         .tags = {"UNCONF"}},
+        {.name = "MsgFormat",
+         .areas = "AREA \"MSGAREA\" 2:250/17.0 MSG \"@/msgbase/msgarea\"\n" + kFeed,
+         .tags = {"MSGAREA"}},
+        {.name = "BaseNameDosCannotOpen",
+         .areas = "AREA \"SPACED\" 2:250/17.0 JAM \"@/msgbase/sp ace\"\n" + kFeed,
+         .tags = {"SPACED"},
+         .dosCannotOpen = {"sp ace"}},
+        {.name = "AkaOfNoAkaLine",
+         .areas = "AREA \"ELSEWHERE\" 2:999/1.0 JAM \"@/msgbase/elsewhere\"\n" + kFeed,
+         .tags = {"ELSEWHERE"},
+         .crashmailRefuses = true},
+        {.name = "AkaGivenAfterItsArea",
+         .areas = "AREA \"LATER\" 2:250/18.0 JAM \"@/msgbase/later\"\n" + kFeed + "AKA 2:250/18.0\n",
+         .tags = {"LATER"},
+         .crashmailRefuses = true},
+    };
+    return cases;
+}
+
+class CrashmailJudges : public ::testing::TestWithParam<PrefsCase> {};
+
+TEST_P(CrashmailJudges, TheImportTakesTheBasesCrashmailTossesInto) {
+    const PrefsCase& c = GetParam();
+    ASSERT_FALSE(harness::FindProgram("crashmail").empty())
+        << "crashmail is not installed (scripts/lib/packages.sh installs it)";
+    fixtures::TempDir fido;
+    tooltree::Tree tree;
+    tree.Write();
+    for (const char* d : {"inbound", "outbound", "crashmail/tmp", "crashmail/pkt", "msgbase"})
+        fixtures::MakeDirs(fido / d);
+    const std::string prefs = fido / "crashmail/crashmail.prefs";
+    fixtures::WriteText(prefs, CrashmailPrefsHead(fido.path()) + Replaced(c.areas, fido.path()));
+    fixtures::Packet packet;
+    packet.from = kUplink;
+    packet.to = kBbs;
+    packet.password = kPassword;
+    for (const std::string& tag : c.tags) {
+        fixtures::EchoMessage m;
+        m.area = tag;
+        m.from = "Uplink Sysop";
+        m.to = "All";
+        m.subject = "For " + tag;
+        m.dateTime = "04 Jan 27  05:00:00";
+        m.msgidSerial = uint32_t(0x3b000 + packet.messages.size());
+        m.lines = {"A message for " + tag + "."};
+        packet.messages.push_back(m);
+    }
+    fixtures::WriteFile(fido / "inbound/0104b500.pkt", fixtures::PacketBytes(packet));
+
+    BackgroundProcess toss({"crashmail", "SETTINGS", prefs, "TOSS"}, fido / "crashmail", fido / "crashmail/toss.out");
+    ASSERT_TRUE(toss.Started());
+    const ProcessEnd tossed = toss.Wait(30s);
+    ASSERT_FALSE(tossed.timedOut) << toss.Output();
+    EXPECT_TRUE(toss.GroupGone());
+    ASSERT_EQ(tossed.exited && tossed.code == 0, !c.crashmailRefuses)
+        << ProblemText("crashmail TOSS", tossed, toss.Output());
+
+    const std::set<std::string> leftOut = fixtures::ThisBuildIsOs2() ? std::set<std::string>{} : c.dosCannotOpen;
+    std::set<std::string> written;  // the bases crashmail wrote, but BAD's and those left out
+    for (const fs::directory_entry& e : fs::directory_iterator(fido / "msgbase")) {
+        const std::string name = e.path().filename().string();
+        if (name.size() < 4 || name.substr(name.size() - 4) != ".jhr") continue;
+        const std::string base = name.substr(0, name.size() - 4);
+        if (base != "bad" && leftOut.count(base) == 0) written.insert(base);
+    }
+    for (const std::string& base : c.dosCannotOpen)
+        EXPECT_TRUE(fixtures::Exists(fido / ("msgbase/" + base + ".jhr"))) << "crashmail did not write " << base;
+
+    const Bytes mareasBefore = tree.Read("MAREAS.DAT");
+    const std::string drivesValue = "C=" + tree.dir.path() + ";D=" + fido.path();
+    const tooltree::ToolResult imported = RunTool(tree, drivesValue, {"import", "all", "--from", prefs, "--yes"});
+    if (c.crashmailRefuses) {
+        EXPECT_EQ(imported.code, 65) << imported.out << imported.err;
+        EXPECT_EQ(tree.Read("MAREAS.DAT"), mareasBefore);
+        return;
+    }
+    ASSERT_EQ(imported.code, 0) << imported.out << imported.err;
+    const std::map<char, std::string> drives = {{'C', tree.dir.path()}, {'D', fido.path()}};
+    const std::vector<fixtures::MArea> before = fixtures::DecodeMAreas(mareasBefore);
+    const std::vector<fixtures::MArea> after = fixtures::DecodeMAreas(tree.Read("MAREAS.DAT"));
+    std::set<std::string> taken;
+    for (size_t k = before.size(); k < after.size(); ++k) {
+        const std::string dosPath = after[k].msgpath + after[k].filename + ".JHR";
+        const std::string opened = OpenedAs(drives, dosPath);
+        const std::string dir = fido / "msgbase/";
+        ASSERT_TRUE(!opened.empty() && opened.rfind(dir, 0) == 0) << dosPath << " opens no base crashmail wrote\n"
+                                                                  << imported.out;
+        taken.insert(opened.substr(dir.size(), opened.size() - dir.size() - 4));
+    }
+    EXPECT_EQ(taken, written) << imported.out << imported.err << toss.Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(FidonetPrograms, CrashmailJudges, ::testing::ValuesIn(PrefsCases()),
+                         [](const ::testing::TestParamInfo<PrefsCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
