@@ -10,8 +10,8 @@
 #include "bbs/restore_points.h"
 #include "bbs/run_marker.h"
 #include "bbs/safety_steps.h"
-#include "bbs/undo_journal.h"
 #include "bbs/scan_flags.h"
+#include "bbs/undo_journal.h"
 #include "platform/dos_namespace.h"
 #include "platform/files.h"
 #include "platform/report.h"
@@ -98,10 +98,11 @@ bool Prepare(BbsSettings& settings, const ImportRun& run, const EngineMode& mode
     // A run that writes holds the lock by now: a marker here is no other run's at work.
     findings.otherRun = !mode.write && RunLockHeld(config.datapath.str());
     // A cut-off undo may have put back one file and not the other: it is finished first.
-    findings.cutOff = !findings.otherRun && (CheckEarlierRun(config).found == EarlierRun::kCutOff ||
-                                             IsExistingFile(DataFileName(config, kUndoJournal)));
+    const RunsState earlier = findings.otherRun ? RunsState{} : FindRunsState(config, MarkerLook::kCompareFiles).state;
+    findings.cutOff = earlier.refusesImport;
     if (findings.cutOff && mode.write) {
         result = Ended(RunEnd::kCutOff);
+        result.cutOff = earlier.cutOff;
         return false;
     }
     // A partial scan record would stop the scan update after every area is appended.
@@ -148,12 +149,13 @@ bool LookBack(const configrec& config, RunResult& result) {
     }
     // After a run cut off while it changed MAREAS.DAT or MSCAN.DAT, the backups are the
     // only copy of the files as they were: new ones must not be made over them.
-    EarlierRunCheck earlier = CheckEarlierRun(config);
-    if (earlier.found == EarlierRun::kCutOff || IsExistingFile(DataFileName(config, kUndoJournal))) {
+    const RunsState earlier = FindRunsState(config, MarkerLook::kCompareFiles).state;
+    if (earlier.refusesImport) {
         result = Ended(RunEnd::kCutOff);
+        result.cutOff = earlier.cutOff;
         return false;
     }
-    if (earlier.found == EarlierRun::kChangedNothing) EraseRunMarker(config);
+    if (earlier.finish == Finish::kEraseMarker) EraseRunMarker(config);
     // Two host files that DOS takes for one of the run's files: the emulator shows one of
     // them, perhaps not the one we would change. Refused as a file that may not be
     // opened, before the first backup.

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bbs/bbs_settings.h"
+#include "bbs/runs_state.h"
 #include "import/import_core.h"
 #include "platform/files.h"
 
@@ -54,6 +55,7 @@ struct RunResult {
     std::string file;  // kSourceMissing: the name; kFileMissing, kTornScanFile: the DOS path
     int32_t node = 0;  // kNodeActive: the node's number, from 1
     int error = 0;     // kLockFailed: the DOS error
+    CutOff cutOff = CutOff::kNothing;  // kCutOff: what was cut off (runs_state.h)
 };
 
 // What a dry run found that a run now would be refused for, and what it would change

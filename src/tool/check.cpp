@@ -16,6 +16,7 @@
 #include "import/import_core.h"
 #include "bbs/restore_points.h"
 #include "bbs/run_marker.h"
+#include "bbs/runs_state.h"
 #include "bbs/undo_journal.h"
 #include "platform/dos_namespace.h"
 #include "platform/files.h"
@@ -372,14 +373,14 @@ void CheckGenerations(Check& c, const configrec& config) {
 void CheckRuns(Check& c, const configrec& config, uint32_t R, bool dataFiles) {
     const std::string lock = LockFileName(config);
     const bool locked = IsExistingFile(lock);
-    const bool marker = IsExistingFile(RunMarkerFileName(config));
-    const bool journal = IsExistingFile(DataFileName(config, kUndoJournal));
     if (RunLockHeld(config.datapath.str())) {
         c.Add(Severity::kNote, config.datapath.str(), "a run is working on these files now",
               "check again when it has finished");
         return;
     }
-    if (journal) {
+    const RunsFound runs = FindRunsState(config, MarkerLook::kMarkerOnly);
+    const bool marker = runs.facts.marker;
+    if (UndoCutOff(runs.state)) {
         c.Add(Severity::kError, DataFileName(config, kUndoJournal), "an undo was cut off before it finished",
               "run zorva-tool undo to finish it");
         return;

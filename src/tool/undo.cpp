@@ -35,6 +35,7 @@
 #include "common/cp437.h"
 #include "bbs/safety_steps.h"
 #include "bbs/backups.h"
+#include "bbs/runs_state.h"
 #include "bbs/undo_journal.h"
 #include "tool/bbs.h"
 #include "tool/commands.h"
@@ -271,7 +272,8 @@ int RunUndo(const UndoOptions& options) {
         return kExitIoError;
     }
 
-    const bool resumed = IsExistingFile(DataFileName(config, kUndoJournal));
+    const RunsFound runs = FindRunsState(config, MarkerLook::kMarkerOnly);
+    const bool resumed = UndoCutOff(runs.state);
     if (options.keep >= 0) {
         if (resumed) {
             ToolMessage("an earlier undo did not finish (" + std::string(kUndoJournal) + "); run zorva-tool undo first");
@@ -288,10 +290,9 @@ int RunUndo(const UndoOptions& options) {
             std::printf("An earlier undo did not finish (%s); zorva-tool undo finishes it.\n", kUndoJournal);
         return ListPoints(config, points, R, options.json);
     }
-    RestorePoint journalSource;
     if (resumed) {
         if (!options.json) std::printf("An earlier undo did not finish (%s); this one finishes it.\n", kUndoJournal);
-        if (ReadUndoJournal(config, journalSource)) return FinishCutOffUndo(config, options, journalSource);
+        if (runs.state.finish == Finish::kFinishUndo) return FinishCutOffUndo(config, options, runs.journalPoint);
         // A journal cut off while it was written, or of an older form that restored the
         // backups MSCAN.DAT first: the proof below tells what is left to do.
     }
