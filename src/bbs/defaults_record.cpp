@@ -1,7 +1,9 @@
 // ZORVA.DAT: where it lives, and how its one record is opened, read and written.
 #include "bbs/defaults_record.h"
 
+#include "common/letters.h"
 #include "common/path_parts.h"
+#include "platform/syscalls.h"
 #include "platform/system.h"
 
 namespace {
@@ -12,15 +14,40 @@ std::string ProgramDirectory() {
 }
 
 // Beside ZORVA.DAT: the record of a first start is written here before it takes its place.
+// A file ZORVA_DEFAULTS names by another name keeps that name, with the extension NEW.
 std::string NewDefaultsFileName(const DefaultsFile& zorvaDat) {
-    return zorvaDat.name.substr(0, zorvaDat.name.size() - std::string("ZORVA.DAT").size()) + "ZORVA.NEW";
+    const std::string& name = zorvaDat.name;
+    const size_t slash = name.find_last_of('/');
+    size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = name.size();
+    std::string fresh = name.substr(0, dot) + ".NEW";
+    if (UpperCaseText(fresh) == UpperCaseText(name)) fresh = name + ".NEW";
+    return fresh;
 }
 
 }  // namespace
 
-void LocateDefaults(DefaultsFile& zorvaDat) {
+std::string DefaultsBesideProgram() {
     // Never cut: a cut name would put the file somewhere other than beside the program.
-    zorvaDat.name = ProgramDirectory() + "ZORVA.DAT";
+    return ProgramDirectory() + "ZORVA.DAT";
+}
+
+void LocateDefaults(DefaultsFile& zorvaDat) {
+    const std::string named = SysEnvironment(kDefaultsVariable);
+    if (!named.empty()) {
+        zorvaDat.place = DefaultsPlace::kNamed;
+        zorvaDat.name = named[0] == '/' ? named : SysCurrentDirectory() + "/" + named;
+        return;
+    }
+    zorvaDat.place = DefaultsPlace::kBesideProgram;
+    zorvaDat.name = DefaultsBesideProgram();
+    HostStatus status;
+    if (SysPathStatus(zorvaDat.name, status, false) == 0 || SysMayWrite(ProgramDirectory()) == 0) return;
+    // An install the user may not write in (a package's, root's): the user's own copy.
+    const std::string config = UserConfigDirectory();
+    if (config.empty()) return;
+    zorvaDat.place = DefaultsPlace::kConfigDirectory;
+    zorvaDat.name = config + "zorva/" + (kOs2Build ? "os2" : "dos") + "/ZORVA.DAT";
 }
 
 bool OpenDefaults(DefaultsFile& zorvaDat) {
@@ -41,6 +68,8 @@ void SaveDefaults(DefaultsFile& zorvaDat) {
 void CreateDefaults(DefaultsFile& zorvaDat) {
     // Creating over ZORVA.DAT must fail as it would at once: a read-only file or a
     // directory of that name is refused before the operator answers anything.
+    if (zorvaDat.place == DefaultsPlace::kConfigDirectory)
+        MakeHostDirectories(PathDirectory(zorvaDat.name, false));
     DosFile probe;
     int error = TryOpenHostFile(probe, zorvaDat.name, kZorvaDatSize);
     if (error == 0) {

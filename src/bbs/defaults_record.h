@@ -1,4 +1,6 @@
-// ZORVA.DAT: the program's own defaults, one record beside the program file.
+// ZORVA.DAT: the program's own defaults, one record beside the program file (or, where
+// the program's directory is not the user's to write, in the user's configuration
+// directory).
 #pragma once
 
 #include <cstddef>
@@ -105,15 +107,32 @@ ZORVA_CHECK_OFFSET(importAreaTag, 409, 761);
 using ImportDefaults = ImportDefaultsLayout<kPathLength>;
 static_assert(sizeof(ImportDefaults) == kZorvaDatSize);
 
+// Where ZORVA.DAT is, or is to be made.
+enum class DefaultsPlace {
+    kNamed,            // the file ZORVA_DEFAULTS names
+    kBesideProgram,    // in the program's directory
+    kConfigDirectory,  // in the user's configuration directory, under zorva/dos/ or zorva/os2/
+};
+
 // ZORVA.DAT as a program holds it: where it lives, the file while it is open, the record.
 struct DefaultsFile {
-    std::string name;  // host path beside the program, never cut
+    std::string name;  // host path, never cut
+    DefaultsPlace place = DefaultsPlace::kBesideProgram;
     DosFile file;
     ImportDefaults record{};
 };
 
-// Names the file beside the program's own path.
+// The environment variable that names ZORVA.DAT for both programs.
+inline constexpr const char* kDefaultsVariable = "ZORVA_DEFAULTS";
+
+// Finds ZORVA.DAT, in this order: the file ZORVA_DEFAULTS names (a relative name from
+// the current directory); beside the program, when it is there or the program's
+// directory may be written; otherwise the user's configuration directory
+// ($XDG_CONFIG_HOME/zorva/dos/ZORVA.DAT, or .../os2/, ~/.config by default), where the
+// first-run setup makes it.
 void LocateDefaults(DefaultsFile& zorvaDat);
+// The host path ZORVA.DAT has beside the program, whether it is used or not.
+std::string DefaultsBesideProgram();
 // Opens the existing file for reading and writing; any failure counts as missing.
 bool OpenDefaults(DefaultsFile& zorvaDat);
 // Reads record 0 into the record (guarded).
@@ -125,7 +144,8 @@ void SaveDefaults(DefaultsFile& zorvaDat);
 // record to ZORVA.NEW beside it and moves that into place only once it is on disk.
 //
 // Makes sure ZORVA.DAT can be created (a read-only file or a directory of that name gives
-// error 5) and creates ZORVA.NEW (an old one is emptied), left open in zorvaDat.file.
+// error 5), makes the user's configuration directory when that is its place, and creates
+// ZORVA.NEW (an old one is emptied), left open in zorvaDat.file.
 void CreateDefaults(DefaultsFile& zorvaDat);
 // Writes the record as record 0 of ZORVA.NEW and flushes it to the disk (file still open).
 void WriteFirstDefaults(DefaultsFile& zorvaDat);

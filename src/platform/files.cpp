@@ -66,6 +66,13 @@ void RequireOpen(const DosFile& f, const Site& site) {
     if (f.fd < 0) Refuse(kFileNotOpen, "not open", site);
 }
 
+FileAccess fileAccess = FileAccess::kReadWrite;
+
+// A program that only reads changes nothing: a change asked of it is its own fault.
+void RequireWriting(const Site& site) {
+    if (fileAccess == FileAccess::kReadOnly) Refuse(kAccessDenied, "this command only reads", site);
+}
+
 uint64_t RecordBytes(const DosFile& f) { return f.recordSize == 0 ? 1 : f.recordSize; }
 
 uint32_t Records(uint64_t bytes, const DosFile& f) {
@@ -169,13 +176,16 @@ void Transferred(int64_t result, uint64_t wanted, HostAccess access, const Site&
 
 }  // namespace
 
+void SetFileAccess(FileAccess access) { fileAccess = access; }
+
 void FlushScreenBeforeLongWork(Site site) {
     if (!terminalLink.flushHeldBack()) IoErrorReport(kDeviceWriteFault, site);
 }
 
 namespace {
 
-// Opens an existing host file for reading and writing. Only a regular file is a DOS
+// Opens an existing host file for reading and writing (for reading only in a program
+// that only reads, to which the read-only attribute is no refusal). Only a regular file is a DOS
 // file: a FIFO or a device would wait for ever or never end (O_NONBLOCK keeps even the
 // open from waiting). DOS keeps sizes and positions in 32 bits: a larger file is
 // refused whole, before any part of it could be changed (error 100).
@@ -186,7 +196,8 @@ int OpenHost(DosFile& f, const std::string& hostPath, uint32_t recordSize) {
         NoteRefusal(kNotRegular);
         return kAccessDenied;
     }
-    int fd = SysOpen(hostPath, O_RDWR | O_NONBLOCK);
+    const bool reading = fileAccess == FileAccess::kReadOnly;
+    int fd = SysOpen(hostPath, (reading ? O_RDONLY : O_RDWR) | O_NONBLOCK);
     if (fd < 0) return ErrorOfPath(-fd, hostPath, HostAccess::kReading);
     int error = 0;
     if (int r = SysStatus(fd, status)) {
@@ -194,8 +205,8 @@ int OpenHost(DosFile& f, const std::string& hostPath, uint32_t recordSize) {
         error = kHardwareFailure;
     }
     if (error == 0 && !status.isRegular) NoteRefusal(kNotRegular);
-    else if (error == 0 && !status.writable) NoteRefusal(kReadOnly);
-    if (error == 0 && (!status.isRegular || !status.writable)) error = kAccessDenied;
+    else if (error == 0 && !status.writable && !reading) NoteRefusal(kReadOnly);
+    if (error == 0 && (!status.isRegular || (!status.writable && !reading))) error = kAccessDenied;
     if (error == 0 && status.size > UINT32_MAX) {
         NoteRefusal("4 GiB or more, past what DOS can reach");
         error = kDiskReadError;
@@ -292,6 +303,7 @@ void OpenFile(DosFile& f, const std::string& dosPath, uint32_t recordSize, Site 
 
 void CreateFile(DosFile& f, const std::string& dosPath, uint32_t recordSize, Site site) {
     Begin("create", dosPath, "", site, Screen::kFlush);
+    RequireWriting(site);
     std::string hostPath;
     if (int error = ResolveDosPath(dosPath, hostPath)) IoErrorReport(error, site);
     CreateHost(f, hostPath, recordSize, site);
@@ -300,6 +312,7 @@ void CreateFile(DosFile& f, const std::string& dosPath, uint32_t recordSize, Sit
 
 void CreateReplacement(DosFile& f, const std::string& dosPath, const DosFile& model, Site site) {
     Begin("create the new copy of", dosPath, ReplacementName(HostPathOf(dosPath)), site, Screen::kFlush);
+    RequireWriting(site);
     RequireOpen(model, site);
     std::string hostPath;
     if (int error = ResolveDosPath(dosPath, hostPath)) IoErrorReport(error, site);
@@ -327,6 +340,7 @@ void CreateReplacement(DosFile& f, const std::string& dosPath, const DosFile& mo
 
 void InstallReplacement(DosFile& f, const std::string& dosPath, NameOnDisk when, Site site) {
     Begin("put the new copy in place as", dosPath, f.hostPath + " to " + HostPathOf(dosPath), site, Screen::kFlush);
+    RequireWriting(site);
     RequireOpen(f, site);
     std::string hostPath;
     if (int error = ResolveDosPath(dosPath, hostPath)) IoErrorReport(error, site);
@@ -349,6 +363,7 @@ void OpenHostFile(DosFile& f, const std::string& hostPath, uint32_t recordSize, 
 
 void CreateHostFile(DosFile& f, const std::string& hostPath, uint32_t recordSize, Site site) {
     Begin("create", "", hostPath, site, Screen::kFlush);
+    RequireWriting(site);
     std::string found;
     if (int error = ResolveHostPath(hostPath, found)) IoErrorReport(error, site);
     CreateHost(f, found, recordSize, site);
@@ -356,10 +371,31 @@ void CreateHostFile(DosFile& f, const std::string& hostPath, uint32_t recordSize
 
 void RenameHostFile(const std::string& fromHostPath, const std::string& toHostPath, Site site) {
     Begin("rename", "", fromHostPath + " to " + toHostPath, site, Screen::kFlush);
+    RequireWriting(site);
     std::string from, to;
     if (int error = ResolveHostPath(fromHostPath, from)) IoErrorReport(error, site);
     if (int error = ResolveHostPath(toHostPath, to)) IoErrorReport(error, site);
     RenameHost(from, to, site);
+}
+
+void MakeHostDirectories(const std::string& hostPath, Site site) {
+    Begin("make the directory", "", hostPath, site, Screen::kFlush);
+    RequireWriting(site);
+    for (size_t end = hostPath.find('/', 1);; end = hostPath.find('/', end + 1)) {
+        const std::string directory = hostPath.substr(0, end);
+        if (!directory.empty() && directory.back() != '/') {
+            HostStatus status;
+            if (SysPathStatus(directory, status) != 0) {
+                if (int r = SysMakeDirectory(directory, 0700))
+                    IoErrorReport(ErrorOfPath(-r, directory, HostAccess::kWriting), site);
+                SyncDirectoryOf(directory, site);
+            } else if (!status.isDirectory) {
+                NoteHostPath(directory);
+                Refuse(kAccessDenied, "not a directory", site);
+            }
+        }
+        if (end == std::string::npos) break;
+    }
 }
 
 void ReadRecord(DosFile& f, void* record, Site site) {
@@ -381,6 +417,7 @@ uint32_t ReadBlock(DosFile& f, void* buffer, uint32_t count, Site site) {
 void WriteRecord(DosFile& f, const void* record, Site site) {
     BeginOn("write", f, site);
     RequireOpen(f, site);
+    RequireWriting(site);
     Transferred(WriteHere(f, static_cast<const uint8_t*>(record), RecordBytes(f)), RecordBytes(f),
                 HostAccess::kWriting, site);
 }
@@ -388,6 +425,7 @@ void WriteRecord(DosFile& f, const void* record, Site site) {
 void WriteBlock(DosFile& f, const void* buffer, uint32_t count, Site site) {
     BeginOn("write", f, site);
     RequireOpen(f, site);
+    RequireWriting(site);
     uint64_t bytes = count * RecordBytes(f);
     Transferred(WriteHere(f, static_cast<const uint8_t*>(buffer), bytes), bytes, HostAccess::kWriting, site);
 }
@@ -425,6 +463,7 @@ uint32_t CopyBlock(DosFile& from, DosFile& to, uint32_t count, Site site) {
     Begin("read", from.dosPath, from.hostPath, site, from.regular && to.regular ? Screen::kLeave : Screen::kFlush);
     RequireOpen(from, site);
     RequireOpen(to, site);
+    RequireWriting(site);
     uint32_t copied = 0;
     if (from.regular && to.regular) {
         int64_t got = SysCopyRange(from.fd, from.position, to.fd, to.position, count);
@@ -485,6 +524,7 @@ void CloseFile(DosFile& f, Site site) {
 
 void EraseFile(const std::string& dosPath, Site site) {
     Begin("erase", dosPath, "", site, Screen::kFlush);
+    RequireWriting(site);
     std::string hostPath;
     if (int error = ResolveDosPath(dosPath, hostPath)) IoErrorReport(error, site);
     NoteHostPath(hostPath);
@@ -498,6 +538,7 @@ void EraseFile(const std::string& dosPath, Site site) {
 void RenameFile(const std::string& fromDosPath, const std::string& toDosPath, Site site) {
     Begin("rename", fromDosPath + " to " + toDosPath, HostPathOf(fromDosPath) + " to " + HostPathOf(toDosPath), site,
           Screen::kFlush);
+    RequireWriting(site);
     std::string from, to;
     if (int error = ResolveDosPath(fromDosPath, from)) IoErrorReport(error, site);
     NoteHostPath(from);
@@ -519,8 +560,45 @@ int ProbeFile(const std::string& dosPath) {
     return kAccessDenied;
 }
 
+namespace {
+
+int ProbeWritingHost(const std::string& hostPath) {
+    NoteHostPath(hostPath);
+    HostStatus status;
+    if (SysPathStatus(hostPath, status) != 0) return 0;
+    if (status.isDirectory) NoteFileOperation("make files in", LastFileOperation().dosPath, hostPath);
+    if (status.isRegular && !status.writable) {
+        NoteRefusal(kReadOnly);
+        return kAccessDenied;
+    }
+    if (int r = SysMayWrite(hostPath)) {
+        NoteHostError(-r);
+        return DosErrorOfHost(-r, HostAccess::kWriting);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int ProbeWriting(const std::string& dosPath) {
+    TraceUnguarded();
+    NoteFileOperation("write", dosPath, "");
+    std::string hostPath;
+    if (ResolveDosPath(dosPath, hostPath) != 0) return 0;
+    return ProbeWritingHost(hostPath);
+}
+
+int ProbeHostWriting(const std::string& hostPath) {
+    TraceUnguarded();
+    NoteFileOperation("write", "", hostPath);
+    std::string found;
+    if (ResolveHostPath(hostPath, found) != 0) return 0;
+    return ProbeWritingHost(found);
+}
+
 int TryLinkFile(const std::string& sourceDosPath, const std::string& dosPath) {
     TraceUnguarded();
+    if (fileAccess == FileAccess::kReadOnly) return kAccessDenied;
     std::string from, to;
     if (int error = ResolveDosPath(sourceDosPath, from)) return error;
     if (int error = ResolveDosPath(dosPath, to)) return error;
@@ -536,6 +614,7 @@ bool IsExistingFile(const std::string& dosPath) {
 
 void MakeDirectory(const std::string& dosPath, Site site) {
     Begin("make the directory", dosPath, "", site, Screen::kFlush);
+    RequireWriting(site);
     std::string hostPath;
     if (int error = ResolveDosPath(dosPath, hostPath)) IoErrorReport(error, site);
     NoteHostPath(hostPath);

@@ -18,6 +18,14 @@
 
 #include "platform/report.h"
 
+// What the program does with files. A program that only reads (zorva-tool's plan, check,
+// dump, undo --list, drives) opens every file for reading only, so that it works for a
+// user who may read the BBS files but not write them; the read-only attribute, which
+// refuses only writing, is then no refusal. A change asked of such a program (create,
+// write, copy into, erase, rename, make a directory or a second name) is error 5.
+enum class FileAccess { kReadWrite, kReadOnly };
+void SetFileAccess(FileAccess access);
+
 // An open file of fixed-size records (record size 1 for byte-addressed files).
 // Positions and sizes are counted in records.
 //
@@ -133,6 +141,13 @@ bool IsExistingFile(const std::string& dosPath);
 // device) or the host refuses to reach it. Unguarded; it is noted as an open of the
 // file, so a caller that reports the error names the file and the cause.
 int ProbeFile(const std::string& dosPath);
+// Whether this user could open the file for writing, or make names in the directory,
+// that the path names, found without opening or making anything: 0, or 5 when the file
+// is read-only (no write permission bit) or the host would refuse the user (the cause
+// noted, as for an open for writing of it); 0 too when nothing is there, which is for
+// the caller to tell. Unguarded. ProbeHostWriting takes a host path (ZORVA.DAT).
+int ProbeWriting(const std::string& dosPath);
+int ProbeHostWriting(const std::string& hostPath);
 // Makes the directory dosPath names, unless there is one; a file or a symbolic link in
 // its place is error 5 (nothing is kept through a link).
 void MakeDirectory(const std::string& dosPath, Site site = Site::current());
@@ -145,3 +160,7 @@ void OpenHostFile(DosFile& f, const std::string& hostPath, uint32_t recordSize, 
 int TryOpenHostFile(DosFile& f, const std::string& hostPath, uint32_t recordSize);
 void CreateHostFile(DosFile& f, const std::string& hostPath, uint32_t recordSize, Site site = Site::current());
 void RenameHostFile(const std::string& fromHostPath, const std::string& toHostPath, Site site = Site::current());
+// Makes the directory hostPath names and every missing one on the way, each only for
+// the user who runs us (the user's configuration directory); an existing one is kept as
+// it is, and anything but a directory in the way is error 5.
+void MakeHostDirectories(const std::string& hostPath, Site site = Site::current());

@@ -4,8 +4,10 @@
 
 
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
+#include "common/shown_text.h"
 #include "platform/build_profile.h"
 #include "platform/syscalls.h"
 #include "platform/terminal_link.h"
@@ -30,6 +32,48 @@ void NoteHostError(int hostError) { lastOperation.hostError = hostError; }
 void NoteRefusal(const char* refusal) { lastOperation.refusal = refusal; }
 
 const FileOperation& LastFileOperation() { return lastOperation; }
+
+std::string DosErrorText(int error) {
+    std::string text = "DOS error " + std::to_string(error);
+    switch (error) {
+        case kFileNotFound: return text + " (file not found)";
+        case kPathNotFound: return text + " (path not found)";
+        case kTooManyOpenFiles: return text + " (too many open files)";
+        case kAccessDenied: return text + " (access denied)";
+        case kDiskReadError: return text + " (disk read error)";
+        case kDiskWriteError: return text + " (disk write error)";
+        case kFileNotOpen: return text + " (file not open)";
+        case kDeviceWriteFault: return text + " (device write fault)";
+        case kDeviceReadFault: return text + " (device read fault)";
+        default: return text;
+    }
+}
+
+std::string FileFailureText(int error) {
+    const FileOperation& op = LastFileOperation();
+    std::string text;
+    if (op.operation[0] != 0) {
+        // A file reached by its host path (ZORVA.DAT) has a DOS name too when it lies
+        // under a drive.
+        std::string host = op.hostPath.empty() ? HostPathOf(op.dosPath) : op.hostPath;
+        std::string dos = op.dosPath;
+        if (dos.empty() && host.find(" to ") == std::string::npos) dos = DosPathOfHost(host);
+        text += std::string("cannot ") + op.operation + " " + (dos.empty() ? host : dos);
+        if (!dos.empty() && !host.empty() && host != dos) text += " (" + host + ")";
+        text += ": ";
+    } else {
+        text += "a file operation failed: ";
+    }
+    return text + FileFailureCause(error);
+}
+
+std::string FileFailureCause(int error) {
+    const FileOperation& op = LastFileOperation();
+    std::string text = DosErrorText(error);
+    if (op.refusal[0] != 0) text += std::string(", ") + op.refusal;
+    if (op.hostError != 0) text += std::string(", ") + std::strerror(op.hostError);
+    return text;
+}
 
 void SetFailureHandler(FailureHandler handler) { failureHandler = handler; }
 
@@ -68,6 +112,10 @@ void IoErrorReport(int error, const Site& site) {
         SysWriteStandardError("\nzorva: " + dosPath + " not found: " + NotFoundDetail(dosPath) + "\n");
     else if (error == kPathNotFound && !dosPath.empty() && !DosPathLengthProblem(dosPath).empty())
         SysWriteStandardError("\nzorva: " + DosPathLengthProblem(dosPath) + "\n");
+    // The program's own file (ZORVA.DAT, reached by its host path, perhaps under no
+    // drive): which file, where, and why, since the report names none of them.
+    if (lastOperation.operation[0] != 0 && dosPath.empty() && !lastOperation.hostPath.empty())
+        SysWriteStandardError("\nzorva: " + ShownText(FileFailureText(error)) + "\n");
     SysWriteStandardOutput(IoErrorText(error, CodeLocation(site)) + "\n");
     SysExitNow(error);
 }

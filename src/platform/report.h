@@ -47,6 +47,17 @@ void NoteHostError(int hostError);
 void NoteRefusal(const char* refusal);
 const FileOperation& LastFileOperation();
 
+// "DOS error 5 (access denied)": the number with its meaning.
+std::string DosErrorText(int error);
+
+// The last file operation's failure with error, as a sysop reads it: "cannot open
+// C:\TG\DATA\MAREAS.DAT (/srv/bbs/c/TG/DATA/MAREAS.DAT): DOS error 5 (access denied),
+// Permission denied": the operation, the DOS and the host path, the DOS error, why the
+// file services refused it and the system's own words, as far as each is known.
+std::string FileFailureText(int error);
+// Its cause alone: "DOS error 5 (access denied), Permission denied".
+std::string FileFailureCause(int error);
+
 // How a failed guarded operation ends the process. zorva keeps the I/O error report
 // below; zorva-tool installs its own message. The handler must not return.
 using FailureHandler = void (*)(int error, const Site& site);

@@ -10,6 +10,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -260,7 +261,23 @@ int SysLink(const std::string& from, const std::string& to) {
     return link(from.c_str(), to.c_str()) == 0 ? 0 : -errno;
 }
 
-int SysMakeDirectory(const std::string& path) { return mkdir(path.c_str(), 0777) == 0 ? 0 : -errno; }
+int SysMakeDirectory(const std::string& path, int mode) {
+    return mkdir(path.c_str(), mode_t(mode)) == 0 ? 0 : -errno;
+}
+
+int SysMayWrite(const std::string& path) { return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : -errno; }
+
+std::string SysEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+std::string SysHomeDirectory() {
+    std::string home = SysEnvironment("HOME");
+    if (!home.empty()) return home;
+    const passwd* entry = getpwuid(geteuid());
+    return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
+}
 
 int SysSyncDirectory(const std::string& path) {
     int fd = SysOpen(path, O_RDONLY | O_DIRECTORY);

@@ -66,8 +66,16 @@ int SysLock(int fd, bool exclusive);
 int SysRename(const std::string& from, const std::string& to);
 // A second name for a file (a hard link); the new name must not exist.
 int SysLink(const std::string& from, const std::string& to);
-// Makes a directory (the umask decides its permission bits).
-int SysMakeDirectory(const std::string& path);
+// Makes a directory with the permission bits of mode that the umask leaves.
+int SysMakeDirectory(const std::string& path, int mode = 0777);
+// 0 when this process may write the path (a directory: make names in it), as the system
+// decides for the process's own user and groups; -errno otherwise.
+int SysMayWrite(const std::string& path);
+// The value of an environment variable; empty when it is not set.
+std::string SysEnvironment(const char* name);
+// The user's home directory: $HOME, or the user database's entry when HOME is unset or
+// empty; empty when neither tells.
+std::string SysHomeDirectory();
 // Writes a directory's entries through to the disk (a new or renamed name in it).
 int SysSyncDirectory(const std::string& path);
 // The names in a directory, "." and ".." left out.

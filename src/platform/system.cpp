@@ -66,6 +66,19 @@ std::string ProgramPath() {
     return real.empty() ? started : real;
 }
 
+std::string UserConfigDirectory() {
+    auto asDirectory = [](std::string path) {
+        while (!path.empty() && path.back() == '/') path.pop_back();
+        return path + "/";
+    };
+    // A relative XDG_CONFIG_HOME is invalid by the rules, and so ignored.
+    const std::string xdg = SysEnvironment("XDG_CONFIG_HOME");
+    if (!xdg.empty() && xdg[0] == '/') return asDirectory(xdg);
+    const std::string home = SysHomeDirectory();
+    if (home.empty()) return std::string();
+    return asDirectory(home) + ".config/";
+}
+
 void EndProgram(int exitCode) {
     terminalLink.restore();
     std::exit(exitCode);

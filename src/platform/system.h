@@ -31,5 +31,9 @@ std::string FirstArgument();
 long ProcessId();
 // The host path of the running executable, never cut.
 std::string ProgramPath();
+// The user's configuration directory as the XDG base directory rules name it, ending
+// with "/": $XDG_CONFIG_HOME when it is an absolute path, otherwise .config in the home
+// directory; empty when there is no home either.
+std::string UserConfigDirectory();
 // Ends the process: the terminal is restored, the screen is left as it is.
 [[noreturn]] void EndProgram(int exitCode);

@@ -53,13 +53,26 @@ ToolExit RefuseTooLong(const std::vector<std::string>& dosPaths) {
 
 std::string ZorvaDatPath() {
     if (toolOptions.defaultsFile.empty()) {
-        DefaultsFile beside;
-        LocateDefaults(beside);
-        return beside.name;
+        DefaultsFile located;
+        LocateDefaults(located);
+        return located.name;
     }
     // --defaults is a path on this system, as for every command.
     const std::string host = SysRealPath(toolOptions.defaultsFile);
     return host.empty() ? toolOptions.defaultsFile : host;
+}
+
+std::string ZorvaDatMissingText(const std::string& name) {
+    std::string text = "ZORVA.DAT not found: " + name;
+    if (toolOptions.defaultsFile.empty()) {
+        DefaultsFile located;
+        LocateDefaults(located);
+        if (located.place == DefaultsPlace::kNamed) text += std::string(", which ") + kDefaultsVariable + " names";
+        // Looked for beside the program first, where this user may not make it.
+        if (located.place == DefaultsPlace::kConfigDirectory)
+            text += ", nor beside the program as " + DefaultsBesideProgram();
+    }
+    return text + " (run zorva once to make it, or give --defaults FILE)";
 }
 
 ToolExit ReadTelegardSettings(BbsSettings& bbs) {
@@ -74,7 +87,7 @@ ToolExit ReadTelegardSettings(BbsSettings& bbs) {
     if (int error = TryOpenHostFile(zorvaDat.file, zorvaDat.name, kZorvaDatSize)) {
         // There but refused (no permission, read-only, not a regular file): say so.
         if (error != kFileNotFound && error != kPathNotFound) IoErrorReport(error, Site::current());
-        ToolMessage("ZORVA.DAT not found: " + zorvaDat.name + " (run zorva once to make it, or give --defaults FILE)");
+        ToolMessage(ZorvaDatMissingText(zorvaDat.name));
         return kExitNoInput;
     }
     ReadDefaults(zorvaDat);

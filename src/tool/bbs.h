@@ -26,9 +26,11 @@ ToolExit RefuseTooLong(const std::vector<std::string>& dosPaths);
 // "stands for 2 host files, A and B; ..." of one file; empty when at most one fits it.
 std::string TwinsText(const std::string& dosPath);
 
-// The host path of the ZORVA.DAT the command reads: --defaults, else the one beside the
-// program.
+// The host path of the ZORVA.DAT the command reads: --defaults, else where zorva finds
+// it (ZORVA_DEFAULTS, beside the program, the user's configuration directory).
 std::string ZorvaDatPath();
+// "ZORVA.DAT not found: FILE", with where else it was looked for and how to make it.
+std::string ZorvaDatMissingText(const std::string& name);
 
 // Reads ZORVA.DAT (beside the program, or --defaults) and CONFIG.TG into the settings:
 // all that a command needs that works on Telegard's files only. Returns kExitOk,

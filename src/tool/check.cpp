@@ -25,6 +25,7 @@
 #include "common/cp437.h"
 #include "bbs/backups.h"
 #include "import/area_construction.h"
+#include "bbs/write_access.h"
 #include "tool/area_source.h"
 #include "tool/bbs.h"
 #include "tool/plan.h"
@@ -480,6 +481,7 @@ bool runningJson = false;
 }  // namespace
 
 int RunCheck(bool json, const AreaSourceOptions& sourceOptions) {
+    SetFileAccess(FileAccess::kReadOnly);  // changes nothing, so it works where the user may only read
     Check c;
     running = &c;
     runningJson = json;
@@ -542,6 +544,16 @@ int RunCheck(bool json, const AreaSourceOptions& sourceOptions) {
     }
     if (nodes) CheckNodes(c, config);
     CheckRuns(c, config, R, mareas && mscan && network && nodes);
+    const std::vector<WriteRefusal> notWritable = ImportWriteRefusals(bbs);
+    if (!notWritable.empty()) {
+        std::string more;
+        if (notWritable.size() > 1)
+            more = " (and " + std::to_string(notWritable.size() - 1) + " more place" + (notWritable.size() > 2 ? "s" : "") + ")";
+        c.Add(Severity::kWarning, notWritable.front().file,
+              "this user may not write it, so an import would be refused: " +
+                  Utf8OfCp437(notWritable.front().reason) + more,
+              "import as the user the BBS files belong to, or give this one write access to them");
+    }
     return Report(c, json);
 }
 

@@ -5,6 +5,7 @@
 
 #include "foreign/emulator_drives.h"
 #include "foreign/emulator_reading.h"
+#include "platform/files.h"
 #include "platform/syscalls.h"
 #include "tool/commands.h"
 #include "tool/tool.h"
@@ -92,6 +93,7 @@ Json DrivesJson(const Found& chosen, const std::vector<Found>& found) {
 }  // namespace
 
 int RunDrives(const DrivesArguments& args) {
+    SetFileAccess(FileAccess::kReadOnly);  // changes nothing, so it works where the user may only read
     DrivesHost host = HostOfEnvironment();
     std::vector<ConfigurationSet> sets;
     if (!args.files.empty()) {

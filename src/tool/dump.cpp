@@ -467,6 +467,7 @@ int DumpZorva(Source& f, Stream& out) {
 }  // namespace
 
 int RunDump(const DumpOptions& options) {
+    SetFileAccess(FileAccess::kReadOnly);  // changes nothing, so it works where the user may only read
     std::string type = options.type.empty() ? TypeOfName(options.file) : options.type;
     if (type.empty()) {
         ToolMessage(options.file + ": cannot tell the file's kind from its name; give --type fastecho, config, "

@@ -1,4 +1,5 @@
 // zorva-tool plan GROUP [--json]: what an import would do, with nothing written.
+#include "platform/files.h"
 #include "tool/plan.h"
 
 #include <charconv>
@@ -127,6 +128,7 @@ ToolExit MakePlan(BbsSettings& bbs, ImportRun& run, Plan& plan) {
     if (ToolExit code = RefusedRun(bbs.config, result)) return code;
     plan = gathering.plan;
     NoteFindings(plan, run, findings);
+    plan.notWritable = ImportWriteRefusals(bbs);
     return kExitOk;
 }
 
@@ -189,12 +191,27 @@ void PrintPlan(const Plan& plan, bool wide) {
     if (f.tornScanFile)
         std::printf("An import now would be refused: MSCAN.DAT is not a whole number of scan records\n"
                     "(zorva-tool check tells more).\n");
+    if (!plan.notWritable.empty()) std::printf("%s\n", NotWritableLine(plan.notWritable).c_str());
+}
+
+std::string NotWritableLine(const std::vector<WriteRefusal>& refusals) {
+    std::string line = "An import now would be refused: " + Utf8OfCp437(refusals.front().text);
+    if (refusals.size() > 1)
+        line += " (and " + std::to_string(refusals.size() - 1) + " more place" + (refusals.size() > 2 ? "s" : "") + ")";
+    return line + ".";
 }
 
 Json MAreaJson(const marearec& r) {
     Json record = FieldsJson(kMAreaRecFields, &r);
     record.erase("created");
     return record;
+}
+
+Json NotWritableJson(const std::vector<WriteRefusal>& refusals) {
+    Json list = Json::array();
+    for (const WriteRefusal& r : refusals)
+        list.push_back({{"file", Utf8OfCp437(r.file)}, {"hostPath", r.hostPath}, {"reason", r.reason}});
+    return list;
 }
 
 Json PlanJson(const Plan& plan) {
@@ -227,6 +244,7 @@ Json PlanJson(const Plan& plan) {
             {"otherRun", plan.findings.otherRun},
             {"cutOffRun", plan.findings.cutOff},
             {"tornScanFile", plan.findings.tornScanFile},
+            {"notWritable", NotWritableJson(plan.notWritable)},
             {"imported", plan.imported},
             {"mareasGrowth", plan.mareasGrowth},
             {"usersChanged", plan.findings.usersChanged},
@@ -234,6 +252,7 @@ Json PlanJson(const Plan& plan) {
 }
 
 ToolExit RunPlan(const PlanOptions& options) {
+    SetFileAccess(FileAccess::kReadOnly);  // changes nothing, so it works where the user may only read
     BbsSettings bbs;
     ImportRun run;
     AreaSource source;

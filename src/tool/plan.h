@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "import/import_core.h"
+#include "bbs/write_access.h"
 #include "import/import_engine.h"
 #include "tool/bbs.h"
 #include "tool/field_json.h"
@@ -21,6 +22,7 @@ struct Plan {
     int32_t imported = 0;
     int64_t mareasGrowth = 0;  // bytes MAREAS.DAT grows by
     DryRunFindings findings;   // what a run now would be refused for; usersChanged
+    std::vector<WriteRefusal> notWritable;  // what this user may not write that the import would
 };
 
 // Gathers the plan as the engine runs: its head when the walk begins, then every area
@@ -34,8 +36,9 @@ public:
     void AreaDecided(const AreaDecision& d, int read, int total) override;
 };
 
-// The plan of an import of the run's choice: the engine's dry run. Returns kExitOk, or
-// the exit code after its message (a file missing).
+// The plan of an import of the run's choice: the engine's dry run, and what of the
+// files the import would write this user may not. Returns kExitOk, or the exit code
+// after its message (a file missing).
 ToolExit MakePlan(BbsSettings& bbs, ImportRun& run, Plan& plan);
 // The findings of a run over the plan, and MAREAS.DAT's growth from them.
 void NoteFindings(Plan& plan, const ImportRun& run, const DryRunFindings& findings);
@@ -50,5 +53,9 @@ std::string PlanRow(const AreaDecision& d, bool wide);
 bool InSelection(const AreaDecision& d);
 void PrintPlan(const Plan& plan, bool wide);
 Json PlanJson(const Plan& plan);
+// "An import now would be refused: cannot write ... (and 3 more).", of the first refusal.
+std::string NotWritableLine(const std::vector<WriteRefusal>& refusals);
+// [{"file", "hostPath", "reason"}, ...]
+Json NotWritableJson(const std::vector<WriteRefusal>& refusals);
 // Every field of a message area record but `created`, named as in marearec.
 Json MAreaJson(const marearec& record);

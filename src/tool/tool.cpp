@@ -145,26 +145,6 @@ void AddHelpCommand(CLI::App& app, CommandRun& run) {
 
 }  // namespace
 
-std::string FileFailureText(int error) {
-    const FileOperation& op = LastFileOperation();
-    std::string text;
-    if (op.operation[0] != 0) {
-        // A file reached by its host path (ZORVA.DAT) has a DOS name too when it lies
-        // under a drive.
-        std::string host = op.hostPath.empty() ? HostPathOf(op.dosPath) : op.hostPath;
-        std::string dos = op.dosPath;
-        if (dos.empty() && host.find(" to ") == std::string::npos) dos = DosPathOfHost(host);
-        text += std::string("cannot ") + op.operation + " " + (dos.empty() ? host : dos);
-        if (!dos.empty() && !host.empty() && host != dos) text += " (" + host + ")";
-        text += ": ";
-    } else {
-        text += "a file operation failed: ";
-    }
-    text += DosErrorText(error);
-    if (op.refusal[0] != 0) text += std::string(", ") + op.refusal;
-    if (op.hostError != 0) text += std::string(", ") + std::strerror(op.hostError);
-    return text;
-}
 
 std::span<const ToolCommand> ToolCommands() { return kCommands; }
 
@@ -192,21 +172,6 @@ void AddJsonFlag(CLI::App& command, bool& json, const char* what) {
 
 void AddYesFlag(CLI::App& command, bool& yes, const char* what) { command.add_flag("-y,--yes", yes, what); }
 
-std::string DosErrorText(int error) {
-    std::string text = "DOS error " + std::to_string(error);
-    switch (error) {
-        case kFileNotFound: return text + " (file not found)";
-        case kPathNotFound: return text + " (path not found)";
-        case kTooManyOpenFiles: return text + " (too many open files)";
-        case kAccessDenied: return text + " (access denied)";
-        case kDiskReadError: return text + " (disk read error)";
-        case kDiskWriteError: return text + " (disk write error)";
-        case kFileNotOpen: return text + " (file not open)";
-        case kDeviceWriteFault: return text + " (device write fault)";
-        case kDeviceReadFault: return text + " (device read fault)";
-        default: return text;
-    }
-}
 
 int RunZorvaTool(int argc, char** argv) {
     StartOutput();
@@ -224,7 +189,7 @@ int RunZorvaTool(int argc, char** argv) {
                  "zorva-tool"};
     app.set_version_flag("-V,--version", std::string("zorva-tool ") + kZorvaVersion + " (" +
                                              (kOs2Build ? "OS/2" : "DOS") + " build)");
-    app.add_option("--defaults", toolOptions.defaultsFile, "ZORVA.DAT to read instead of the one beside the program")
+    app.add_option("--defaults", toolOptions.defaultsFile, "ZORVA.DAT to read instead of the one zorva finds (ZORVA_DEFAULTS, beside the program, ~/.config/zorva/)")
         ->type_name("FILE")
         ->check([](const std::string& file) {
             return file.empty() ? std::string("--defaults needs a file name, not an empty one") : std::string();

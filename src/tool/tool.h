@@ -95,13 +95,4 @@ bool CanAsk();
 // exit code 130.
 bool Confirmed(const std::string& question);
 
-// "DOS error 5 (access denied)": the number with its meaning.
-std::string DosErrorText(int error);
-
-// The last file operation's failure with error, as a sysop reads it: "cannot open
-// C:\TG\DATA\MAREAS.DAT (/srv/bbs/c/TG/DATA/MAREAS.DAT): DOS error 5 (access denied),
-// Permission denied": the operation, the DOS and the host path, the DOS error, why the
-// file services refused it and the system's own words, as far as each is known.
-std::string FileFailureText(int error);
-
 int RunZorvaTool(int argc, char** argv);

@@ -252,6 +252,8 @@ long NewestProved(const configrec& config, const std::vector<RestorePoint>& poin
 }  // namespace
 
 int RunUndo(const UndoOptions& options) {
+    // --list changes nothing, so it works where the user may only read.
+    if (options.list) SetFileAccess(FileAccess::kReadOnly);
     BbsSettings bbs;
     if (int code = ReadTelegardSettings(bbs)) return code;
     const configrec& config = bbs.config;

@@ -13,6 +13,7 @@
 #include <map>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -273,6 +274,13 @@ Session::Session(RunOptions options) : opt_(std::move(options)) {
         if (opt_.openFilesLimit >= 0) {
             struct rlimit rl {rlim_t(opt_.openFilesLimit), rlim_t(opt_.openFilesLimit)};
             setrlimit(RLIMIT_NOFILE, &rl);
+        }
+        if (opt_.uid >= 0) {
+            const gid_t group = gid_t(opt_.gid >= 0 ? opt_.gid : opt_.uid);
+            if (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(uid_t(opt_.uid)) != 0) {
+                std::fprintf(stderr, "harness: cannot become user %d: %s\n", opt_.uid, std::strerror(errno));
+                _exit(126);
+            }
         }
         if (chdir(cwd.c_str()) != 0) {
             std::fprintf(stderr, "harness: cannot chdir to %s\n", cwd.c_str());

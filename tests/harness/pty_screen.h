@@ -73,7 +73,12 @@ struct RunOptions {
     long fileSizeLimit = -1;    // >= 0: RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
     long openFilesLimit = -1;   // >= 0: RLIMIT_NOFILE
     int timeoutMs = 10000;      // default bound of every wait; a child still running at the end is killed
+    int uid = -1;               // >= 0: the child runs as this user, in group gid and no others (the
+    int gid = -1;               // tests must run as root); the program directory must be its to reach
 };
+
+// A user and group of no standing for tests that run a program as a plain user: nobody's.
+inline constexpr int kPlainUser = 65534;
 
 // One screen cell as a DOS program would have put it in video memory.
 struct ScreenCell {

@@ -205,8 +205,6 @@ TEST(ShellRun, EachStopShowsItsTextAndLeavesTheFilesAsDue) {
         fixtures::WriteFile(t.ConfigTg(), fixtures::ConfigTgBytes(c));
     };
     const StopCase cases[] = {
-        {"ZORVA.DAT empty", [](Tree& t) { fixtures::Truncate(t.dir / "ZORVA.DAT", 0); }, 5, kDefaultsRow, 100,
-         false, false, false},
         {"CONFIG.TG missing", [](Tree& t) { std::remove(t.ConfigTg().c_str()); }, 6, kConfigRow, 2,
          false, false, false},
         {"CONFIG.TG read-only", [](Tree& t) { fixtures::SetWritable(t.ConfigTg(), false); }, 6, kConfigRow, 5,

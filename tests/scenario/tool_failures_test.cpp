@@ -58,13 +58,20 @@ TEST(ToolFailures, NonRegularInputIsAccessDeniedNamingIt) {
 }
 
 // ZORVA.DAT that is there but may not be opened is named with its cause, not sent to
-// a first run; only a missing one is "not found" (66).
+// a first run; only a missing one is "not found" (66). A read-only one stops the import,
+// which opens it as zorva does, not the plan, which only reads.
 TEST(ToolFailures, ZorvaDatRefusedSaysWhy) {
     Tree t;
     t.Write();
     const std::string zorva = t.dir / "PROG/ZORVA.DAT";
     ASSERT_EQ(chmod(zorva.c_str(), 0444), 0);
     tooltree::ToolResult r = t.Tool({"plan", "E"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("An import now would be refused: cannot write " + DosPathOf(t, zorva) + " (" + zorva +
+                         "): DOS error 5 (access denied), read-only (no write permission bit)."),
+              std::string::npos)
+        << r.out;
+    r = t.Tool({"import", "E", "--yes"});
     EXPECT_EQ(r.code, 74);
     EXPECT_NE(r.err.find("zorva-tool: cannot open " + DosPathOf(t, zorva) + " (" + zorva +
                          "): DOS error 5 (access denied), read-only (no write permission bit)"),
