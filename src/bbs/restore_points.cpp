@@ -372,6 +372,10 @@ void NoteBackupsMade(const configrec& config, const std::string& program, const 
     WriteNote(config, BackupsNoteName(config), note);
 }
 
+void ForgetBackupsNote(const configrec& config) {
+    if (IsExistingFile(BackupsNoteName(config))) EraseFile(BackupsNoteName(config));
+}
+
 void NoteRunAppended(const configrec& config) {
     PointNote note;
     if (!ReadNote(BackupsNoteName(config), note)) return;

@@ -81,12 +81,15 @@ inline constexpr uint32_t kCompareBlock = 1 << 20;
 // backups' note goes. A MAREAS.DAT that cannot be opened is left for the backup step to
 // report; nothing changes then.
 void KeepRestorePoint(const configrec& config);
-// Called once the run's copies of both files are whole, before they replace the
-// backups: notes them as the pair this run makes, by the sizes and digests taken as
-// they were copied. A run cut off before the copies replace the backups leaves a note
-// that fits no pair there.
+// Called once the run's copies of both files are whole, MAREAS.BAK's in place and
+// MSCAN.BAK's about to replace it: notes them as the pair this run makes, by the sizes
+// and digests taken as they were copied. A run cut off before MSCAN.BAK is replaced
+// leaves a note that fits no pair there.
 void NoteBackupsMade(const configrec& config, const std::string& program, const CopiedBytes& mareas,
                      const CopiedBytes& mscan);
+// Called as MAREAS.BAK is replaced on its own, before MSCAN.BAK: the backups' note
+// goes, as it tells of a pair that is no longer there.
+void ForgetBackupsNote(const configrec& config);
 // Called by a run that changed the files as it ends, before ZORVA.RUN is erased: notes
 // what it appended to MAREAS.DAT in BACKUPS.INF.
 void NoteRunAppended(const configrec& config);

@@ -175,22 +175,26 @@ bool ProtectedSteps(const configrec& config, ImportRun& run, RunObserver& observ
     };
     const Copy copies[] = {{RunStep::kBackupMAreas, "MAREAS.DAT", "MAREAS.BAK"},
                            {RunStep::kBackupMScan, "MSCAN.DAT", "MSCAN.BAK"}};
-    // The copies go to the disk together, before the old pair is replaced; a source not
-    // found keeps the backups made before it.
-    std::vector<BackupCopy> made;
+    // Each backup is in place before its line says "done.": whatever fails after it,
+    // the backup that line names is the copy. The note of the pair is written with the
+    // second, the one that makes the pair one run's.
+    CopiedBytes mareasCopied;
     for (const auto& [step, source, backup] : copies) {
         observer.StepBegins(step, run);
         // The pair the backups hold stays a restore point when the files differ from it.
         if (step == RunStep::kBackupMAreas) KeepRestorePoint(config);
+        std::vector<BackupCopy> made;
         if (!CopyToBackup(config, source, backup, made)) {
-            InstallBackups(made);
             result = Ended(RunEnd::kSourceMissing, source);
             return false;
         }
-        if (step == RunStep::kBackupMScan) {
-            NoteBackupsMade(config, program, made[0].copied, made[1].copied);
-            InstallBackups(made);
+        if (step == RunStep::kBackupMAreas) {
+            mareasCopied = made[0].copied;
+            ForgetBackupsNote(config);  // it tells of the pair MAREAS.BAK no longer belongs to
+        } else {
+            NoteBackupsMade(config, program, mareasCopied, made[0].copied);
         }
+        InstallBackups(made);
         observer.StepDone(step, run);
     }
 

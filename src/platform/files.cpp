@@ -269,6 +269,15 @@ std::string ReplacementName(const std::string& hostPath) {
     return hostPath.substr(0, dot) + ".$$$";
 }
 
+// The replacements being written (host paths of their temporary names): a failure
+// erases them before the process ends, as a half-made copy is no one's.
+std::vector<std::string> unfinishedReplacements;
+
+void EraseUnfinishedReplacements() {
+    for (const std::string& temporary : unfinishedReplacements) SysUnlink(temporary);
+    unfinishedReplacements.clear();
+}
+
 }  // namespace
 
 namespace {
@@ -333,6 +342,8 @@ void CreateReplacement(DosFile& f, const std::string& dosPath, const DosFile& mo
     int fd = SysOpen(temporary, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
     if (fd < 0) IoErrorReport(ErrorOfPath(-fd, temporary, HostAccess::kWriting), site);
     HostStatus created;
+    unfinishedReplacements.push_back(temporary);
+    SetFailureCleanup(EraseUnfinishedReplacements);
     Adopt(f, fd, 1, temporary, SysStatus(fd, created) == 0 ? &created : nullptr);
     f.dosPath = dosPath;
     if (int r = SysTakeAccessOf(fd, source)) Fail(r, HostAccess::kWriting, site);
@@ -349,6 +360,7 @@ void InstallReplacement(DosFile& f, const std::string& dosPath, NameOnDisk when,
     f.fd = -1;
     if (r != 0) Fail(r, HostAccess::kWriting, site);
     RenameHost(f.hostPath, hostPath, site, when == NameOnDisk::kNow);
+    std::erase(unfinishedReplacements, f.hostPath);
 }
 
 int TryOpenHostFile(DosFile& f, const std::string& hostPath, uint32_t recordSize) {

@@ -14,6 +14,7 @@
 
 namespace {
 FailureHandler failureHandler = nullptr;
+void (*failureCleanup)() = nullptr;
 FileOperation lastOperation;
 }  // namespace
 
@@ -77,6 +78,8 @@ std::string FileFailureCause(int error) {
 
 void SetFailureHandler(FailureHandler handler) { failureHandler = handler; }
 
+void SetFailureCleanup(void (*cleanup)()) { failureCleanup = cleanup; }
+
 uint32_t CodeLocation(const Site& site) {
     // The file's own name, not the directory it was built in, so that a call site
     // reports the same location in every build tree. One segment per source file.
@@ -101,6 +104,10 @@ std::string IoErrorText(int error, uint32_t location) {
 }
 
 void IoErrorReport(int error, const Site& site) {
+    if (void (*cleanup)() = failureCleanup) {
+        failureCleanup = nullptr;  // a failure inside it is not cleaned up again
+        cleanup();
+    }
     if (failureHandler != nullptr) failureHandler(error, site);
     terminalLink.flush();
     terminalLink.restore();

@@ -63,6 +63,11 @@ std::string FileFailureCause(int error);
 using FailureHandler = void (*)(int error, const Site& site);
 void SetFailureHandler(FailureHandler handler);
 
+// What a failure undoes before the process ends, whichever handler is installed: the
+// file services' copies still under their temporary names, of no use to anyone. Called
+// once, first thing in IoErrorReport; it must not fail.
+void SetFailureCleanup(void (*cleanup)());
+
 // The end of every failed guarded operation: the installed handler when there is one.
 // Otherwise it flushes the screen, restores the terminal, writes
 //   DOS:  "Runtime error 002 at 0A1B:0C2D."

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -231,14 +232,25 @@ TEST(ShellRun, EachStopShowsItsTextAndLeavesTheFilesAsDue) {
              fixtures::SetWritable(t.Data("MAREAS.BAK"), false);
          },
          8, kMAreasRow, 5, false, false, false},
-        // The backups replace the old pair together: a failed MSCAN.BAK keeps MAREAS.BAK's.
+        // Once its line says "done.", MAREAS.BAK is the copy, whatever fails after it.
         {"MSCAN.BAK read-only",
          [](Tree& t) {
              fixtures::WriteFile(t.Data("MAREAS.BAK"), fixtures::Pattern(50));
              fixtures::WriteFile(t.Data("MSCAN.BAK"), fixtures::Pattern(60));
              fixtures::SetWritable(t.Data("MSCAN.BAK"), false);
          },
-         9, kMScanRow, 5, false, false, false},
+         9, kMScanRow, 5, true, false, false},
+        {"MSCAN.DAT read-only", [](Tree& t) { fixtures::SetWritable(t.Data("MSCAN.DAT"), false); }, 9, kMScanRow,
+         5, true, false, false},
+        {"MSCAN.DAT a directory",
+         [](Tree& t) {
+             std::remove(t.Data("MSCAN.DAT").c_str());
+             fixtures::MakeDirs(t.Data("MSCAN.DAT"));
+         },
+         9, kMScanRow, 5, true, false, false},
+        // MAREAS.DAT's 1900 bytes fit, MSCAN.DAT's 2304 do not.
+        {"disk full while copying MSCAN.DAT", [](Tree& t) { t.fileSizeLimit = 2000; }, 9, kMScanRow, 101, true,
+         false, false},
         {"MSCAN.DAT missing", [](Tree& t) { std::remove(t.Data("MSCAN.DAT").c_str()); }, 9,
          std::string(kMScanRow) + "{ MSCAN.DAT} not found.", 0, true, false, false},
         {"node 3 active", [](Tree& t) { fixtures::WriteFile(t.Data("NODES.DAT"), fixtures::NodesBytes({0, 1, 2, 7})); },
@@ -280,8 +292,35 @@ TEST(ShellRun, EachStopShowsItsTextAndLeavesTheFilesAsDue) {
         EXPECT_EQ(tree.IsCopy("MAREAS.BAK", "MAREAS.DAT"), c.mareasBackup);
         EXPECT_EQ(tree.IsCopy("MSCAN.BAK", "MSCAN.DAT"), c.mscanBackup);
         EXPECT_EQ(fixtures::Exists(tree.Lock()), c.lockLeft);
+        // A run that fails cleanly leaves no copy under its temporary name.
+        EXPECT_FALSE(tree.Has("MAREAS.$$$"));
+        EXPECT_FALSE(tree.Has("MSCAN.$$$"));
         ExpectModesRestored(*s);
     }
+}
+
+// MSCAN.DAT that cannot be opened after MAREAS.BAK is made: the new MAREAS.BAK stays,
+// the old pair is kept as the restore point it was, and nothing is left half-made.
+TEST(ShellRun, AFailedMScanBackupKeepsTheRestorePoint) {
+    Tree tree;
+    const Bytes oldMAreas = fixtures::Pattern(380, 1), oldMScan = fixtures::Pattern(2304, 2);
+    fixtures::WriteFile(tree.Data("MAREAS.BAK"), oldMAreas);
+    fixtures::WriteFile(tree.Data("MSCAN.BAK"), oldMScan);
+    fixtures::SetWritable(tree.Data("MSCAN.DAT"), false);
+    auto s = tree.Start();
+    harness::ExitStatus end = s->WaitExit();
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(end.code, 5);
+    ExpectRowStarts(*s, 8, std::string(kMAreasRow) + " done.");
+    EXPECT_TRUE(tree.IsCopy("MAREAS.BAK", "MAREAS.DAT"));
+    EXPECT_EQ(tree.Read("MSCAN.BAK"), oldMScan);
+    EXPECT_EQ(tree.Read("RESTORE/00000001.MAR"), oldMAreas);
+    EXPECT_EQ(tree.Read("RESTORE/00000001.MSC"), oldMScan);
+    EXPECT_FALSE(tree.Has("RESTORE/BACKUPS.INF"));  // it told of a pair no longer there
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(tree.Data("")))
+        EXPECT_NE(entry.path().extension(), ".$$$") << entry.path();
+    EXPECT_FALSE(fixtures::Exists(tree.Lock()));
+    ExpectModesRestored(*s);
 }
 
 // The lock is erased before the summary is written: a lock that someone else took away

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include <sys/stat.h>
@@ -55,6 +56,28 @@ TEST(ToolFailures, NonRegularInputIsAccessDeniedNamingIt) {
             }
         }
     }
+}
+
+// MSCAN.DAT read-only: import refuses before its first backup, after an import that
+// made a pair; the pair and the restore points stay, nothing is left half-made.
+TEST(ToolFailures, ReadOnlyScanFileChangesNothing) {
+    Tree t;
+    t.Write();
+    ASSERT_EQ(t.Tool({"import", "E", "--yes"}).code, 0);
+    auto snapshot = [&] {
+        std::map<std::string, fixtures::Bytes> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(t.Data("")))
+            if (entry.is_regular_file()) files[entry.path().string()] = fixtures::ReadFile(entry.path().string());
+        return files;
+    };
+    const auto before = snapshot();
+    ASSERT_EQ(chmod(t.Data("MSCAN.DAT").c_str(), 0444), 0);
+    tooltree::ToolResult r = t.Tool({"import", "A", "--yes"});
+    EXPECT_EQ(r.code, 74);
+    EXPECT_NE(r.err.find("cannot open " + DosPathOf(t, t.Data("MSCAN.DAT"))), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("read-only"), std::string::npos) << r.err;
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(fixtures::Exists(t.Lock()));
 }
 
 // ZORVA.DAT that is there but may not be opened is named with its cause, not sent to
