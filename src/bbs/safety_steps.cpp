@@ -7,6 +7,7 @@
 #include "foreign/telegard_config.h"
 #include "platform/files.h"
 #include "platform/report.h"
+#include "platform/system.h"
 
 namespace {
 // Large blocks: few calls, and the disk writes each one while the next is copied.
@@ -25,21 +26,30 @@ bool OpenIfThere(DosFile& f, const std::string& dosPath, uint32_t recordSize, Si
     return true;
 }
 
-void CopyToReplacement(DosFile& from, DosFile& copy, const std::string& dosPath, CopiedBytes* copied) {
-    CreateReplacement(copy, dosPath, from);
-    if (copied == nullptr) {
-        while (CopyBlock(from, copy, kCopyBlock) != 0) StartFlush(copy);
-        return;
-    }
+namespace {
+
+// The copy, digested on its way; a stop signal ends it early when untilStop.
+void CopyDigested(DosFile& from, DosFile& copy, CopiedBytes* copied, bool untilStop) {
     WideDigestStream digest;
     std::vector<uint8_t> block(kDigestedBlock);
-    for (uint32_t got; (got = ReadBlock(from, block.data(), kDigestedBlock)) != 0;) {
+    for (uint32_t got; !(untilStop && StopSignal() != 0) && (got = ReadBlock(from, block.data(), kDigestedBlock)) != 0;) {
         digest.Add(block.data(), got);
         WriteBlock(copy, block.data(), got);
         copied->size += got;
         StartFlush(copy);
     }
     copied->digest = digest.Value();
+}
+
+}  // namespace
+
+void CopyToReplacement(DosFile& from, DosFile& copy, const std::string& dosPath, CopiedBytes* copied) {
+    CreateReplacement(copy, dosPath, from);
+    if (copied == nullptr) {
+        while (CopyBlock(from, copy, kCopyBlock) != 0) StartFlush(copy);
+        return;
+    }
+    CopyDigested(from, copy, copied, false);
 }
 
 void ReplaceWithCopyOf(const std::string& target, const std::string& source) {
@@ -51,13 +61,14 @@ void ReplaceWithCopyOf(const std::string& target, const std::string& source) {
     InstallReplacement(copy, target);
 }
 
-bool CopyToBackup(const configrec& config, std::string source, std::string backup, std::vector<BackupCopy>& copies) {
+BackupMade CopyToBackup(const configrec& config, std::string source, std::string backup,
+                        std::vector<BackupCopy>& copies) {
     if (source.size() > kNameLength) source.resize(kNameLength);
     if (backup.size() > kNameLength) backup.resize(kNameLength);
 
     DosFile from;
     int error = TryOpenFile(from, DataFileName(config, source), 1);
-    if (error == kFileNotFound || error == kPathNotFound) return false;
+    if (error == kFileNotFound || error == kPathNotFound) return BackupMade::kSourceMissing;
     // A source that exists but cannot be opened (read-only, locked, a directory) is a
     // real failure, not a missing file: the run must not go on without its backup.
     if (error != 0) IoErrorReport(error, Site::current());
@@ -65,9 +76,15 @@ bool CopyToBackup(const configrec& config, std::string source, std::string backu
     // Written beside the old backup, which stays until the new one is whole.
     BackupCopy& made = copies.emplace_back();
     made.backup = DataFileName(config, backup);
-    CopyToReplacement(from, made.copy, made.backup, &made.copied);
+    CreateReplacement(made.copy, made.backup, from);
+    CopyDigested(from, made.copy, &made.copied, true);
     CloseFile(from);
-    return true;
+    if (StopSignal() != 0) {
+        DiscardReplacement(made.copy);
+        copies.pop_back();
+        return BackupMade::kStopped;
+    }
+    return BackupMade::kCopied;
 }
 
 void InstallBackups(std::vector<BackupCopy>& copies) {

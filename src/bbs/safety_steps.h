@@ -40,9 +40,12 @@ void CopyToReplacement(DosFile& from, DosFile& copy, const std::string& dosPath,
 void ReplaceWithCopyOf(const std::string& target, const std::string& source);
 
 // Copies datapath+source, byte for byte, to a new file that is to replace datapath+backup,
-// adds it to copies with its size and digest and starts writing it to the disk. False
-// when the source does not exist (nothing is written then).
-bool CopyToBackup(const configrec& config, std::string source, std::string backup, std::vector<BackupCopy>& copies);
+// adds it to copies with its size and digest and starts writing it to the disk. When the
+// source does not exist nothing is written; a stop signal (system.h) between blocks gives
+// the copy up, and the old backup stays.
+enum class BackupMade { kCopied, kSourceMissing, kStopped };
+BackupMade CopyToBackup(const configrec& config, std::string source, std::string backup,
+                        std::vector<BackupCopy>& copies);
 // Puts every copy on the disk, all together, then each in place of its backup: the old
 // backups stay until the new ones are whole. Empties copies.
 void InstallBackups(std::vector<BackupCopy>& copies);

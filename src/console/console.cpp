@@ -54,12 +54,20 @@ void CheckInterrupt() {
     EndProgram(255);
 }
 
-// One key, the terminal's failure ending the program with the report of the caller.
+bool enterOnStop = false;
+
+// One key, the terminal's failure ending the program with the report of the caller. A
+// stop signal is Enter where the program says so, and otherwise ends it at the wait,
+// where nothing is being written.
 int NextKey(const Site& site) {
     for (;;) {
         CheckInterrupt();
         ShowNow(site);
         int key = ReadTerminalKey();
+        if (key == kKeyStopped) {
+            if (enterOnStop) return 13;
+            EndProgram(0);
+        }
         if (key == kKeyFailed) IoErrorReport(kDeviceReadFault, site);
         if (key != kKeyInterrupted) return key;
     }
@@ -145,6 +153,8 @@ void NewLine() {
 }
 
 void HoldScreen(bool hold) { HoldFrames(hold); }
+
+void EnterOnStop(bool enter) { enterOnStop = enter; }
 
 bool ScreenDue() { return FrameDue(); }
 

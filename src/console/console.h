@@ -39,6 +39,10 @@ bool ScreenDue();
 void ShowScreen();
 // One key, no echo; an extended key gives 0 and its scan code on the next call.
 int ReadKeyPress();
+// A stop signal (SIGHUP, SIGTERM) at a key wait: while set, it reads as Enter, for a
+// screen where Enter is the way out that leaves everything as it was; otherwise it ends
+// the program there (EndProgram).
+void EnterOnStop(bool enter);
 // The most characters line input takes: DOS keeps room for a carriage return and a
 // line feed in its 128 bytes.
 inline constexpr int kLineInputLimit = 126;

@@ -49,6 +49,13 @@ RunResult Ended(RunEnd end, std::string file = std::string()) {
     return result;
 }
 
+// True when a stop signal has come: the run ends here, as kStopped.
+bool Stopping(RunResult& result) {
+    if (StopSignal() == 0) return false;
+    result = Ended(RunEnd::kStopped);
+    return true;
+}
+
 // The file's size in bytes; false when it (or its directory) is missing.
 bool SizeIfThere(const std::string& dosPath, uint32_t& bytes) {
     DosFile f;
@@ -184,8 +191,15 @@ bool ProtectedSteps(const configrec& config, ImportRun& run, RunObserver& observ
         // The pair the backups hold stays a restore point when the files differ from it.
         if (step == RunStep::kBackupMAreas) KeepRestorePoint(config);
         std::vector<BackupCopy> made;
-        if (!CopyToBackup(config, source, backup, made)) {
+        const BackupMade copied = CopyToBackup(config, source, backup, made);
+        if (copied == BackupMade::kSourceMissing) {
             result = Ended(RunEnd::kSourceMissing, source);
+            return false;
+        }
+        // Given up between blocks: the backups stay as they were (MAREAS.BAK, when the
+        // stop comes while MSCAN.DAT is copied, is this run's, as its line says).
+        if (copied == BackupMade::kStopped) {
+            result = Ended(RunEnd::kStopped);
             return false;
         }
         if (step == RunStep::kBackupMAreas) {
@@ -197,6 +211,7 @@ bool ProtectedSteps(const configrec& config, ImportRun& run, RunObserver& observ
         InstallBackups(made);
         observer.StepDone(step, run);
     }
+    if (Stopping(result)) return false;
 
     observer.StepBegins(RunStep::kNodeCheck, run);
     if (int32_t node = FirstActiveNode(config)) {
@@ -205,16 +220,19 @@ bool ProtectedSteps(const configrec& config, ImportRun& run, RunObserver& observ
         return false;
     }
     observer.StepDone(RunStep::kNodeCheck, run);
+    if (Stopping(result)) return false;
 
     run.lockFile = CreateLockFile(config);
     observer.StepDone(RunStep::kLockFile, run);
     return true;
 }
 
+enum class WalkEnd { kAll, kLimit, kStopped };
+
 // The walk over FastEcho's areas through the import core. Writing, each new record is
-// appended and the walk stops at the area limit; dry, it goes on to name every area the
-// limit stops. True when the limit was met.
-bool WalkAreas(BbsSettings& settings, ImportRun& run, RunObserver& observer, bool write) {
+// appended and the walk stops at the area limit, or at a stop signal once the records
+// gathered are written; dry, it goes on to name every area the limit stops.
+WalkEnd WalkAreas(BbsSettings& settings, ImportRun& run, RunObserver& observer, bool write) {
     observer.AreasBegin(run);
     run.startTime = TimeOfDaySeconds();
     BeginImport(run);
@@ -225,7 +243,7 @@ bool WalkAreas(BbsSettings& settings, ImportRun& run, RunObserver& observer, boo
     const std::vector<SourceArea>* list = settings.areaList;
     if (list == nullptr) SeekAreaRecords(settings.fastEcho);
     const int total = list != nullptr ? int(list->size()) : settings.fastEcho.header.AreaCount.gets();
-    bool limit = false;
+    WalkEnd end = WalkEnd::kAll;
     MAreaBlock block;
     FastEchoArea record;
     SourceArea area;
@@ -243,12 +261,17 @@ bool WalkAreas(BbsSettings& settings, ImportRun& run, RunObserver& observer, boo
         AreaDecision d = DecideArea(run, std::move(area), settings.network, created);
         observer.AreaDecided(d, read, total);
         if (d.outcome == AreaOutcome::kLimit) {
-            limit = true;
+            end = WalkEnd::kLimit;
             if (write) break;
         }
         if (write && d.outcome == AreaOutcome::kImport) AppendRecord(mareas, block, d);
-        if (block.records.size() >= kMAreaBlockRecords || observer.ShowDue())
+        if (block.records.size() >= kMAreaBlockRecords || observer.ShowDue()) {
             WriteAndShow(mareas, block, observer, write);
+            if (write && StopSignal() != 0) {
+                end = WalkEnd::kStopped;
+                break;
+            }
+        }
     }
     WriteAndShow(mareas, block, observer, write);
     if (write) {
@@ -257,7 +280,7 @@ bool WalkAreas(BbsSettings& settings, ImportRun& run, RunObserver& observer, boo
         FlushData(mareas);
         CloseFile(mareas);
     }
-    return limit;
+    return end;
 }
 
 // The users whose scan records the run's new areas would change; MSCAN.DAT only read.
@@ -278,6 +301,18 @@ int64_t UsersChanged(const configrec& config, const ImportRun& run) {
     return changed;
 }
 
+// A run stopped by a stop signal once TGLOCK.1 is there: it goes. After the marker was
+// made, it stays when a record was appended, as for any run cut off, and goes when none
+// was: nothing has changed then.
+RunResult StoppedAfter(const configrec& config, const ImportRun& run, RunResult& result, bool marked) {
+    const bool changedFiles = marked && run.lastNewArea >= run.firstNewArea;
+    if (marked && !changedFiles) EraseRunMarker(config);
+    EraseFile(run.lockFile);
+    result = Ended(RunEnd::kStopped);
+    result.changedFiles = changedFiles;
+    return result;
+}
+
 // The run itself, as import_engine.h tells it.
 RunResult RunEngine(BbsSettings& settings, ImportRun& run, RunObserver& observer, const EngineMode& mode,
                     DryRunFindings* findings) {
@@ -287,13 +322,15 @@ RunResult RunEngine(BbsSettings& settings, ImportRun& run, RunObserver& observer
     run.defaults = settings.zorvaDat.record;
     run.mscanRecordSize = config.mscanrecsize.get();
 
+    if (mode.write && Stopping(result)) return result;
     if (mode.write && !TakeLock(config, result)) return result;
     if (mode.checkFirst || !mode.write) {
         if (!Prepare(settings, run, mode, noted, result)) return result;
     }
     if (mode.write) {
-        if (!LookBack(config, result)) return result;
+        if (Stopping(result) || !LookBack(config, result)) return result;
         if (!ProtectedSteps(config, run, observer, result, mode.program)) return result;
+        if (Stopping(result)) return StoppedAfter(config, run, result, false);
     }
 
     observer.StepBegins(RunStep::kHighQwk, run);
@@ -304,9 +341,12 @@ RunResult RunEngine(BbsSettings& settings, ImportRun& run, RunObserver& observer
         if (mode.write) EraseFile(run.lockFile);
         return Ended(RunEnd::kLeft);
     }
+    if (mode.write && Stopping(result)) return StoppedAfter(config, run, result, false);
     if (mode.write) CreateRunMarker(config, MarkerOfThisRun(config, mode.program, run.mscanRecordSize));
 
-    const bool limit = WalkAreas(settings, run, observer, mode.write);
+    const WalkEnd walked = WalkAreas(settings, run, observer, mode.write);
+    if (walked == WalkEnd::kStopped || (mode.write && Stopping(result))) return StoppedAfter(config, run, result, true);
+    const bool limit = walked == WalkEnd::kLimit;
     if (limit) observer.AreaLimitReached();
 
     observer.StepBegins(RunStep::kScanUpdate, run);

@@ -12,6 +12,13 @@
 // opened and checked (there, a regular file, a cut-off run, MSCAN.DAT a whole number of
 // scan records, a node), so that a run refused for any of these has changed nothing.
 //
+// A stop signal (SIGHUP, SIGTERM: StopSignal, system.h) stops a run that writes at its
+// next point where the backups, the marker and undo cover what was done: before the
+// first backup, once both are made, after the node check, once TGLOCK.1 is there, at the
+// choice, after each block of new records is on the disk, before the scan update. An
+// update begun goes to its end. TGLOCK.1 is erased; after the first new record the
+// marker stays, as for any run cut off.
+//
 // Dry run (write off, for plan): the checks are made and noted, not acted on; no lock,
 // no backup, no TGLOCK.1, no marker; the walk goes on past the limit so that every area
 // it stops is named, and the scan update only counts the users it would change.
@@ -48,6 +55,7 @@ enum class RunEnd {
     kNodeActive,     // a node is active (node)
     kFileMissing,    // checkFirst: a file the run needs is missing (file)
     kTornScanFile,   // checkFirst: MSCAN.DAT is no whole number of scan records (file)
+    kStopped,        // a stop signal (system.h) stopped the run (changedFiles); TGLOCK.1 erased
 };
 
 struct RunResult {
@@ -56,6 +64,7 @@ struct RunResult {
     int32_t node = 0;  // kNodeActive: the node's number, from 1
     int error = 0;     // kLockFailed: the DOS error
     CutOff cutOff = CutOff::kNothing;  // kCutOff: what was cut off (runs_state.h)
+    bool changedFiles = false;  // kStopped: after MAREAS.DAT began to change; ZORVA.RUN stays
 };
 
 // What a dry run found that a run now would be refused for, and what it would change

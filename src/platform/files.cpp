@@ -363,6 +363,16 @@ void InstallReplacement(DosFile& f, const std::string& dosPath, NameOnDisk when,
     std::erase(unfinishedReplacements, f.hostPath);
 }
 
+void DiscardReplacement(DosFile& f, Site site) {
+    Begin("erase the new copy of", f.dosPath, f.hostPath, site, Screen::kFlush);
+    RequireOpen(f, site);
+    int r = SysClose(f.fd);
+    f.fd = -1;
+    if (r != 0) Fail(r, HostAccess::kWriting, site);
+    if (int u = SysUnlink(f.hostPath)) IoErrorReport(ErrorOfPath(-u, f.hostPath, HostAccess::kWriting), site);
+    std::erase(unfinishedReplacements, f.hostPath);
+}
+
 int TryOpenHostFile(DosFile& f, const std::string& hostPath, uint32_t recordSize) {
     TraceUnguarded();
     return OpenHostPath(f, hostPath, recordSize);

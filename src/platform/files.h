@@ -80,6 +80,8 @@ void CreateReplacement(DosFile& f, const std::string& dosPath, const DosFile& mo
 enum class NameOnDisk { kNow, kWithTheNext };
 void InstallReplacement(DosFile& f, const std::string& dosPath, NameOnDisk when = NameOnDisk::kNow,
                         Site site = Site::current());
+// Gives up a replacement before it is installed: closed and erased, dosPath as it was.
+void DiscardReplacement(DosFile& f, Site site = Site::current());
 
 // Reads one whole record at the current position; fewer bytes is error 100.
 void ReadRecord(DosFile& f, void* record, Site site = Site::current());

@@ -2,6 +2,8 @@
 #include "platform/dos_namespace.h"
 #include "platform/system.h"
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
@@ -11,6 +13,9 @@
 
 namespace {
 std::vector<std::string> arguments;  // argv[0], argv[1], ...
+volatile sig_atomic_t stopSignal = 0;
+
+void NoteStopSignal(int signal) { stopSignal = signal; }
 }  // namespace
 
 DateTime ReadClock() {
@@ -80,6 +85,36 @@ std::string UserConfigDirectory() {
 }
 
 void EndProgram(int exitCode) {
+    if (stopSignal != 0) EndByStopSignal();
     terminalLink.restore();
     std::exit(exitCode);
+}
+
+void CatchStopSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = NoteStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no restart: a key wait returns to look at the flag
+    sigaction(SIGHUP, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+int StopSignal() { return stopSignal; }
+
+void AddStopSignals(sigset_t& set) {
+    sigaddset(&set, SIGHUP);
+    sigaddset(&set, SIGTERM);
+}
+
+void EndByStopSignal() {
+    const int signal = stopSignal != 0 ? int(stopSignal) : SIGTERM;
+    terminalLink.restore();
+    std::fflush(nullptr);
+    std::signal(signal, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    std::raise(signal);
+    std::_Exit(128 + signal);  // not reached: the signal's default action ends the process
 }

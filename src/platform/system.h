@@ -1,6 +1,7 @@
 // Clock and process services.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <string>
 
@@ -35,5 +36,21 @@ std::string ProgramPath();
 // with "/": $XDG_CONFIG_HOME when it is an absolute path, otherwise .config in the home
 // directory; empty when there is no home either.
 std::string UserConfigDirectory();
-// Ends the process: the terminal is restored, the screen is left as it is.
+// Ends the process: the terminal is restored, the screen is left as it is. After a stop
+// signal (below) the process ends by that signal instead, whatever the code.
 [[noreturn]] void EndProgram(int exitCode);
+
+// SIGHUP and SIGTERM, which DOS never sent: a closed terminal, or a stop asked for. From
+// CatchStopSignals on, their handler only notes the signal; the program acts on it at
+// its next point where nothing is left half-done (a key wait, a step of the run), and
+// ends by EndByStopSignal. Before, and in a program that never catches them, they end
+// the process at once, as by default.
+void CatchStopSignals();
+// The stop signal that came since CatchStopSignals; 0 when none did.
+int StopSignal();
+// SIGHUP and SIGTERM, blocked while a wait looks at StopSignal and let in during it.
+void AddStopSignals(sigset_t& set);
+// Ends the process by the stop signal that came, as its default action would (exit
+// status 128 + the signal's number in a shell: 129 for SIGHUP, 143 for SIGTERM), with
+// the terminal restored and standard output flushed.
+[[noreturn]] void EndByStopSignal();

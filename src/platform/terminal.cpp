@@ -73,8 +73,9 @@ int TtyReadByte(int timeoutMs) {
     sigemptyset(&interrupt);
     sigaddset(&interrupt, SIGINT);
     sigaddset(&interrupt, SIGWINCH);
+    AddStopSignals(interrupt);
     sigprocmask(SIG_BLOCK, &interrupt, &waiting);
-    if (tty.interruptPressed || tty.resized) {
+    if (tty.interruptPressed || tty.resized || StopSignal() != 0) {
         sigprocmask(SIG_SETMASK, &waiting, nullptr);
         return kNoByte;
     }
@@ -92,7 +93,9 @@ int TtyReadByte(int timeoutMs) {
 }
 
 bool TtyWriteBytes(const char* bytes, size_t count) {
-    return SysWrite(tty.ttyFd, bytes, count) == int64_t(count);
+    // A terminal that hung up is gone: after its stop signal what it would have shown
+    // is no failure of the run that is ending.
+    return SysWrite(tty.ttyFd, bytes, count) == int64_t(count) || StopSignal() != 0;
 }
 
 // ---- Modes and signals ----
@@ -331,8 +334,7 @@ void OpenTerminal() {
     raw.c_cc[VSUSP] = _POSIX_VDISABLE;
 
     Handle(SIGINT, kInterruptEndsProgram ? OnInterruptKey : OnEndingSignal);
-    Handle(SIGTERM, OnEndingSignal);
-    Handle(SIGHUP, OnEndingSignal);
+    CatchStopSignals();
     Handle(SIGQUIT, OnEndingSignal);
     Handle(SIGWINCH, OnResize);
     tty.modesChanged = 1;
@@ -411,8 +413,9 @@ int ReadTerminalKey() {
             return key;
         }
         if (tty.interruptPressed) return kKeyInterrupted;
+        if (StopSignal() != 0) return kKeyStopped;
         int b = NextByte(-1);
-        if (b == kReadFailed) return kKeyFailed;
+        if (b == kReadFailed) return StopSignal() != 0 ? kKeyStopped : kKeyFailed;
         if (b == kNoByte) {
             // A wait cut short by a change of size: the screen is drawn anew meanwhile.
             if (tty.resized && !FlushTerminal()) return kKeyFailed;

@@ -47,10 +47,11 @@ void RestoreTerminal();
 // Key codes that are not keys.
 inline constexpr int kKeyInterrupted = -1;  // the interrupt key was pressed while waiting
 inline constexpr int kKeyFailed = -2;       // the terminal could not be read
+inline constexpr int kKeyStopped = -3;      // a stop signal came (StopSignal, system.h)
 
 // Waits for the next key code: characters as code page 437 codes; an extended key
-// yields 0 and then its DOS scan code on the next call. Returns kKeyInterrupted or
-// kKeyFailed instead of a key.
+// yields 0 and then its DOS scan code on the next call. Returns kKeyInterrupted,
+// kKeyStopped or kKeyFailed instead of a key.
 int ReadTerminalKey();
 // Empties the keyboard buffer: keys typed ahead and the terminal's input queue.
 void DiscardTerminalInput();

@@ -61,7 +61,10 @@ void ImportScreen::StepDone(RunStep step, const ImportRun&) {
 }
 
 bool ImportScreen::ChooseAreas(ImportRun& run) {
+    // A closed terminal at the group screen, or at its "Press Enter", leaves as Enter.
+    EnterOnStop(true);
     GroupChoice choice = ChooseGroup(fastEcho_);
+    EnterOnStop(false);
     if (choice.answer == GroupAnswer::kLeave) {
         ClearScreen();
         return false;

@@ -182,6 +182,8 @@ void RunZorva(int argc, char** argv) {
         case RunEnd::kAreaLimit:
         case RunEnd::kFileMissing:
         case RunEnd::kTornScanFile: EndProgram(0);
+        // The screen stays as the stop found it; the shell tells the signal.
+        case RunEnd::kStopped: EndByStopSignal();
     }
     PrintSummary(run);
     CloseFile(settings.zorvaDat.file);

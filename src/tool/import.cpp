@@ -5,6 +5,7 @@
 
 #include "bbs/defaults_record.h"
 #include "import/import_engine.h"
+#include "platform/system.h"
 #include "tool/area_source.h"
 #include "tool/bbs.h"
 #include "tool/import_lines.h"
@@ -67,6 +68,8 @@ ToolExit RunImport(const ImportOptions& options) {
     mode.checkFirst = true;
     mode.program = "zorva-tool";
     DryRunFindings done;
+    // From here a hang-up or SIGTERM stops the run where it can, not at once.
+    CatchStopSignals();
     const RunResult result = RunImportEngine(bbs, run, lines, mode, &done);
     if (ToolExit code = RefusedRun(bbs.config, result)) return code;
     NoteFindings(lines.plan, run, done);

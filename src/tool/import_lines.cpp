@@ -1,5 +1,6 @@
 #include "tool/import_lines.h"
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -110,6 +111,17 @@ ToolExit RefusedRun(const configrec& config, const RunResult& result) {
         case RunEnd::kNodeActive:
             ToolMessage("node " + std::to_string(result.node) + " is active; run the import when all nodes are clear");
             return kExitTempFail;
+        case RunEnd::kStopped: {
+            // Ended by the signal itself, as a shell and a service manager expect of it.
+            const char* name = StopSignal() == SIGHUP ? "SIGHUP" : "SIGTERM";
+            ToolMessage(std::string("stopped by ") + name +
+                        (result.changedFiles
+                             ? " after it began changing MAREAS.DAT and MSCAN.DAT; TGLOCK.1 is erased and ZORVA.RUN "
+                               "kept: run zorva-tool undo to take the run back, or zorva-tool check to look first"
+                             : " before MAREAS.DAT or MSCAN.DAT changed; TGLOCK.1 is erased"));
+            EndOutput(128 + StopSignal());
+            EndByStopSignal();
+        }
         case RunEnd::kTornScanFile:
             ToolMessage(NamedFile(result.file) + " is not a whole number of scan records of " +
                         std::to_string(config.mscanrecsize.get()) +

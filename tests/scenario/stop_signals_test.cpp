@@ -1,0 +1,207 @@
+// SIGHUP and SIGTERM, a closed terminal or a stop asked for: at the group screen and at
+// its question they end as Enter does there; during a run they stop it where the marker
+// and undo cover what was done. Each ends the program by the signal itself, TGLOCK.1
+// erased and the terminal's modes restored.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "scenario/fault_promises.h"
+#include "scenario/kill_at_write.h"
+
+namespace {
+
+using faults::Journey;
+using faults::MaybeBytes;
+
+const int kStopSignals[] = {SIGHUP, SIGTERM};
+
+std::string NameOf(int sig) { return sig == SIGHUP ? "SIGHUP" : "SIGTERM"; }
+
+// The sample with `areas` more FastEcho areas in group Z (key "Z"), enough for many
+// blocks of new records.
+fixtures::Bbs LargeBbs(int areas) {
+    fixtures::Bbs b = fixtures::SampleBbs();
+    b.config.mscanrecsize = 1024;
+    b.users = 300;
+    b.fastecho.groupNames.resize(26);
+    b.fastecho.groupNames[25] = "Large import";
+    for (int i = 0; i < areas; ++i) {
+        fixtures::FeArea a;
+        a.tag = "BIG.AREA." + std::to_string(i);
+        a.group = 25;
+        a.path = "C:\\MAIL\\BIG" + std::to_string(i);
+        a.description = "Large import " + std::to_string(i);
+        b.fastecho.areas.push_back(a);
+    }
+    return b;
+}
+
+// True when the process is stopped (SIGSTOP), as /proc tells its state.
+bool Stopped(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t paren = text.rfind(')');
+    return paren != std::string::npos && paren + 2 < text.size() && (text[paren + 2] == 'T' || text[paren + 2] == 't');
+}
+
+harness::RunOptions ZorvaOptions(const faults::Tree& t) {
+    harness::RunOptions o;
+    o.programDir = t.dir.path();
+    o.env = {{"ZORVA_DRIVES", fixtures::DrivesValue(t.dir.path())}};
+    o.timeoutMs = 60000;
+    return o;
+}
+
+harness::RunOptions ToolOptions(const faults::Tree& t, std::vector<std::string> args) {
+    harness::RunOptions o = ZorvaOptions(t);
+    o.exe = harness::ToolExe();
+    o.copyExe = false;
+    o.noTerminal = true;
+    o.cwd = t.dir.path();
+    o.args = {"--defaults", t.ZorvaDat()};
+    o.args.insert(o.args.end(), args.begin(), args.end());
+    return o;
+}
+
+void ExpectNothingChanged(const faults::Tree& t) {
+    for (const char* name : {"MAREAS.DAT", "MSCAN.DAT", "ZORVA.DAT", "CONFIG.TG", "FASTECHO.CFG"})
+        EXPECT_TRUE(t.Now(name) == t.before.at(name)) << name << " changed";
+    EXPECT_FALSE(fixtures::Exists(t.Lock()));
+    EXPECT_FALSE(fixtures::Exists(t.RunMarker()));
+}
+
+// At the group screen, and at the "Press Enter to Continue" of a group without a name:
+// as Enter would have it, the screen cleared, nothing changed, TGLOCK.1 gone.
+TEST(StopSignals, AtTheGroupScreenOrItsQuestionEndAsEnterDoes) {
+    for (int sig : kStopSignals) {
+        for (bool atQuestion : {false, true}) {
+            SCOPED_TRACE(NameOf(sig) + (atQuestion ? " at Press Enter to Continue" : " at the group screen"));
+            faults::Tree t(Journey::kImport);
+            t.Snapshot();
+            auto s = faults::Start(t.Options(Journey::kImport));
+            ASSERT_TRUE(s->WaitFor(faults::kGroupPrompt));
+            ASSERT_TRUE(fixtures::Exists(t.Lock()));
+            if (atQuestion) {
+                s->Press("f");
+                ASSERT_TRUE(s->WaitFor("Press Enter to Continue"));
+            }
+            s->Signal(sig);
+            harness::ExitStatus end = s->WaitExit(20000);
+            EXPECT_FALSE(end.exited);
+            EXPECT_EQ(end.signal, sig);
+            ExpectNothingChanged(t);
+            EXPECT_EQ(s->ScreenText().find_first_not_of(" \n"), std::string::npos) << s->Dump();
+            EXPECT_EQ(s->ModesNow(), s->ModesAtStart());
+        }
+    }
+}
+
+// While MAREAS.DAT is copied (3 GiB, sparse: seconds of copying) the copy is given up
+// between blocks: no MAREAS.BAK made, no temporary copy left, TGLOCK.1 never created.
+TEST(StopSignals, DuringABackupGiveTheCopyUp) {
+    for (int sig : kStopSignals) {
+        SCOPED_TRACE(NameOf(sig));
+        faults::Tree t(Journey::kImport);
+        fixtures::Truncate(t.Data("MAREAS.DAT"), 3LL << 30);
+        auto s = faults::Start(ZorvaOptions(t));
+        ASSERT_TRUE(s->WaitForRow(8, "   Copying MAREAS.DAT to MAREAS.BAK...", 5000));
+        s->Signal(sig);
+        harness::ExitStatus end = s->WaitExit(20000);
+        EXPECT_EQ(end.signal, sig);
+        EXPECT_FALSE(fixtures::Exists(t.Data("MAREAS.BAK")));
+        EXPECT_FALSE(fixtures::Exists(t.Data("MAREAS.$$$")));
+        EXPECT_FALSE(fixtures::Exists(t.Lock()));
+        EXPECT_EQ(s->ModesNow(), s->ModesAtStart());
+    }
+}
+
+// A run held at a write of new records is sent the signal: it stops once that block is
+// on the disk, before the scan update, with whole records appended, the marker kept and
+// TGLOCK.1 erased. The next zorva refuses as after any run cut off, and undo puts the
+// files back. A quick run may have walked every area before the hold lands: it is then
+// run again on a fresh tree.
+TEST(StopSignals, DuringTheRunStopAtACoveredPoint) {
+    for (bool tool : {false, true}) {
+        for (int sig : kStopSignals) {
+            SCOPED_TRACE(NameOf(sig) + (tool ? " to zorva-tool import" : " to zorva"));
+            constexpr int kAreas = 10000;
+            std::unique_ptr<faults::Tree> tree;
+            std::unique_ptr<harness::Session> s;
+            bool struck = false;
+            for (int attempt = 0; attempt < 5 && !struck; ++attempt) {
+                tree = std::make_unique<faults::Tree>(tool ? Journey::kToolImport : Journey::kImport,
+                                                      LargeBbs(kAreas));
+                faults::Tree& t = *tree;
+                t.Snapshot();
+                const std::string mareas = t.Data("MAREAS.DAT");
+                const long long before = (long long)t.before.at("MAREAS.DAT")->size();
+                s = faults::Start(tool ? ToolOptions(t, {"import", "Z", "--yes"}) : ZorvaOptions(t));
+                {
+                    KillAtWrite hold(s->Pid(), mareas, [=] { return fixtures::FileSize(mareas) > before; }, SIGSTOP);
+                    ASSERT_TRUE(hold.Watching());
+                    if (!tool) {
+                        ASSERT_TRUE(s->WaitFor(faults::kGroupPrompt));
+                        s->Press("Z");
+                    }
+                    ASSERT_TRUE(s->WaitUntil([&] { return hold.Signalled(); }, "a write of new records", 60000));
+                }
+                // The stop may land a moment after the signal is sent: sizes are taken once
+                // it has.
+                ASSERT_TRUE(s->WaitUntil([&] { return Stopped(s->Pid()); }, "the run held", 20000));
+                struck = fixtures::FileSize(mareas) - before < kAreas * 380LL;
+                if (!struck) {
+                    s->Signal(SIGKILL);
+                    s->WaitExit(60000);
+                }
+            }
+            ASSERT_TRUE(struck) << "the run was never held inside the walk";
+            faults::Tree& t = *tree;
+            const std::string mareas = t.Data("MAREAS.DAT");
+            const long long before = (long long)t.before.at("MAREAS.DAT")->size();
+            s->Signal(sig);
+            s->Signal(SIGCONT);
+            harness::ExitStatus end = s->WaitExit(60000);
+            EXPECT_FALSE(end.exited) << end.code << " " << s->Stderr() << s->Dump();
+            EXPECT_EQ(end.signal, sig);
+
+            const long long grown = fixtures::FileSize(mareas) - before;
+            EXPECT_GT(grown, 0);
+            EXPECT_LT(grown, kAreas * 380LL) << "the run was not stopped";
+            EXPECT_EQ(grown % 380, 0) << "a partial record";
+            EXPECT_TRUE(t.Now("MSCAN.DAT") == t.before.at("MSCAN.DAT")) << "the scan update ran";
+            EXPECT_TRUE(faults::ReadIfFile(t.Data("MAREAS.BAK")) == t.before.at("MAREAS.DAT"));
+            MaybeBytes marker = faults::ReadIfFile(t.RunMarker());
+            ASSERT_TRUE(marker) << "no ZORVA.RUN";
+            EXPECT_TRUE(faults::IsWholeRunMarker(*marker, t));
+            EXPECT_FALSE(fixtures::Exists(t.Lock()));
+            if (tool) {
+                EXPECT_NE(s->Stderr().find("stopped by " + NameOf(sig) + " after it began changing MAREAS.DAT"),
+                          std::string::npos)
+                    << s->Stderr();
+            } else {
+                EXPECT_EQ(s->ModesNow(), s->ModesAtStart());
+            }
+
+            auto next = faults::Start(ZorvaOptions(t));
+            harness::ExitStatus refused = next->WaitExit(30000);
+            EXPECT_EQ(refused.code, 65);
+            EXPECT_TRUE(next->Contains("An earlier run did not finish")) << next->Dump();
+
+            auto undone = faults::Start(ToolOptions(t, {"undo", "--yes"}));
+            harness::ExitStatus put = undone->WaitExit(30000);
+            EXPECT_EQ(put.code, 0) << undone->Stderr();
+            EXPECT_TRUE(t.Now("MAREAS.DAT") == t.before.at("MAREAS.DAT"));
+            EXPECT_TRUE(t.Now("MSCAN.DAT") == t.before.at("MSCAN.DAT"));
+            EXPECT_FALSE(fixtures::Exists(t.RunMarker()));
+        }
+    }
+}
+
+}  // namespace
