@@ -1,6 +1,7 @@
 #include "import/base_name.h"
 
 #include "common/letters.h"
+#include "platform/dos_path.h"
 
 std::string BaseNameForTag(std::string_view tag, const std::function<bool(const std::string&)>& taken) {
     constexpr size_t kLength = 8;
@@ -19,3 +20,5 @@ std::string BaseNameForTag(std::string_view tag, const std::function<bool(const 
     }
     return std::string();
 }
+
+bool IsDeviceBaseName(std::string_view baseName) { return IsDosDeviceName(baseName); }

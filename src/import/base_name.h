@@ -1,5 +1,5 @@
-// The message base name of an area whose list names no base (a .NA list): made from
-// its tag, as a sysop would name the file by hand.
+// Message base names: the one made for an area whose list names no base (a .NA list),
+// and the rule every area's base name must keep, whichever list it comes from.
 #pragma once
 
 #include <functional>
@@ -12,3 +12,9 @@
 // with the upper-case name: the old and new areas' names compare without letter case.
 // Empty only when every such name is taken.
 std::string BaseNameForTag(std::string_view tag, const std::function<bool(const std::string&)>& taken);
+
+// True when DOS would take the base's files for a device: a base named CON, NUL, AUX,
+// PRN, COM1 to COM9, LPT1 to LPT9 or CLOCK$ (any letter case, whatever follows its first
+// dot) has DOS open the console, the printer or nothing for CON.JHR. Such a base is
+// never taken.
+bool IsDeviceBaseName(std::string_view baseName);

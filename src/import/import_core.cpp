@@ -172,6 +172,11 @@ AreaDecision DecideArea(ImportRun& run, SourceArea source, const networkrec& net
     if (area.format == SourceFormat::kNone) MakeBase(run, area);
 
     AreaPathParts parts = SplitAreaPath(area.dosPath);
+    if (IsDeviceBaseName(parts.fileName)) {
+        d.outcome = AreaOutcome::kDeviceName;
+        d.baseName = parts.fileName;
+        return d;
+    }
     const BaseNameKey key = KeyOfBaseName(parts.fileName);
     if (const NameOwner* owner = FindBaseName(run.fileNames, key)) {
         d.outcome = AreaOutcome::kDuplicate;

@@ -105,7 +105,7 @@ void NoteExistingAreas(ImportRun& run, int32_t first, const marearec* records, s
 void BeginImport(ImportRun& run);
 
 // What becomes of one area of the list.
-enum class AreaOutcome { kNotTaken, kImport, kDuplicate, kPathTooLong, kLimit };
+enum class AreaOutcome { kNotTaken, kImport, kDuplicate, kPathTooLong, kLimit, kDeviceName };
 // Why the run does not take an area: another group, a tag no pattern matches, a message
 // base format Telegard cannot read (JAM and Squish it can), an area that is neither
 // echomail nor netmail, an area the list could not place (SourceArea::unusable).
@@ -123,14 +123,17 @@ struct AreaDecision {
     NameOwner duplicateOf;
     // kPathTooLong: the length of the directory.
     size_t directoryLength = 0;
+    // kDeviceName: the message base name, which DOS takes for a device.
+    std::string baseName;
 };
 
 // Why the run does not take the area; kTaken when it does.
 NotTaken NotTakenReason(const ImportRun& run, const SourceArea& area);
 
 // Decides one area of the list, in the order the import makes its checks: taken
-// (group, tags, format, type, placed), the area limit, a file name used already (letter
-// case aside), a directory that msgpath cannot hold. An import updates the run: the
+// (group, tags, format, type, placed), the area limit, a base name DOS takes for a
+// device, a file name used already (letter case aside), a directory that msgpath
+// cannot hold. An import updates the run: the
 // record built over the last one with the next QWK number, its name noted, a slot used,
 // its scan bit in the template. The AKA comes from the address the area wants
 // (MatchAkaFor) when the defaults say "AKA matching". created is the record's time stamp.

@@ -100,6 +100,8 @@ void ImportScreen::AreaDecided(const AreaDecision& d, int, int) {
         ReportSkip(d.tag, " - Duplicate filename detected!");
     } else if (d.outcome == AreaOutcome::kPathTooLong) {
         ReportSkip(d.tag, " - Message base path too long!");
+    } else if (d.outcome == AreaOutcome::kDeviceName) {
+        ReportSkip(d.tag, " - Message base name is a DOS device!");
     } else {
         WriteText(" none found.");
         NewLine();

@@ -77,6 +77,18 @@ bool IsExistingDirectory(const std::string& dosPath) {
     return !host.empty() && SysPathStatus(host, status) == 0 && status.isDirectory;
 }
 
+// The areas of a plan that an import refuses for a message base name DOS takes for a
+// device, each a finding of the list they come from.
+void DeviceBases(Check& c, const Plan& plan, const std::string& list) {
+    for (const AreaDecision& d : plan.areas) {
+        if (d.outcome != AreaOutcome::kDeviceName) continue;
+        c.Add(Severity::kWarning, list,
+              "area " + Utf8OfCp437(d.tag) + ": its message base name " + Utf8OfCp437(d.baseName) +
+                  " is a DOS device name, so DOS would open the device for its files; an import does not take it",
+              "give the area's message base another name in the list");
+    }
+}
+
 // What plan would import, group by group, over the areas as they are.
 void CheckGroups(Check& c, BbsSettings& bbs, const ImportRun& base) {
     for (int g = 0; g < 32; ++g) {
@@ -84,6 +96,7 @@ void CheckGroups(Check& c, BbsSettings& bbs, const ImportRun& base) {
         ImportRun run = base;
         run.chosenGroup = uint8_t(g);
         const Plan plan = PlanAreas(bbs, run);
+        DeviceBases(c, plan, bbs.zorvaDat.record.fastEchoCfgFile.str());
         int64_t limited = 0;
         for (const AreaDecision& d : plan.areas) limited += d.outcome == AreaOutcome::kLimit;
         if (plan.imported == 0 && limited == 0) continue;
@@ -147,6 +160,7 @@ void CheckList(Check& c, BbsSettings& bbs, const ImportRun& base, const AreaSour
         ImportRun run = base;
         run.importAll = true;
         const Plan plan = PlanAreas(bbs, run);
+        DeviceBases(c, plan, source.name);
         lacking = plan.imported;
         for (const AreaDecision& d : plan.areas) limited += d.outcome == AreaOutcome::kLimit;
     }

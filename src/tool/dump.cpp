@@ -213,8 +213,15 @@ int OpenSource(const std::string& given, Source& source) {
             ToolMessage(problem);
             return kExitUsage;
         }
+        // Twins are refused as an import refuses them, never "not found" for a file that is there.
+        if (ToolExit code = RefuseTwins({given})) return code;
         host = HostPathOf(given);
         if (host.empty()) {
+            // A DOS device name in the path: refused, with the name.
+            if (const int error = ProbeFile(given); error == kAccessDenied) {
+                ToolMessage(FileFailureText(error));
+                return kExitIoError;
+            }
             ToolMessage(given + " not found: " + NotFoundDetail(given));
             return kExitNoInput;
         }

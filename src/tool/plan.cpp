@@ -23,6 +23,7 @@ const char* OutcomeName(AreaOutcome outcome) {
         case AreaOutcome::kDuplicate: return "duplicate";
         case AreaOutcome::kPathTooLong: return "pathTooLong";
         case AreaOutcome::kLimit: return "limit";
+        case AreaOutcome::kDeviceName: return "deviceName";
         case AreaOutcome::kNotTaken: break;
     }
     return "notTaken";
@@ -88,6 +89,8 @@ std::string Reason(const AreaDecision& d) {
         case AreaOutcome::kPathTooLong:
             return "message base path too long (" + std::to_string(d.directoryLength) + " characters)";
         case AreaOutcome::kLimit: return "area limit reached";
+        case AreaOutcome::kDeviceName:
+            return "message base name " + d.baseName + " is a DOS device: DOS would open the device for its files";
         case AreaOutcome::kNotTaken:
             if (d.notTaken == NotTaken::kFormat) return FormatText(d.area) + " is not imported";
             if (d.notTaken == NotTaken::kAreaType)

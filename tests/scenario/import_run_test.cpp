@@ -270,6 +270,13 @@ TEST(ImportRun, ConsoleLinesOfTheLastArea) {
          "Skipping SECOND - Duplicate filename detected!", duplicate, true, 1},
         {"directory too long", {Area("DEEP", 1, 0, 3, dir41 + "DEEP")},
          "Skipping DEEP - Message base path too long!", " - Message base path too long!", true, 0},
+        // DOS would open the console for CON.JHR, and nothing at all for NUL.SQD.
+        {"a DOS device as the base name", {Area("CONSOLE", 1, 0, 3, "C:\\MAIL\\con.jhr")},
+         "Skipping CONSOLE - Message base name is a DOS device!", " - Message base name is a DOS device!", true, 0},
+        {"the walk goes on past a device",
+         {Area("NOWHERE", 1, 1, 2, "C:\\MAIL\\NUL"), Area("LPT.AREA", 1, 0, 3, "C:\\MAIL\\LPT9.X"),
+          Area("AFTER", 1, 0, 3, "C:\\MAIL\\AFTER")},
+         "Importing area AFTER...", "...", false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

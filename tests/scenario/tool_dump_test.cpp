@@ -295,6 +295,11 @@ TEST(ToolDump, FilesThatWillNotDoGiveAMessageAndAnExitCode) {
     lost.configTgFile = "C:\\GONE\\CONFIG.TG";
     WriteZorvaDat(dir / "lost", ThisBuild(), lost);
 
+    // Twins: DOS shows one of them as C:\BBS\TWINS\MSCAN.DAT.
+    WriteFile(dir / "bbs/twins/MSCAN.DAT", MScanBytes(2, 16));
+    WriteFile(dir / "bbs/twins/mscan.dat", MScanBytes(2, 16));
+    WriteFile(dir / "bbs/con.dat", MScanBytes(2, 16));
+
     std::string bbs = dir / "bbs";
     struct Case {
         std::vector<std::string> args;
@@ -318,6 +323,11 @@ TEST(ToolDump, FilesThatWillNotDoGiveAMessageAndAnExitCode) {
         {{"--defaults", bbs + "/ZORVA.DAT", "dump", bbs + "/MSCAN.DAT"}, dir / "prog", 65,
          bbs + "/ZORVA.DAT: 500 bytes, not a ZORVA.DAT"},
         {{"dump", bbs + "/MSCAN.DAT", "--mscanrecsize", "0"}, dir / "prog", 64, "--mscanrecsize"},
+        {{"dump", "C:\\BBS\\TWINS\\MSCAN.DAT", "--mscanrecsize", "16"}, dir / "prog", 65,
+         "C:\\BBS\\TWINS\\MSCAN.DAT stands for 2 host files, " + bbs + "/twins/MSCAN.DAT and " + bbs +
+             "/twins/mscan.dat"},
+        {{"dump", "C:\\BBS\\CON.DAT", "--type", "mscan", "--mscanrecsize", "16"}, dir / "prog", 74,
+         "CON is a DOS device name"},
     };
     for (const Case& c : cases) {
         Dumped d = RunDump(c.args, c.programDir, dir.path());

@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/letters.h"
 #include "fixtures/area_lists.h"
 #include "fixtures/writers.h"
 #include "import/base_name.h"
@@ -500,6 +501,97 @@ TEST(ToolLists, CrashmailPrefsAsCrashmailReadsIt) {
     EXPECT_EQ(bytes.find("s3cretpw"), std::string::npos);
     EXPECT_EQ(nlohmann::json::parse(t.Tool({"import", "all", "--yes", "--json", "--from", prefs}).out)["imported"], 0)
         << "run again, the import found new areas";
+}
+
+}  // namespace
+
+namespace {
+
+// A message base DOS takes for a device (CON.JHR is the console) is not imported from
+// any list: plan and import name it with their reason, in rows and in JSON, check warns
+// of it, and the areas around it are imported as ever.
+TEST(ToolLists, ADeviceNameIsNoMessageBaseFromAnyList) {
+    tooltree::Tree t;
+    auto area = [](const std::string& tag, const std::string& path) {
+        fixtures::FeArea a;
+        a.tag = tag;
+        a.path = path;
+        a.format = 3;
+        a.addressIndex = 31;
+        a.description = tag + " area";
+        return a;
+    };
+    t.bbs.fastecho.areas = {area("FIRST", "C:\\MB\\FIRST"), area("CON", "C:\\MB\\CON"),  area("NUL", "C:\\MB\\nul"),
+                            area("LPT3", "C:\\MB\\Lpt3"),   area("CLOCK$", "C:\\MB\\clock$"), area("LAST", "C:\\MB\\LAST")};
+    t.Write();
+    const fixtures::FastEchoFile& fe = t.bbs.fastecho;
+    const std::string root = t.dir.path();
+    fixtures::WriteText(t.dir / "FE/AREAS.BBS", fixtures::AreasBbsText(fe));
+    fixtures::WriteText(t.dir / "FE/ECHO.NA", fixtures::NaListText(fe));
+    fixtures::WriteText(t.dir / "FE/config", fixtures::FidoconfigText(fe, [&](const std::string& dos) {
+                            std::string host = root + "/" + dos.substr(3);
+                            for (char& c : host) c = c == '\\' ? '/' : c;
+                            return host;
+                        }));
+    struct Case {
+        std::vector<std::string> from;
+        std::set<std::string> devices;  // the tags refused
+    };
+    const std::set<std::string> all = {"CON", "NUL", "LPT3", "CLOCK$"};
+    const Case cases[] = {
+        {{}, all},
+        {{"--from", "C:\\FE\\AREAS.BBS"}, all},
+        {{"--from", "C:\\FE\\config"}, all},
+        // A .NA list's bases are named from the tags: CLOCK$ gives CLOCK, no device.
+        {{"--from", "C:\\FE\\ECHO.NA", "--base-dir", "C:\\MB", "--base-format", "jam"}, {"CON", "NUL", "LPT3"}},
+    };
+    for (const Case& c : cases) {
+        const std::string source = c.from.empty() ? "FASTECHO.CFG" : c.from[1];
+        std::vector<std::string> plan = {"plan", "all", "--json"}, rows = {"plan", "all"}, check = {"check", "--json"};
+        for (std::vector<std::string>* args : {&plan, &rows, &check}) args->insert(args->end(), c.from.begin(), c.from.end());
+        const tooltree::ToolResult p = t.Tool(plan);
+        ASSERT_EQ(p.code, 0) << source << "\n" << p.err;
+        const nlohmann::json j = nlohmann::json::parse(p.out);
+        std::set<std::string> refused;
+        for (const nlohmann::json& a : j["areas"]) {
+            const std::string tag = a["tag"];
+            if (a["outcome"] != "deviceName") {
+                EXPECT_EQ(a["outcome"], "import") << source << " " << a.dump();
+                continue;
+            }
+            refused.insert(tag);
+            const std::string reason = a["reason"];
+            EXPECT_NE(reason.find(" is a DOS device: DOS would open the device for its files"), std::string::npos)
+                << source << " " << reason;
+            EXPECT_EQ(UpperCaseText(reason.substr(0, reason.find(" is a DOS"))),
+                      "MESSAGE BASE NAME " + std::string(tag == "CLOCK$" ? "CLOCK$" : tag))
+                << source;
+        }
+        EXPECT_EQ(refused, c.devices) << source;
+        EXPECT_EQ(j["imported"], 6 - int(c.devices.size())) << source;
+
+        const tooltree::ToolResult r = t.Tool(rows);
+        EXPECT_NE(r.out.find("deviceName  message base name "), std::string::npos) << source << "\n" << r.out;
+
+        const tooltree::ToolResult k = t.Tool(check);
+        size_t warned = 0;
+        const nlohmann::json findings = nlohmann::json::parse(k.out)["findings"];
+        for (const nlohmann::json& f : findings)
+            warned += f["finding"].get<std::string>().find("is a DOS device name, so DOS would open the device") !=
+                      std::string::npos;
+        // check compares a .NA list by names only, without making bases: nothing to warn of.
+        EXPECT_EQ(warned, c.from.size() == 6 ? 0u : c.devices.size()) << source << "\n" << k.out;
+    }
+
+    // The import takes the others, in their order, and makes no base of a device.
+    const tooltree::ToolResult imported = t.Tool({"import", "all", "--yes", "--json"});
+    ASSERT_EQ(imported.code, 0) << imported.err;
+    EXPECT_EQ(nlohmann::json::parse(imported.out)["imported"], 2);
+    const Bytes mareas = t.Read("MAREAS.DAT");
+    std::vector<std::string> names;
+    for (size_t at = 0; at + fixtures::kMAreaSize <= mareas.size(); at += fixtures::kMAreaSize)
+        names.push_back(fixtures::DecodeMArea(mareas, at).filename);
+    EXPECT_EQ(std::vector<std::string>(names.end() - 2, names.end()), (std::vector<std::string>{"FIRST", "LAST"}));
 }
 
 }  // namespace
