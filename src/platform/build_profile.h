@@ -17,3 +17,6 @@ inline constexpr bool kInterruptEndsProgram = true;   // "^C", line end, exit co
 #endif
 
 inline constexpr int kZorvaDatSize = kOs2Build ? 762 : 410;
+// The names the two programs of this build have on PATH.
+inline constexpr const char* kZorvaProgram = kOs2Build ? "zorva-os2" : "zorva";
+inline constexpr const char* kToolProgram = kOs2Build ? "zorva-tool-os2" : "zorva-tool";

@@ -4,6 +4,7 @@
 #include "bbs/defaults_record.h"
 #include "bbs/run_marker.h"
 #include "bbs/safety_steps.h"
+#include "platform/build_profile.h"
 #include "platform/dos_namespace.h"
 #include "platform/syscalls.h"
 #include "tool/tool.h"
@@ -72,7 +73,7 @@ std::string ZorvaDatMissingText(const std::string& name) {
         if (located.place == DefaultsPlace::kConfigDirectory)
             text += ", nor beside the program as " + DefaultsBesideProgram();
     }
-    return text + " (run zorva once to make it, or give --defaults FILE)";
+    return text + " (run " + kZorvaProgram + " once to make it, or give --defaults FILE)";
 }
 
 ToolExit ReadTelegardSettings(BbsSettings& bbs) {

@@ -40,9 +40,16 @@ std::string ExitCodesHelp(std::initializer_list<ExitCodeUse> codes);
 // Every exit code of zorva-tool with its general meaning, for the help of the program.
 std::string AllExitCodesHelp();
 
+// What 64 means for a command that asks before it changes anything.
+inline constexpr const char* kUsageWhenAsking =
+    "usage: the command line or ZORVA_DRIVES is wrong, or a question\n"
+    "      cannot be asked (no terminal: give --yes)";
+
 // The options several commands share, worded once.
 void AddJsonFlag(CLI::App& command, bool& json, const char* what);
 void AddYesFlag(CLI::App& command, bool& yes, const char* what);
+// The groups as the help lists them, ranges written X-Y (the completion offers each one).
+inline constexpr const char* kGroupValues = "{all,A-Z,1-6}";
 inline constexpr const char* kGroupHelp =
     "a group letter A-Z or digit 1-6 (either case), a group name of a --from list, or \"all\";\n"
     "may be left out with --tag (then every group)";

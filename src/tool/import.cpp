@@ -79,7 +79,7 @@ ToolExit RunImport(const ImportOptions& options) {
 void AddImportCommand(CLI::App& app, CommandRun& run) {
     auto options = std::make_shared<ImportOptions>();
     CLI::App* cmd = app.add_subcommand("import", "Import the areas of GROUP, as zorva does, without the screen");
-    cmd->add_option("GROUP", options->group, kGroupHelp);
+    cmd->add_option("GROUP", options->group, kGroupHelp)->type_name(kGroupValues);
     AddAreaSourceOptions(*cmd, options->source, true);
     AddYesFlag(*cmd, options->yes, "import without asking (needed without a terminal, e.g. from cron)");
     AddJsonFlag(*cmd, options->json, "print what was done as one JSON object (steps go to standard error)");
@@ -88,7 +88,7 @@ void AddImportCommand(CLI::App& app, CommandRun& run) {
                 "areas to MAREAS.DAT and gives every user's scan record their bits. Run again, it imports nothing.\n"
                 "Without --yes it shows the plan and asks first, on the terminal.\n" +
                 ExitCodesHelp({{kExitOk, "done, or nothing to import, or the question answered no"},
-                               {kExitAreaLimit}, {kExitUsage}, {kExitDataError}, {kExitNoInput}, {kExitIoError},
+                               {kExitAreaLimit}, {kExitUsage, kUsageWhenAsking}, {kExitDataError}, {kExitNoInput}, {kExitIoError},
                                {kExitTempFail}, {kExitInterrupted}}));
     cmd->callback([&run, options] { run = [options] { return RunImport(*options); }; });
 }

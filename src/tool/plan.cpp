@@ -273,7 +273,7 @@ ToolExit RunPlan(const PlanOptions& options) {
 void AddPlanCommand(CLI::App& app, CommandRun& run) {
     auto options = std::make_shared<PlanOptions>();
     CLI::App* cmd = app.add_subcommand("plan", "Show what an import of GROUP would do; writes nothing");
-    cmd->add_option("GROUP", options->group, kGroupHelp);
+    cmd->add_option("GROUP", options->group, kGroupHelp)->type_name(kGroupValues);
     AddJsonFlag(*cmd, options->json, "print one JSON object instead of lines");
     cmd->add_flag("--wide", options->wide, "rows of any width: tags and names not cut to 80 columns");
     AddAreaSourceOptions(*cmd, options->source, true);

@@ -18,6 +18,7 @@
 #include "platform/syscalls.h"
 #include "platform/system.h"
 #include "tool/commands.h"
+#include "tool/help_text.h"
 
 ToolOptions toolOptions;
 
@@ -40,8 +41,7 @@ constexpr ExitCodeMeaning kExitCodes[] = {
     {kExitOk, "done (also: nothing to import, nothing to undo)"},
     {kExitFindings, "check found an error"},
     {kExitAreaLimit, "the area limit stopped the import (what fitted is imported)"},
-    {kExitUsage, "usage: the command line or ZORVA_DRIVES is wrong, or a question\n"
-                 "      cannot be asked (no terminal: give --yes)"},
+    {kExitUsage, kUsageWhenAsking},
     {kExitDataError, "a file's content refused (too-short area records, a damaged file,\n"
                      "      backups that do not match, an earlier run cut off, two host\n"
                      "      files for one DOS name)"},
@@ -52,7 +52,9 @@ constexpr ExitCodeMeaning kExitCodes[] = {
     {kExitInterrupted, "Ctrl-C at a question: nothing changed"},
 };
 
+// What a command that never asks means by 64; import and undo, which ask, give kUsageWhenAsking.
 const char* GeneralMeaning(int code) {
+    if (code == kExitUsage) return "usage: the command line or ZORVA_DRIVES is wrong";
     for (const ExitCodeMeaning& e : kExitCodes)
         if (e.code == code) return e.meaning;
     return "";
@@ -89,7 +91,7 @@ int UnknownCommand(const std::string& word) {
     std::string text = "\"" + word + "\" is not a command";
     if (best != nullptr) text += "; did you mean \"" + std::string(best) + "\"?";
     else text += "; the commands are " + CommandList();
-    ToolMessage(text + " (zorva-tool help lists them)");
+    ToolMessage(text + " (" + kToolProgram + " help lists them)");
     return kExitUsage;
 }
 
@@ -125,6 +127,36 @@ FirstLook LookAt(std::vector<std::string>& args) {
     return look;
 }
 
+// "--jsno": an option word that neither the command nor the program knows, with the
+// nearest one they do know, when one is near. Empty when every option word is known.
+std::string UnknownOption(const CLI::App& app, const std::string& command, const std::vector<std::string>& args) {
+    std::vector<std::string> known;
+    auto add = [&known](const CLI::App& from) {
+        for (const CLI::Option* o : from.get_options()) {
+            for (const std::string& l : o->get_lnames()) known.push_back("--" + l);
+            for (const std::string& s : o->get_snames()) known.push_back("-" + s);
+        }
+    };
+    add(app);
+    if (!command.empty()) add(*app.get_subcommand(command));
+    for (const std::string& a : args) {
+        if (a.size() < 2 || a[0] != '-' || a == "--") continue;
+        const std::string word = a.substr(0, a.find('='));
+        if (std::find(known.begin(), known.end(), word) != known.end()) continue;
+        if (word[1] != '-') return "";  // short ones are too near each other to guess from
+        const std::string* best = nullptr;
+        size_t distance = 3;
+        for (const std::string& k : known) {
+            const size_t d = EditDistance(word, k);
+            if (d < distance) distance = d, best = &k;
+        }
+        std::string text = "\"" + word + "\" is not an option" + (command.empty() ? "" : " of " + command);
+        if (best != nullptr) text += "; did you mean \"" + *best + "\"?";
+        return text;
+    }
+    return "";
+}
+
 void AddHelpCommand(CLI::App& app, CommandRun& run) {
     auto topic = std::make_shared<std::string>();
     CLI::App* cmd = app.add_subcommand("help", "Show the help of zorva-tool, or of one command");
@@ -133,11 +165,11 @@ void AddHelpCommand(CLI::App& app, CommandRun& run) {
         run = [&app, topic]() -> int {
             if (topic->empty()) {
                 // The program's own help: app.help() would tell this command's, as it is the one chosen.
-                Print(app.get_formatter()->make_help(&app, "zorva-tool", CLI::AppFormatMode::Normal));
+                Print(WrapHelp(app.get_formatter()->make_help(&app, kToolProgram, CLI::AppFormatMode::Normal), HelpWidth()));
                 return kExitOk;
             }
             if (!IsCommand(*topic)) return UnknownCommand(*topic);
-            Print(app.get_subcommand(*topic)->help("zorva-tool"));
+            Print(WrapHelp(app.get_subcommand(*topic)->help(kToolProgram), HelpWidth()));
             return kExitOk;
         };
     });
@@ -186,7 +218,7 @@ int RunZorvaTool(int argc, char** argv) {
     CLI::App app{"Imports FastEcho areas into a Telegard BBS without the screen: plans an import, runs it\n"
                  "unattended, undoes it from the backups, checks the BBS, dumps its files as JSON and\n"
                  "reads the drive map from a DOS emulator's configuration.",
-                 "zorva-tool"};
+                 kToolProgram};
     app.set_version_flag("-V,--version", std::string("zorva-tool ") + kZorvaVersion + " (" +
                                              (kOs2Build ? "OS/2" : "DOS") + " build)");
     app.add_option("--defaults", toolOptions.defaultsFile, "ZORVA.DAT to read instead of the one zorva finds (ZORVA_DEFAULTS, beside the program, ~/.config/zorva/)")
@@ -196,7 +228,7 @@ int RunZorvaTool(int argc, char** argv) {
         });
     app.require_subcommand(0, 1);
     app.fallthrough();  // --defaults also after the command, as sysops type it
-    app.footer("Commands: zorva-tool help COMMAND (or COMMAND --help) tells each.\n" + AllExitCodesHelp());
+    app.footer(std::string("Commands: ") + kToolProgram + " help COMMAND (or COMMAND --help) tells each.\n" + AllExitCodesHelp());
 
     CommandRun run;
     for (const ToolCommand& c : kCommands) c.add(app, run);
@@ -214,15 +246,17 @@ int RunZorvaTool(int argc, char** argv) {
         if (e.get_exit_code() == 0) {  // --help, --version
             std::ostringstream text, errors;
             app.exit(e, text, errors);
-            Print(text.str());
+            Print(WrapHelp(text.str(), HelpWidth()));
             return EndOutput(kExitOk);
         }
-        ToolMessage(std::string(e.what()) + " (zorva-tool " + (look.command.empty() ? "" : look.command + " ") +
+        std::string what = UnknownOption(app, look.command, args);
+        if (what.empty()) what = e.what();
+        ToolMessage(what + " (" + kToolProgram + " " + (look.command.empty() ? "" : look.command + " ") +
                     "--help tells more)");
         return EndOutput(kExitUsage);
     }
     if (!run) {
-        ToolMessage("a command is needed: " + CommandList() + " (zorva-tool help tells more)");
+        ToolMessage("a command is needed: " + CommandList() + " (" + kToolProgram + " help tells more)");
         return EndOutput(kExitUsage);
     }
     return EndOutput(run());

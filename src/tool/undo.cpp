@@ -395,7 +395,7 @@ void AddUndoCommand(CLI::App& app, CommandRun& run) {
                 "hold is kept as a generation in the data directory's RESTORE folder. Holds the run lock and\n"
                 "TGLOCK.1 while it works; a cut-off undo leaves ZORVA.UND, and the next undo finishes it.\n" +
                 ExitCodesHelp({{kExitOk, "undone, or nothing to undo, or the question answered no"},
-                               {kExitUsage}, {kExitDataError, "the files do not prove the undo, or there is none"},
+                               {kExitUsage, kUsageWhenAsking}, {kExitDataError, "the files do not prove the undo, or there is none"},
                                {kExitNoInput}, {kExitIoError}, {kExitTempFail}, {kExitInterrupted}}));
     cmd->callback([&run, options] { run = [options] { return RunUndo(*options); }; });
 }
