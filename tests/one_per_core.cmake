@@ -8,3 +8,13 @@ foreach(build dos os2)
     ${build}.ToolUndo.PutsBackARunKilledInTheImportLoop
     PROPERTIES LABELS one-per-core)
 endforeach()
+
+# The tests that run `cmake --install` of this build tree: each install writes the build's
+# install_manifest.txt, which uninstall reads, so they run one at a time.
+foreach(build dos os2)
+  set_tests_properties(
+    ${build}.Install.BothBuildsOnPathEachWithItsOwnZorvaDat
+    ${build}.Install.UninstallRemovesWhatTheInstallLaidOut
+    ${build}.Completion.EveryShellOffersWhatTheHelpLists
+    PROPERTIES RESOURCE_LOCK zorva-install-manifest)
+endforeach()

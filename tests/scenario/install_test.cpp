@@ -1,6 +1,6 @@
 // The installed layout as a sysop gets it from `cmake --install`: both builds on PATH
-// through PREFIX/bin, each with its own ZORVA.DAT, stripped, with manual pages and the
-// shell completion, which is loaded in bash and fish as they load it.
+// through PREFIX/bin, each with its own ZORVA.DAT, stripped, with manual pages, the shell
+// completion (completion_test.cpp asks the shells) and the systemd units.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -57,8 +57,10 @@ TEST(Install, BothBuildsOnPathEachWithItsOwnZorvaDat) {
                              "share/doc/zorva/zorva-tool.schema.json",
                              "share/bash-completion/completions/zorva-tool",
                              "share/bash-completion/completions/zorva-tool-os2",
-                             "share/zsh/site-functions/_zorva-tool",
-                             "share/fish/vendor_completions.d/zorva-tool.fish"})
+                             "share/bash-completion/completions/zorva-os2",
+                             "share/zsh/site-functions/_zorva",
+                             "share/fish/vendor_completions.d/zorva-tool-os2.fish",
+                             "lib/systemd/user/zorva-import@.path", "lib/systemd/user/zorva-import@.service"})
         EXPECT_TRUE(fixtures::Exists(prefix / file)) << file;
 
     // Run from PATH, each build reads the ZORVA.DAT of its own directory.
@@ -75,50 +77,21 @@ TEST(Install, BothBuildsOnPathEachWithItsOwnZorvaDat) {
     EXPECT_TRUE(Has(os2.err, prefix / "os2/ZORVA.DAT")) << os2.err;
 }
 
-// The bash completion, sourced in a plain bash (no bash-completion package needed), asked
-// as bash asks it: COMP_WORDS and COMP_CWORD set, the function called, COMPREPLY read.
-TEST(Install, TheCompletionCompletesInBashAndFish) {
-    const std::string script = std::string(ZORVA_SOURCE_DIR) + "/completion/zorva-tool.bash";
-    struct Case {
-        std::string line;  // the words so far; the last is being completed
-        std::string expected;
-    } cases[] = {
-        {"zorva-tool ", "plan import undo check dump drives help --defaults --version --help"},
-        {"zorva-tool im", "import"},
-        {"zorva-tool --defaults /x/ZORVA.DAT pl", "plan"},
-        {"zorva-tool plan ", "all A B C D E F G H I J K L M N O P Q R S T U V W X Y Z 1 2 3 4 5 6"},
-        {"zorva-tool plan a", "all"},
-        {"zorva-tool plan A ", ""},
-        {"zorva-tool import A -", "--help -y --yes --json --wide --from --from-format --tag --base-dir --base-format"},
-        {"zorva-tool plan --from-format a", "areas-bbs"},
-        {"zorva-tool plan --from /x/AREAS.BBS ", "all A B C D E F G H I J K L M N O P Q R S T U V W X Y Z 1 2 3 4 5 6"},
-        {"zorva-tool undo --", "--help --yes --json"},
-        {"zorva-tool dump --type m", "mareas mscan"},
-        {"zorva-tool dump --json = ", "compact pretty"},
-        {"zorva-tool help d", "dump drives"},
-        {"zorva-tool-os2 check -", "--help --json --from --from-format"},
-        {"zorva /", "/C /V"},
-        {"zorva-os2 --", "--help --version"},
-    };
-    for (const Case& c : cases) {
-        const std::string line =
-            "source \"$0\"; read -ra COMP_WORDS <<< \"$1\"; [[ $1 == *' ' ]] && COMP_WORDS+=('');"
-            "COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); $(complete -p \"${COMP_WORDS[0]}\" | awk '{print $3}');"
-            "echo \"${COMPREPLY[*]}\"";
-        Ran r = RunProgram("/bin/bash", {"-c", line, script, c.line});
-        EXPECT_EQ(r.code, 0) << c.line << r.err;
-        EXPECT_EQ(r.out, c.expected + "\n") << "\"" << c.line << "\"";
-    }
-
-    const std::string fish = std::string(ZORVA_SOURCE_DIR) + "/completion/zorva-tool.fish";
-    Ran zsh = RunProgram("/bin/sh", {"-c", "zsh -n \"$0\"", std::string(ZORVA_SOURCE_DIR) + "/completion/_zorva-tool"});
-    EXPECT_EQ(zsh.code, 0) << zsh.err;
-    Ran f = RunProgram("/bin/sh", {"-c", "fish -c \"source $0; complete -C'zorva-tool pl'; complete -C'zorva-tool dump --type z'; complete -C'zorva-tool plan --from-format f'\"",
-                            fish});
-    EXPECT_EQ(f.code, 0) << f.err;
-    EXPECT_TRUE(Has(f.out, "plan\t")) << f.out;
-    EXPECT_TRUE(Has(f.out, "zorva\t")) << f.out;
-    EXPECT_TRUE(Has(f.out, "fidoconfig\t")) << f.out;
+// cmake --build BUILD --target uninstall takes away every file and link the install laid
+// out, and the directories of ours it leaves empty; a ZORVA.DAT the sysop made stays.
+TEST(Install, UninstallRemovesWhatTheInstallLaidOut) {
+    fixtures::TempDir prefix;
+    Ran install = RunProgram("/bin/sh", {"-c", "cmake --install \"$0\" --prefix \"$1\"", ZORVA_BINARY_DIR, prefix.path()});
+    ASSERT_EQ(install.code, 0) << install.out << install.err;
+    ASSERT_TRUE(fixtures::Exists(prefix / "bin/zorva-tool-os2"));
+    fixtures::WriteZorvaDat(prefix / "os2", fixtures::Layout::Os2);
+    Ran uninstall = RunProgram("/bin/sh", {"-c", "cmake --build \"$0\" --target uninstall", ZORVA_BINARY_DIR});
+    ASSERT_EQ(uninstall.code, 0) << uninstall.out << uninstall.err;
+    Ran left = RunProgram("/bin/sh", {"-c", "cd \"$0\" && find . -mindepth 1 | sort", prefix.path()});
+    EXPECT_EQ(left.out, "./bin\n./lib\n./lib/systemd\n./lib/systemd/user\n./os2\n./os2/ZORVA.DAT\n./share\n"
+                        "./share/bash-completion\n./share/bash-completion/completions\n./share/doc\n./share/fish\n"
+                        "./share/fish/vendor_completions.d\n./share/man\n./share/man/man1\n./share/zsh\n"
+                        "./share/zsh/site-functions\n");
 }
 
 }  // namespace
