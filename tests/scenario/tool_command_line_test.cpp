@@ -2,6 +2,7 @@
 // commands, hostile arguments, and dump's FILE as a FIFO or a DOS path.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ bool Has(const std::string& text, const std::string& part) { return text.find(pa
 TEST(ToolCommandLine, HelpVersionsAndMistakes) {
     Tree t;
     t.Write();
+    const std::string tool = fixtures::ThisBuildIsOs2() ? "zorva-tool-os2" : "zorva-tool";  // its name on PATH
     struct Case {
         std::vector<std::string> args;
         int code;
@@ -27,15 +29,22 @@ TEST(ToolCommandLine, HelpVersionsAndMistakes) {
     } cases[] = {
         {{"help"}, 0, {"Commands:", "plan", "drives", "130 ", "74 "}, {}},
         {{"--help"}, 0, {"Exit codes:", "130 "}, {}},
-        {{"help", "dump"}, 0, {"zorva-tool dump", "--mscanrecsize", "Exit codes:"}, {}, {"75 ", "--yes"}},
-        {{"dump", "--help"}, 0, {"zorva-tool dump", "66  an input file missing"}, {}, {"75 ", "130 "}},
-        {{"import", "-h"}, 0, {"-y,--yes", "130 ", "75 "}, {}, {"  1   check"}},
+        {{"help", "dump"}, 0, {tool + " dump", "--mscanrecsize", "Exit codes:"}, {}, {"75 ", "--yes"}},
+        {{"dump", "--help"}, 0, {tool + " dump", "66  an input file missing"}, {}, {"75 ", "130 "}},
+        {{"import", "-h"}, 0, {"-y,--yes", "130 ", "75 ", "give --yes"}, {}, {"  1   check"}},
+        // A command that never asks does not tell the reader to give --yes.
+        {{"check", "--help"}, 0, {"64  usage: the command line or ZORVA_DRIVES is wrong"}, {}, {"--yes"}},
+        {{"plan", "--help"}, 0, {"Usage: " + tool + " plan"}, {}, {"--yes"}},
         {{"-V"}, 0, {"zorva-tool 1.02 ("}, {}},
         {{"--version"}, 0, {"zorva-tool 1.02 ("}, {}},
         {{}, 64, {}, {"a command is needed: plan, import, undo, check, dump, drives, help"}},
         {{"improt", "A"}, 64, {}, {"\"improt\" is not a command; did you mean \"import\"?"}},
         {{"help", "chek"}, 64, {}, {"did you mean \"check\"?"}},
         {{"frobnicate"}, 64, {}, {"the commands are plan, import"}},
+        // A mistyped option gets the nearest one the command knows; one far from all, none.
+        {{"plan", "A", "--jsno"}, 64, {}, {"\"--jsno\" is not an option of plan; did you mean \"--json\"?"}},
+        {{"undo", "--lsit"}, 64, {}, {"did you mean \"--list\"?"}},
+        {{"plan", "A", "--frobnicate"}, 64, {}, {"\"--frobnicate\" is not an option of plan (" + tool + " plan --help"}},
         {{"--defaults", "", "plan", "A"}, 64, {}, {"--defaults needs a file name"}},
         {{"plan", "A", "--json=wide"}, 64, {"\"exitCode\":64"}, {"--json=wide: the layout is compact or pretty"}},
         // Control characters of an argument come back escaped, never raw to the terminal.
@@ -165,3 +174,40 @@ TEST(ToolCommandLine, PlanRowsFitEightyColumnsAndSayWhyInWords) {
 }
 
 }  // namespace
+
+// The help is wrapped to the terminal's width: COLUMNS when it is set, else 80. A row
+// continued keeps its text's column, and no word is lost on the way.
+TEST(ToolCommandLine, HelpIsWrappedToTheWidth) {
+    auto help = [](const std::vector<std::string>& args, const char* columns) {
+        harness::RunOptions o;
+        o.exe = harness::ToolExe();
+        o.args = args;
+        if (columns != nullptr) o.env = {{"COLUMNS", columns}};
+        else o.unsetEnv = {"COLUMNS"};
+        o.noTerminal = true;
+        harness::Session s(o);
+        EXPECT_EQ(s.WaitExit(60000).code, 0);
+        return s.Stdout();
+    };
+    auto words = [](const std::string& text) {
+        std::istringstream in(text);
+        std::vector<std::string> all;
+        for (std::string w; in >> w;) all.push_back(w);
+        return all;
+    };
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--help"}, {"plan", "--help"}, {"import", "--help"}, {"undo", "--help"}, {"drives", "--help"}}) {
+        const std::string wide = help(args, "1000");
+        for (const auto& [columns, width] : {std::pair<const char*, size_t>{nullptr, 80}, {"60", 60}, {"abc", 80}}) {
+            const std::string text = help(args, columns);
+            std::istringstream in(text);
+            for (std::string line; std::getline(in, line);)
+                EXPECT_LE(line.size(), width) << args[0] << " COLUMNS=" << (columns ? columns : "unset") << ":\n" << line;
+            EXPECT_EQ(words(text), words(wide)) << args[0] << " COLUMNS=" << (columns ? columns : "unset");
+        }
+    }
+    // An option's text goes on under its column.
+    EXPECT_NE(help({"plan", "--help"}, "60").find("  --json                      print one JSON object instead\n"
+                                                  "                              of lines;"),
+              std::string::npos);
+}

@@ -111,7 +111,9 @@ TEST(ToolFailures, ZorvaDatRefusedSaysWhy) {
     std::filesystem::remove(zorva);
     r = t.Tool({"plan", "E"});
     EXPECT_EQ(r.code, 66);
-    EXPECT_NE(r.err.find("ZORVA.DAT not found: " + zorva + " (run zorva once to make it"), std::string::npos) << r.err;
+    const std::string program = fixtures::ThisBuildIsOs2() ? "zorva-os2" : "zorva";  // this build's zorva on PATH
+    EXPECT_NE(r.err.find("ZORVA.DAT not found: " + zorva + " (run " + program + " once to make it"), std::string::npos)
+        << r.err;
 }
 
 // A data directory the user may not enter is a permission problem, said as one, in plan
