@@ -2,6 +2,7 @@
 
 #include "bbs/restore_points.h"
 #include "platform/dos_namespace.h"
+#include "platform/file_operation.h"
 #include "platform/files.h"
 
 namespace {

@@ -143,6 +143,11 @@ void WriteWhite(std::string_view text) {
     SetForeground(7);
 }
 
+void WriteIn(int colour, std::string_view text) {
+    SetForeground(colour);
+    WriteText(text);
+}
+
 void WriteNumber(int64_t n) { WriteText(std::to_string(n)); }
 
 void NewLine() {

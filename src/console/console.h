@@ -27,6 +27,8 @@ void SetBackground(int c);
 void WriteText(std::string_view text);
 // A file name or area tag: in white (15), then the foreground back to light grey (7).
 void WriteWhite(std::string_view text);
+// SetForeground(colour), then the text: the habit of every screen of the defaults editor.
+void WriteIn(int colour, std::string_view text);
 // Decimal, "-" when negative, no leading blanks.
 void WriteNumber(int64_t n);
 // Column 1 of the next row, scrolling at the bottom.

@@ -45,11 +45,6 @@ void WriteColourSample(const char* name, Attr colour, const char* close) {
 
 }  // namespace
 
-void WriteIn(int colour, std::string_view text) {
-    SetForeground(colour);
-    WriteText(text);
-}
-
 std::string PostingTypeText(int code) { return CodeText(code, 1, {"Public", "Private", "Public/Private"}); }
 std::string ScanTypeText(int code) { return CodeText(code, 0, {"Default ON", "Default OFF", "Mandatory"}); }
 std::string SignaturesText(int code) { return CodeText(code, 0, {"None", "Use Short", "Use Long"}); }

@@ -23,6 +23,3 @@ std::string AnonymousTrackingText(int code);
 std::string DirectoryPart(const std::string& path);
 // infoFile, or "None" when it is empty.
 std::string InfoFileText(const ImportDefaults& defaults);
-
-// SetForeground(colour), then the text: the habit of every screen of the defaults editor.
-void WriteIn(int colour, std::string_view text);

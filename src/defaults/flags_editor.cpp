@@ -5,7 +5,6 @@
 #include "console/console.h"
 #include "console/frame.h"
 #include "bbs/defaults_record.h"
-#include "defaults/defaults_screen.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Where each emulator looks for its configuration when it is started without one named.
 #include <algorithm>
 
+#include "foreign/emulator_drives.h"
 #include "foreign/emulator_reading.h"
 #include "platform/syscalls.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/letters.h"
-#include "foreign/emulator_drives.h"
+#include "foreign/drive_map.h"
 #include "foreign/list_text.h"
 
 namespace emulator_reading {

@@ -12,7 +12,8 @@
 
 #include "platform/build_profile.h"
 #include "platform/dos_path.h"
-#include "platform/report.h"
+#include "platform/dos_error.h"
+#include "platform/file_operation.h"
 #include "platform/syscalls.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 
 #include "platform/dos_namespace.h"
+#include "platform/file_operation.h"
 #include "platform/syscalls.h"
 #include "platform/terminal_link.h"
 

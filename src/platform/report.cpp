@@ -1,7 +1,5 @@
 // The I/O error report: the program's one way of ending on a failed operation.
-#include "platform/dos_namespace.h"
 #include "platform/report.h"
-
 
 #include <cstdio>
 #include <cstring>
@@ -9,30 +7,15 @@
 
 #include "common/shown_text.h"
 #include "platform/build_profile.h"
+#include "platform/dos_namespace.h"
+#include "platform/file_operation.h"
 #include "platform/syscalls.h"
 #include "platform/terminal_link.h"
 
 namespace {
 FailureHandler failureHandler = nullptr;
 void (*failureCleanup)() = nullptr;
-FileOperation lastOperation;
 }  // namespace
-
-void NoteFileOperation(const char* operation, const std::string& dosPath, const std::string& hostPath) {
-    lastOperation.operation = operation;
-    lastOperation.dosPath = dosPath;
-    lastOperation.hostPath = hostPath;
-    lastOperation.hostError = 0;
-    lastOperation.refusal = "";
-}
-
-void NoteHostPath(const std::string& hostPath) { lastOperation.hostPath = hostPath; }
-
-void NoteHostError(int hostError) { lastOperation.hostError = hostError; }
-
-void NoteRefusal(const char* refusal) { lastOperation.refusal = refusal; }
-
-const FileOperation& LastFileOperation() { return lastOperation; }
 
 std::string DosErrorText(int error) {
     std::string text = "DOS error " + std::to_string(error);
@@ -80,18 +63,6 @@ void SetFailureHandler(FailureHandler handler) { failureHandler = handler; }
 
 void SetFailureCleanup(void (*cleanup)()) { failureCleanup = cleanup; }
 
-uint32_t CodeLocation(const Site& site) {
-    // The file's own name, not the directory it was built in, so that a call site
-    // reports the same location in every build tree. One segment per source file.
-    std::string_view file = site.file_name();
-    size_t slash = file.find_last_of("/\\");
-    if (slash != std::string_view::npos) file.remove_prefix(slash + 1);
-    uint32_t hash = 2166136261u;  // FNV-1a
-    for (char c : file) hash = (hash ^ uint8_t(c)) * 16777619u;
-    uint32_t offset = (site.line() * 40503u) ^ (hash >> 16);
-    return (hash & 0xFFFF0000u) | (offset & 0xFFFFu);
-}
-
 std::string IoErrorText(int error, uint32_t location) {
     char text[64];
     if (kOs2Build) {
@@ -113,7 +84,8 @@ void IoErrorReport(int error, const Site& site) {
     terminalLink.restore();
     // A file the drive map leaves out: how to set the map, on a line of its own before
     // the report, which is all DOS would have said.
-    const std::string& dosPath = lastOperation.dosPath;
+    const FileOperation& last = LastFileOperation();
+    const std::string& dosPath = last.dosPath;
     // A path longer than DOS opens is named with its length the same way.
     if ((error == kFileNotFound || error == kPathNotFound) && !dosPath.empty() && DriveMapLeavesOut(dosPath))
         SysWriteStandardError("\nzorva: " + dosPath + " not found: " + NotFoundDetail(dosPath) + "\n");
@@ -121,7 +93,7 @@ void IoErrorReport(int error, const Site& site) {
         SysWriteStandardError("\nzorva: " + DosPathLengthProblem(dosPath) + "\n");
     // The program's own file (ZORVA.DAT, reached by its host path, perhaps under no
     // drive): which file, where, and why, since the report names none of them.
-    if (lastOperation.operation[0] != 0 && dosPath.empty() && !lastOperation.hostPath.empty())
+    if (last.operation[0] != 0 && dosPath.empty() && !last.hostPath.empty())
         SysWriteStandardError("\nzorva: " + ShownText(FileFailureText(error)) + "\n");
     SysWriteStandardOutput(IoErrorText(error, CodeLocation(site)) + "\n");
     SysExitNow(error);

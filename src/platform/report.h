@@ -2,50 +2,13 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 
-// Every guarded operation takes the place it is called from; its code location in the
-// report is derived from that place, so the same operation always reports the same value.
-using Site = std::source_location;
-
-// DOS error numbers the platform produces.
-enum DosError : int {
-    kFileNotFound = 2,
-    kPathNotFound = 3,
-    kTooManyOpenFiles = 4,
-    kAccessDenied = 5,
-    kDiskReadError = 100,
-    kDiskWriteError = 101,
-    kFileNotOpen = 103,
-    kDeviceWriteFault = 160,
-    kDeviceReadFault = 161,
-    kHardwareFailure = 162,
-};
-
-// The code location written in the report for a call site (16-bit segment:offset pair
-// in the DOS form, 32-bit in the OS/2 form).
-uint32_t CodeLocation(const Site& site);
+#include "platform/call_site.h"
+#include "platform/dos_error.h"
 
 // The report's text without its line end, in this build's form.
 std::string IoErrorText(int error, uint32_t location);
-
-// What the file services were doing when a guarded operation failed, for a program
-// whose own message names the file (zorva's report names none).
-// Every guarded operation notes itself before it can fail, so the note always names
-// the operation that failed, never the one before it.
-struct FileOperation {
-    const char* operation = "";  // "open", "create", "read", "write", ...
-    std::string dosPath;
-    std::string hostPath;        // empty until the DOS path is resolved
-    int hostError = 0;           // errno; 0 when the host did not fail
-    const char* refusal = "";    // why the file services refused it, when the host did not
-};
-void NoteFileOperation(const char* operation, const std::string& dosPath, const std::string& hostPath);
-void NoteHostPath(const std::string& hostPath);
-void NoteHostError(int hostError);
-void NoteRefusal(const char* refusal);
-const FileOperation& LastFileOperation();
 
 // "DOS error 5 (access denied)": the number with its meaning.
 std::string DosErrorText(int error);

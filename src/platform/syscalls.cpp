@@ -16,7 +16,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include "platform/report.h"
+#include "platform/dos_error.h"
 
 namespace {
 

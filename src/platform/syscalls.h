@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/report.h"
+#include "platform/call_site.h"
+#include "platform/dos_error.h"
 
 // File status: only what the DOS services need.
 struct HostStatus {

@@ -19,6 +19,7 @@
 #include "bbs/runs_state.h"
 #include "bbs/undo_journal.h"
 #include "platform/dos_namespace.h"
+#include "platform/file_operation.h"
 #include "platform/files.h"
 #include "platform/run_lock.h"
 #include "platform/syscalls.h"

@@ -10,6 +10,7 @@
 #include "tool/bbs.h"
 #include "tool/import_lines.h"
 #include "tool/plan.h"
+#include "tool/run_refusal.h"
 #include "tool/commands.h"
 #include "tool/tool.h"
 

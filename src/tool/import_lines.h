@@ -31,7 +31,3 @@ private:
     int barShown_ = -1;  // the percentage on the terminal; -1 none
     std::string rows_;   // the areas' rows, held until their records are on the disk
 };
-
-// The message and exit code of a run that ended before its walk; kExitOk for one that
-// walked the areas, over the settings the run was given.
-ToolExit RefusedRun(const configrec& config, const RunResult& result);

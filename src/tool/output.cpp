@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "platform/syscalls.h"
-#include "tool/tool.h"
+#include "tool/exit_codes.h"
 
 namespace {
 

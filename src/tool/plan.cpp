@@ -10,7 +10,7 @@
 #include "bbs/marea.h"
 #include "tool/area_source.h"
 #include "tool/commands.h"
-#include "tool/import_lines.h"
+#include "tool/run_refusal.h"
 #include "tool/tool.h"
 
 #include <CLI/CLI.hpp>

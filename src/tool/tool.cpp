@@ -13,6 +13,7 @@
 #include "common/word_match.h"
 #include "platform/build_profile.h"
 #include "platform/dos_namespace.h"
+#include "platform/file_operation.h"
 #include "platform/files.h"
 #include "platform/report.h"
 #include "platform/syscalls.h"

@@ -19,6 +19,7 @@
 
 #include "platform/build_profile.h"
 #include "platform/dos_namespace.h"
+#include "platform/file_operation.h"
 #include "platform/dos_path.h"
 #include "platform/files.h"
 #include "platform/syscalls.h"
