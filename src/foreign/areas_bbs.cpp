@@ -49,23 +49,23 @@ void ReadPathWord(std::string_view word, SourceArea& area) {
 AreaList ReadAreasBbs(std::string_view text, const std::string& fileName) {
     AreaList list;
     bool originRead = false;
-    ForEachListLine(text, [&](const ListLine& line) {
-        if (line.text.empty() || line.text.front() == ';') return;
+    for (const ListLine& line : ListLines(text)) {
+        if (line.text.empty() || line.text.front() == ';') continue;
         if (HoldsControlCharacter(line.text)) {
-            AddListProblem(list, {fileName, line.number, "holds control characters: not a line of text"});
-            return;
+            list.problems.push_back({fileName, line.number, "holds control characters: not a line of text"});
+            continue;
         }
         if (!originRead) {
             originRead = true;
             list.origin = std::string(line.text);
             list.originLine = line.number;
-            return;
+            continue;
         }
         std::vector<std::string_view> words = ListWords(line.text);
         if (words.size() < 2) {
-            AddListProblem(list, {fileName, line.number, "names no area tag after the path \"" +
+            list.problems.push_back({fileName, line.number, "names no area tag after the path \"" +
                                                                  std::string(words[0]) + "\""});
-            return;
+            continue;
         }
         SourceArea area;
         area.tag = std::string(words[1]);
@@ -75,6 +75,6 @@ AreaList ReadAreasBbs(std::string_view text, const std::string& fileName) {
         area.file = fileName;
         area.line = line.number;
         list.areas.push_back(std::move(area));
-    });
+    }
     return list;
 }

@@ -7,6 +7,9 @@
 #include "platform/build_profile.h"
 #include "platform/dos_namespace.h"
 #include "platform/syscalls.h"
+#include "bbs/file_state.h"
+#include "bbs/marea.h"
+#include "foreign/network.h"
 #include "tool/tool.h"
 
 std::string NamedFile(const std::string& dosPath) {
@@ -21,15 +24,6 @@ bool RequireFile(const std::string& what, const std::string& dosPath) {
     if (error != kFileNotFound && error != kPathNotFound) IoErrorReport(error, Site::current());
     ToolMessage(what + " not found: " + dosPath + ", " + NotFoundDetail(dosPath));
     return false;
-}
-
-std::string TwinsText(const std::string& dosPath) {
-    std::vector<std::string> twins = TwinsOf(dosPath);
-    if (twins.empty()) return std::string();
-    std::string names;
-    for (size_t k = 0; k < twins.size(); ++k) names += (k == 0 ? "" : k + 1 == twins.size() ? " and " : ", ") + twins[k];
-    return "stands for " + std::to_string(twins.size()) + " host files, " + names +
-           "; DOS shows only one of them, and Zorva uses neither";
 }
 
 ToolExit RefuseTwins(const std::vector<std::string>& dosPaths) {
@@ -51,6 +45,62 @@ ToolExit RefuseTooLong(const std::vector<std::string>& dosPaths) {
     }
     return kExitOk;
 }
+
+namespace {
+FileDiagnosis refusedFile;
+}  // namespace
+
+ToolExit FileStateExit(FileState state) {
+    switch (state) {
+        case FileState::kWhole:
+        case FileState::kTorn: return kExitOk;
+        case FileState::kMissing: return kExitNoInput;
+        case FileState::kTwins:
+        case FileState::kEmpty:
+        case FileState::kShort: return kExitDataError;
+        case FileState::kNotRegular:
+        case FileState::kRefused: return kExitIoError;
+    }
+    return kExitIoError;
+}
+
+ToolExit RefuseFileState(const FileDiagnosis& d, const std::string& what) {
+    const ToolExit code = FileStateExit(d.state);
+    if (code == kExitOk) return kExitOk;
+    refusedFile = d;
+    if (d.state == FileState::kMissing) {
+        RequireFile(what, d.dosPath);
+    } else if (d.state == FileState::kTwins) {
+        ToolMessage(d.dosPath + " " + d.text + " (rename or remove the one Telegard does not use)");
+    } else if (d.state == FileState::kNotRegular || d.state == FileState::kRefused) {
+        ToolMessage(d.text);
+    } else {
+        ToolMessage(NamedFile(d.dosPath) + ": " + d.text);
+    }
+    return code;
+}
+
+ToolExit RefuseDataFiles(const configrec& config) {
+    const FileDiagnosis files[] = {
+        DiagnoseFile(DataFileName(config, "NETWORK.DAT"), sizeof(networkrec), 1, "NETWORK.DAT record"),
+        DiagnoseFile(DataFileName(config, "MAREAS.DAT"), sizeof(marearec), 1, "MAREAS.DAT record"),
+        DiagnoseFile(DataFileName(config, "MSCAN.DAT"), 1, 0, "scan record"),
+        DiagnoseFile(DataFileName(config, "NODES.DAT"), 1, 0, "node record"),
+    };
+    const char* const names[] = {"NETWORK.DAT", "MAREAS.DAT", "MSCAN.DAT", "NODES.DAT"};
+    for (size_t k = 0; k < std::size(files); ++k)
+        if (ToolExit code = RefuseFileState(files[k], names[k])) return code;
+    const FileDiagnosis& mareas = files[1];
+    if (mareas.state == FileState::kTorn) {
+        const uint64_t whole = mareas.size / sizeof(marearec) * sizeof(marearec);
+        ToolMessage("warning: " + NamedFile(mareas.dosPath) + ": " + mareas.text + "; an import that adds areas " +
+                    "writes them from offset " + std::to_string(whole) + ", over the torn record (MAREAS.BAK keeps " +
+                    "the file as it is)");
+    }
+    return kExitOk;
+}
+
+const FileDiagnosis* RefusedFile() { return refusedFile.dosPath.empty() ? nullptr : &refusedFile; }
 
 std::string ZorvaDatPath() {
     if (toolOptions.defaultsFile.empty()) {
@@ -95,8 +145,8 @@ ToolExit ReadTelegardSettings(BbsSettings& bbs) {
     CloseFile(zorvaDat.file);
 
     const std::string configTg = zorvaDat.record.configTgFile.str();
-    if (ToolExit code = RefuseTwins({configTg})) return code;
-    if (!RequireFile("CONFIG.TG", configTg)) return kExitNoInput;
+    if (ToolExit code = RefuseFileState(DiagnoseFile(configTg, sizeof(configrec), 1, "CONFIG.TG record"), "CONFIG.TG"))
+        return code;
     ReadTelegardConfig(bbs.configFile, configTg, bbs.config);
     CloseFile(bbs.configFile);
     return kExitOk;
@@ -108,8 +158,9 @@ ToolExit ReadBbsConfiguration(BbsSettings& bbs) {
 }
 
 ToolExit OpenFastEchoSource(BbsSettings& bbs, const std::string& dosPath) {
-    if (ToolExit code = RefuseTwins({dosPath})) return code;
-    if (!RequireFile("FASTECHO.CFG", dosPath)) return kExitNoInput;
+    if (ToolExit code = RefuseFileState(DiagnoseFile(dosPath, 1, sizeof(FastEchoConfig), "FastEcho header"),
+                                        "FASTECHO.CFG"))
+        return code;
     OpenFastEchoConfig(bbs.fastEcho, dosPath);
     ReadHeader(bbs.fastEcho);
     if (AreaRecordsTooShort(bbs.fastEcho.header)) {

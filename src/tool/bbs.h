@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bbs/file_state.h"
 #include "foreign/fastecho.h"
 #include "import/import_core.h"
 #include "import/import_engine.h"
@@ -23,8 +24,20 @@ bool RequireFile(const std::string& what, const std::string& dosPath);
 ToolExit RefuseTwins(const std::vector<std::string>& dosPaths);
 // The same for the first path longer than DOS opens (DosPathLengthProblem), by its length.
 ToolExit RefuseTooLong(const std::vector<std::string>& dosPaths);
-// "stands for 2 host files, A and B; ..." of one file; empty when at most one fits it.
-std::string TwinsText(const std::string& dosPath);
+// The exit code of a command that a file's state stops, the same whichever command
+// meets it: 66 missing; 65 two host files for its name, empty, shorter than its record;
+// 74 not a regular file, refused by the host; 0 whole or torn (a torn tail is warned of).
+ToolExit FileStateExit(FileState state);
+// Says what the file's state is, as every command words it, and returns its exit code;
+// kExitOk, saying nothing, for a file that can be used. what names a missing file
+// ("CONFIG.TG not found: ...").
+ToolExit RefuseFileState(const FileDiagnosis& diagnosis, const std::string& what);
+// The data files an import reads (NETWORK.DAT, MAREAS.DAT with one record at least,
+// MSCAN.DAT, NODES.DAT) through RefuseFileState, in the order the import meets them;
+// a torn MAREAS.DAT is warned of, with what an import does about it.
+ToolExit RefuseDataFiles(const configrec& config);
+// The diagnosis RefuseFileState last refused; nullptr when none.
+const FileDiagnosis* RefusedFile();
 
 // The host path of the ZORVA.DAT the command reads: --defaults, else where zorva finds
 // it (ZORVA_DEFAULTS, beside the program, the user's configuration directory).

@@ -207,34 +207,41 @@ bool NotTooLong(Check& c, const std::string& dosPath) {
     return false;
 }
 
-// Opens a file the check reads, as an import would open it: a file that is missing,
-// cannot be opened or is shorter than `least` bytes is a finding instead (false).
-bool Usable(Check& c, const std::string& dosPath, uint32_t least, uint32_t& size) {
-    if (!NoTwins(c, dosPath) || !NotTooLong(c, dosPath)) return false;
-    DosFile f;
-    const int error = TryOpenFile(f, dosPath, 1);
-    if (error == kFileNotFound || error == kPathNotFound) {
-        const std::string host = HostPathOf(dosPath);
-        c.Add(Severity::kError, dosPath,
-              "not found (" + (host.empty() ? std::string("no host path under the drive map") : "host path tried: " + host) + ")",
-              "check datapath in CONFIG.TG and ZORVA_DRIVES");
-        return false;
+// Looks at a file the check reads as every command does (DiagnoseFile): a file that is
+// missing, two host files, not a regular file, refused, or shorter than `least` records
+// of recordSize bytes is a finding instead (false). A torn tail is for the reader of the
+// records to tell.
+bool Usable(Check& c, const std::string& dosPath, uint32_t recordSize, uint32_t least, const std::string& record,
+            uint32_t& size) {
+    if (!NotTooLong(c, dosPath)) return false;
+    const FileDiagnosis d = DiagnoseFile(dosPath, recordSize, least, record);
+    size = uint32_t(d.size);
+    switch (d.state) {
+        case FileState::kWhole:
+        case FileState::kTorn: return true;
+        case FileState::kTwins: c.Add(Severity::kError, dosPath, d.text, "rename or remove the one Telegard does not use"); break;
+        case FileState::kMissing: {
+            const std::string host = HostPathOf(dosPath);
+            c.Add(Severity::kError, dosPath,
+                  "not found (" +
+                      (host.empty() ? std::string("no host path under the drive map") : "host path tried: " + host) + ")",
+                  "check datapath in CONFIG.TG and ZORVA_DRIVES");
+            break;
+        }
+        case FileState::kNotRegular:
+        case FileState::kRefused:
+            c.Add(Severity::kError, dosPath, Utf8OfCp437(d.text),
+                  d.text.find("4 GiB") != std::string::npos
+                      ? "a file of 4 GiB or more is past what DOS can reach: restore it from a backup"
+                      : "an import stops on this file: make it a regular file Zorva may read and write");
+            break;
+        case FileState::kEmpty:
+        case FileState::kShort:
+            c.Add(Severity::kError, dosPath, d.text,
+                  "restore the file from a backup, or write it anew with Telegard's configuration");
+            break;
     }
-    if (error != 0) {
-        c.Add(Severity::kError, dosPath, Utf8OfCp437(FileFailureText(error)),
-              error == kDiskReadError ? "a file of 4 GiB or more is past what DOS can reach: restore it from a backup"
-                                      : "an import stops on this file: make it a regular file Zorva may read and write");
-        return false;
-    }
-    size = FileSize(f);
-    CloseFile(f);
-    if (size < least) {
-        c.Add(Severity::kError, dosPath,
-              "is " + Plural(size, "byte", "bytes") + ", shorter than its record of " + std::to_string(least) + " bytes",
-              "restore the file from a backup, or write it anew with Telegard's configuration");
-        return false;
-    }
-    return true;
+    return false;
 }
 
 // Reads MAREAS.DAT record by record: the area limit, names and QWK numbers used twice,
@@ -244,15 +251,16 @@ bool Usable(Check& c, const std::string& dosPath, uint32_t least, uint32_t& size
 void CheckMAreas(Check& c, BbsSettings& bbs, uint32_t bytes, uint32_t R, bool network, const AreaSource& source) {
     const std::string file = DataFileName(bbs.config, "MAREAS.DAT");
     const int64_t n = bytes / sizeof(marearec);
-    if (uint32_t torn = uint32_t(bytes % sizeof(marearec)))
+    if (n == 0)
         c.Add(Severity::kError, file,
-              "ends in a partial record of " + std::to_string(torn) + " bytes (a torn record) after " +
-                  Plural(n, "whole record", "whole records"),
+              ShortFileText(bytes, "MAREAS.DAT record", sizeof(marearec)) + "; an import needs one area to build on",
+              "create the first area with Telegard's message area editor");
+    else if (bytes % sizeof(marearec) != 0)
+        c.Add(Severity::kError, file,
+              TornFileText(bytes, sizeof(marearec)) + ", after " + Plural(n, "whole record", "whole records") +
+                  "; an import that adds areas writes them over it",
               "if a run was cut off, zorva-tool undo restores MAREAS.BAK; otherwise cut the file to " +
                   std::to_string(n * sizeof(marearec)) + " bytes");
-    if (n == 0)
-        c.Add(Severity::kError, file, "holds no message area; an import needs at least one to build on",
-              "create the first area with Telegard's message area editor");
     const int32_t slots = AreaSlotsLeft(R, 0);
     const std::string limit = std::to_string(slots) + " (" +
                               (int64_t(R) * 8 > kMaxAreas ? std::string("the most Telegard numbers")
@@ -515,7 +523,11 @@ int RunCheck(bool json, const AreaSourceOptions& sourceOptions) {
         // Its message is on standard error; the finding names the file it was about.
         const FileOperation& op = LastFileOperation();
         const std::string file = op.dosPath.empty() ? op.hostPath : op.dosPath;
-        if (code == kExitDataError)
+        if (const FileDiagnosis* d = RefusedFile())
+            c.Add(Severity::kError, d->dosPath, Utf8OfCp437(d->text),
+                  d->state == FileState::kMissing ? "check the paths with zorva /C, and ZORVA_DRIVES"
+                                                  : "an import stops on this file too: repair or restore it");
+        else if (code == kExitDataError)
             c.Add(Severity::kError, file,
                   "its area records are " + Plural(bbs.fastEcho.header.AreaRecSize.get(), "byte", "bytes") +
                       ", too short for FastEcho's area record",
@@ -528,10 +540,10 @@ int RunCheck(bool json, const AreaSourceOptions& sourceOptions) {
     const uint32_t R = config.mscanrecsize.get();
 
     uint32_t mareasBytes = 0, mscanBytes = 0, size = 0;
-    const bool mareas = Usable(c, DataFileName(config, "MAREAS.DAT"), 0, mareasBytes);
-    const bool mscan = Usable(c, DataFileName(config, "MSCAN.DAT"), 0, mscanBytes);
-    const bool network = Usable(c, DataFileName(config, "NETWORK.DAT"), sizeof(networkrec), size);
-    const bool nodes = Usable(c, DataFileName(config, "NODES.DAT"), 0, size);
+    const bool mareas = Usable(c, DataFileName(config, "MAREAS.DAT"), sizeof(marearec), 0, "MAREAS.DAT record", mareasBytes);
+    const bool mscan = Usable(c, DataFileName(config, "MSCAN.DAT"), 1, 0, "scan record", mscanBytes);
+    const bool network = Usable(c, DataFileName(config, "NETWORK.DAT"), sizeof(networkrec), 1, "NETWORK.DAT record", size);
+    const bool nodes = Usable(c, DataFileName(config, "NODES.DAT"), 1, 0, "node record", size);
     // The run's other files: the backups, the marker, the lock.
     for (const std::string& file : RunPathsDosMustOpen(config)) {
         bool read = false;
@@ -546,10 +558,6 @@ int RunCheck(bool json, const AreaSourceOptions& sourceOptions) {
     for (const ListProblem& p : source.list.problems)
         c.Add(Severity::kError, p.file, (p.line > 0 ? "line " + std::to_string(p.line) + ": " : "") + p.text,
               "an import from this list refuses until the line reads; correct it");
-    if (source.list.problemsNotKept > 0)
-        c.Add(Severity::kError, source.name,
-              std::to_string(source.list.problemsNotKept) + " more lines it cannot read, after the ones above",
-              "an import from this list refuses until every line reads; correct them");
     if (R == 0) {
         c.Add(Severity::kError, bbs.zorvaDat.record.configTgFile.str(), "mscanrecsize is 0: no scan record holds an area",
               "set the message area limits with Telegard's INDEX utility (INDEX LIMITS)");

@@ -22,6 +22,7 @@
 #include "platform/files.h"
 #include "platform/syscalls.h"
 #include "common/cp437.h"
+#include "bbs/file_state.h"
 #include "tool/bbs.h"
 #include "tool/field_json.h"
 #include "tool/commands.h"
@@ -226,17 +227,20 @@ int OpenSource(const std::string& given, Source& source) {
             return kExitNoInput;
         }
     }
+    // A file that is there but cannot be read is worded as every command words it.
     const int fd = SysOpen(host, O_RDONLY | O_NONBLOCK);
     if (fd < 0) {
-        ToolMessage(given + ": " + std::strerror(-fd));
-        return -fd == ENOENT || -fd == ENOTDIR ? kExitNoInput : kExitIoError;
+        const bool missing = -fd == ENOENT || -fd == ENOTDIR;
+        ToolMessage(given + ": " + (missing ? std::string() : DosErrorText(DosErrorOfHost(-fd, HostAccess::kReading)) + ", ") +
+                    std::strerror(-fd));
+        return missing ? kExitNoInput : kExitIoError;
     }
     HostStatus status{};
     int failed = SysStatus(fd, status);
     if (failed == 0 && !status.isRegular) {
         SysClose(fd);
-        ToolMessage(given + ": " + (status.isDirectory ? "a directory" : "not a regular file (a FIFO or a device)") +
-                    ", not a file to dump");
+        ToolMessage(given + ": " + DosErrorText(kAccessDenied) + ", not a regular file (" +
+                    (status.isDirectory ? "a directory" : "a FIFO or a device") + "), not a file to dump");
         return kExitIoError;
     }
     if (failed != 0) {
@@ -259,16 +263,13 @@ void Warn(const std::string& path, const std::string& text) { ToolMessage(path +
 std::string ByteCount(uint64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
 
 // "8611 bytes, shorter than the CONFIG.TG record of 8612 bytes".
-std::string ShorterThan(uint64_t size, const char* what, size_t need) {
-    return ByteCount(size) + ", shorter than the " + what + " of " + ByteCount(need);
-}
 
 std::string NotZorvaDat(uint64_t size) {
     return ByteCount(size) + ", not a ZORVA.DAT of the DOS build (410 bytes) or the OS/2 build (762 bytes)";
 }
 
 int DumpFastEcho(Source& f, Stream& out) {
-    if (f.size < sizeof(FastEchoConfig)) return Refuse(f.path, ShorterThan(f.size, "FastEcho header", sizeof(FastEchoConfig)));
+    if (f.size < sizeof(FastEchoConfig)) return Refuse(f.path, ShortFileText(f.size, "FastEcho header", sizeof(FastEchoConfig)));
     FastEchoConfig head = RecordAt<FastEchoConfig>(f, 0);
     Member(out, "header", FieldsJson(kFastEchoConfigFields, &head));
 
@@ -336,7 +337,7 @@ int DumpFastEcho(Source& f, Stream& out) {
 }
 
 int DumpConfig(Source& f, Stream& out) {
-    if (f.size < sizeof(configrec)) return Refuse(f.path, ShorterThan(f.size, "CONFIG.TG record", sizeof(configrec)));
+    if (f.size < sizeof(configrec)) return Refuse(f.path, ShortFileText(f.size, "CONFIG.TG record", sizeof(configrec)));
     configrec c = RecordAt<configrec>(f, 0);
     Member(out, "configrec", FieldsJson(kConfigRecFields, &c));
     Member(out, "areaLimit", 8 * c.mscanrecsize.get());
@@ -345,7 +346,7 @@ int DumpConfig(Source& f, Stream& out) {
 
 int DumpNetwork(Source& f, Stream& out) {
     if (f.size < sizeof(networkrec))
-        return Refuse(f.path, ShorterThan(f.size, "NETWORK.DAT record", sizeof(networkrec)));
+        return Refuse(f.path, ShortFileText(f.size, "NETWORK.DAT record", sizeof(networkrec)));
     networkrec n = RecordAt<networkrec>(f, 0);
     Json rec = FieldsJson(kNetworkRecFields, &n);
     int number = 1;
@@ -375,8 +376,7 @@ int DumpNodes(Source& f, Stream& out) {
 // A last record cut short: where it starts and how much of it is there.
 void ReportTorn(Source& f, Stream& out, uint64_t count, uint64_t recSize, uint64_t rest) {
     Member(out, "tornRecord", {{"record", count}, {"offset", count * recSize}, {"bytes", rest}});
-    Warn(f.path, "the last record is torn: " + std::to_string(rest) + " of " + ByteCount(recSize) + " at offset " +
-                     std::to_string(count * recSize));
+    Warn(f.path, TornFileText(count * recSize + rest, uint32_t(recSize)));
 }
 
 int DumpMAreas(Source& f, Stream& out) {
@@ -432,7 +432,7 @@ int MScanRecSizeFromConfig(Json& from, int& code) {
     uint32_t got = ReadBlock(f, config.data(), uint32_t(config.size()));
     CloseFile(f);
     if (got < sizeof(configrec)) {
-        code = Refuse(NamedFile(configTg), ShorterThan(got, "CONFIG.TG record", sizeof(configrec)));
+        code = Refuse(NamedFile(configTg), ShortFileText(got, "CONFIG.TG record", sizeof(configrec)));
         return 0;
     }
     int recSize = RecordAt<configrec>(config, 0).mscanrecsize.get();

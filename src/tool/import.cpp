@@ -51,12 +51,13 @@ ToolExit RunImport(const ImportOptions& options) {
     AreaSource source;
     if (ToolExit code = TakeRunSource(options.group, options.source, bbs, source, run)) return code;
     // A line the list could not read may be an area: nothing is imported until it reads.
-    if (ListProblemCount(source.list) > 0) {
-        const size_t n = ListProblemCount(source.list);
+    if (!source.list.problems.empty()) {
+        const size_t n = source.list.problems.size();
         ToolMessage(source.name + " has " + std::to_string(n) + (n == 1 ? " line" : " lines") +
                     " it cannot read (above): nothing imported");
         return kExitDataError;
     }
+    if (ToolExit code = RefuseDataFiles(bbs.config)) return code;
     if (!options.yes) {
         ToolExit code = kExitOk;
         if (!AskFirst(bbs, run, options.wide, code)) return code;

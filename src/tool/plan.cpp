@@ -260,6 +260,7 @@ ToolExit RunPlan(const PlanOptions& options) {
     ImportRun run;
     AreaSource source;
     if (ToolExit code = TakeRunSource(options.group, options.source, bbs, source, run)) return code;
+    if (ToolExit code = RefuseDataFiles(bbs.config)) return code;
     Plan plan;
     if (ToolExit code = MakePlan(bbs, run, plan)) return code;
     if (options.json) {

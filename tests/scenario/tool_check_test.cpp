@@ -67,7 +67,7 @@ TEST(ToolCheck, FindsEachPlantedFault) {
     const Planted cases[] = {
         {"a torn area record", nullptr,
          [](Tree& t) { fixtures::Truncate(t.Data("MAREAS.DAT"), 5 * 380 + 100); }, "error", "MAREAS.DAT",
-         "partial record of 100 bytes"},
+         "the last record is torn: 100 of 380 bytes at offset 1900"},
         {"a torn scan record", nullptr,
          [](Tree& t) { fixtures::Truncate(t.Data("MSCAN.DAT"), 36 * 64 + 10); }, "error", "MSCAN.DAT",
          "36 whole scan records of 64 bytes and 10 bytes more"},
@@ -169,10 +169,10 @@ TEST(ToolCheck, TheSampleBbsIsCleanBeforeAndAfterAnImport) {
 TEST(ToolCheck, AFileItCannotReadIsAFinding) {
     const Planted cases[] = {
         {"a short NETWORK.DAT", nullptr, [](Tree& t) { fixtures::Truncate(t.Data("NETWORK.DAT"), 100); }, "error",
-         "NETWORK.DAT", "is 100 bytes, shorter than its record of"},
+         "NETWORK.DAT", "100 bytes, shorter than the NETWORK.DAT record of 1076 bytes"},
         {"a short CONFIG.TG", nullptr,
          [](Tree& t) { fixtures::Truncate(fixtures::ConfigTgPath(t.dir.path()), 100); }, "error", "CONFIG.TG",
-         "DOS error 100 (disk read error), the file ends within the record"},
+         "100 bytes, shorter than the CONFIG.TG record of 8612 bytes"},
         {"area records of 0 bytes", [](fixtures::Bbs& b) { b.fastecho.areaRecSize = 0; }, nullptr, "error",
          "FASTECHO.CFG", "its area records are 0 bytes"},
         {"MAREAS.DAT a directory", nullptr,

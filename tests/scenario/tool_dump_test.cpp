@@ -308,7 +308,7 @@ TEST(ToolDump, FilesThatWillNotDoGiveAMessageAndAnExitCode) {
         std::string message;
     } cases[] = {
         {{"dump", bbs + "/MAREAS.DAT"}, dir / "prog", 66, bbs + "/MAREAS.DAT: No such file or directory"},
-        {{"dump", bbs + "/NODES.DAT"}, dir / "prog", 74, bbs + "/NODES.DAT: a directory, not a file to dump"},
+        {{"dump", bbs + "/NODES.DAT"}, dir / "prog", 74, bbs + "/NODES.DAT: DOS error 5 (access denied), not a regular file (a directory), not a file to dump"},
         {{"dump", bbs + "/CONFIG.TG"}, dir / "prog", 65,
          bbs + "/CONFIG.TG: 8611 bytes, shorter than the CONFIG.TG record of 8612 bytes"},
         {{"dump", bbs + "/NETWORK.DAT"}, dir / "prog", 65,

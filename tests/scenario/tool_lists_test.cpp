@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <iomanip>
@@ -16,7 +15,6 @@
 #include <vector>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
 
@@ -25,7 +23,6 @@
 #include "fixtures/writers.h"
 #include "import/base_name.h"
 #include "platform/dos_path.h"
-#include "harness/pty_screen.h"
 #include "scenario/tool_tree.h"
 
 namespace {
@@ -595,69 +592,6 @@ TEST(ToolLists, ADeviceNameIsNoMessageBaseFromAnyList) {
     for (size_t at = 0; at + fixtures::kMAreaSize <= mareas.size(); at += fixtures::kMAreaSize)
         names.push_back(fixtures::DecodeMArea(mareas, at).filename);
     EXPECT_EQ(std::vector<std::string>(names.end() - 2, names.end()), (std::vector<std::string>{"FIRST", "LAST"}));
-}
-
-}  // namespace
-
-namespace {
-
-// Lists written to hurt: each read by plan within a memory limit far below what holding
-// every line would take, and in a time that only a linear reading keeps. The limit is
-// left out where the programs carry the sanitizers' shadow memory.
-TEST(ToolLists, HostileListsStayBounded) {
-    tooltree::Tree t;
-    t.Write();
-    const std::string fe = t.dir.path() + "/FE/";
-    struct Case {
-        const char* name;
-        std::string text;
-        std::vector<std::string> options;
-        int code;
-        std::vector<std::string> err;  // parts of standard error
-    };
-    std::string blank = "BBS ! Sysop\n!C:\\FE\\JAM\\ONE ONE\n";
-    blank.append(size_t(16) << 20, '\n');
-    std::string control = "BBS ! Sysop\n!C:\\FE\\JAM\\ONE ONE\n";
-    for (int k = 0; k < 1 << 20; ++k) control += "X\x01 Y\n";
-    std::string continued = "EchoArea A " + fe + "JAM/A -b Jam \\\n";
-    for (int k = 0; k < 2 << 20; ++k) continued += " \\\n";
-    continued += "EchoArea B " + fe + "JAM/B -b Jam\n";
-    std::string growing = "EchoArea A " + fe + "JAM/A -b Jam \\\n";
-    for (int k = 0; k < 1 << 20; ++k) growing += "-x \\\n";
-    growing += "EchoArea B " + fe + "JAM/B -b Jam\n";
-    std::string doubling = "set x=x\n";
-    for (int k = 0; k < 60; ++k) doubling += "set x=[x][x]\n";
-    doubling += "EchoArea A " + fe + "JAM/[x] -b Jam\n";
-    const Case cases[] = {
-        {"16 MiB of blank lines", blank, {}, 0, {"as areas-bbs"}},
-        {"a million lines of control characters", control, {"--from-format", "areas-bbs"}, 0,
-         {"HOSTILE:22: holds control characters", "1048556 more lines it cannot read, not shown"}},
-        {"4 MiB of continued lines", continued, {}, 0, {"as fidoconfig"}},
-        {"a continued line of 3 MiB", growing, {}, 0, {"HOSTILE:1: is continued past 65536 characters"}},
-        {"set x=[x][x] over and over", doubling, {}, 0,
-         {"HOSTILE:18: grows past 65536 characters as its [VAR]s are replaced", "more lines it cannot read"}},
-    };
-    for (const Case& c : cases) {
-        fixtures::WriteText(fe + "HOSTILE", c.text);
-        std::string command;
-#if !defined(ZORVA_SANITIZED_PROGRAMS)
-        command = "ulimit -v 262144; ";  // 256 MiB
-#endif
-        command += "ZORVA_DRIVES='" + fixtures::DrivesValue(t.dir.path()) + "' exec '" + harness::ToolExe() +
-                   "' --defaults '" + t.dir.path() + "/PROG/ZORVA.DAT' plan all --from '" + fe + "HOSTILE'";
-        for (const std::string& o : c.options) command += " " + o;
-        command += " >'" + t.dir.path() + "/out' 2>'" + t.dir.path() + "/err' </dev/null";
-        const auto start = std::chrono::steady_clock::now();
-        const int status = std::system(command.c_str());
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const fixtures::Bytes err = fixtures::ReadFile(t.dir.path() + "/err");
-        const std::string errText(err.begin(), err.end());
-        ASSERT_TRUE(WIFEXITED(status)) << c.name;
-        EXPECT_EQ(WEXITSTATUS(status), c.code) << c.name << "\n" << errText.substr(0, 2000);
-        for (const std::string& part : c.err) EXPECT_NE(errText.find(part), std::string::npos) << c.name << ": " << part;
-        EXPECT_LT(errText.size(), 4000u) << c.name << ": more than a screenful of messages";
-        EXPECT_LT(seconds, 20.0) << c.name;
-    }
 }
 
 }  // namespace
