@@ -296,6 +296,260 @@ TEST(DosBoxOracle, AFidoconfigBaseIsImportedAsDosBoxOpensIt) {
     EXPECT_EQ(k, 3u);
 }
 
+// Many lines in one DOSBox start: [autoexec] holds only some 4 KB, so the lines go into
+// a batch file on a drive of their own (S:), called from there.
+void RunDosBoxBatch(const std::string& dir, const std::string& cDrive, const std::vector<std::string>& lines) {
+    std::string batch;
+    for (const std::string& line : lines) batch += line + "\r\n";
+    WriteText(dir + "/bat/RUN.BAT", batch);
+    RunDosBoxLines(dir, cDrive, {"mount s \"" + dir + "/bat\"", "call s:\\run.bat"});
+}
+
+// A NETWORK.DAT record of printable bytes whose origin line names it: "@tag@" and dashes.
+// DOSBox types it as it is; zorva-tool dump --type network shows the origin.
+std::string TaggedRecord(const std::string& tag) {
+    std::string record(1076, '.');
+    record[780] = char(48);
+    const std::string origin = "@" + tag + "@";
+    record.replace(781, 48, origin + std::string(48 - origin.size(), '-'));
+    return record;
+}
+
+// The "@tag@" in a text, or "".
+std::string TagIn(const std::string& text) {
+    const size_t at = text.find('@');
+    const size_t end = at == std::string::npos ? at : text.find('@', at + 1);
+    return end == std::string::npos ? std::string() : text.substr(at + 1, end - at - 1);
+}
+
+// The rules DOS keeps for names and paths, row by row, as DOSBox shows them and as
+// zorva-tool opens them: each path is typed, tested with IF EXIST and (when DOSBox can
+// copy it) copied to O: inside DOSBox, and dumped by zorva-tool. A view is the tag of
+// the file opened, "none" when nothing is found, or "device" when DOS takes the name for
+// a device (DOSBox: IF EXIST finds the name where no file has it), "file" when DOSBox
+// takes such a name for an ordinary file. Both builds are held to
+// DOSBox but where a row says otherwise: the OS/2 build keeps long names and has no DOS
+// path limit, and Zorva refuses device names DOSBox as it comes takes for files.
+TEST(DosBoxOracle, NamesAndPathsRowByRowAsDosBoxOpensThem) {
+    tooltree::Tree tree;
+    tree.Write();
+    const std::string c = tree.dir.path();
+    auto put = [&](const std::string& host, const std::string& tag) { WriteText(c + "/" + host, TaggedRecord(tag)); };
+    put("N3/telegard/NETWORK.DAT", "SHORT");
+    put("N3/telegard-data/NETWORK.DAT", "LONG");
+    put("N3/longdirectory/NETWORK.DAT", "LONGDIR");
+    put("X/network.data", "LONGEXT");
+    put("X/Netw.Dat", "MIXED");
+    put("trail./NETWORK.DAT", "TRAIL");
+    put("X/file.", "FILEDOT");
+    put("con/NETWORK.DAT", "CONDIR");
+    // Paths of 81 and 82 characters: names of 8 under C:\ORACLE, then NETWORK.DAT.
+    std::map<size_t, std::string> deep;
+    for (size_t length : {81, 82}) {
+        std::string dos = "C:\\ORACLE" + std::to_string(length), host = "ORACLE" + std::to_string(length);
+        while (dos.size() + 12 < length) {
+            const size_t left = length - 12 - dos.size() - 1;
+            const std::string name(std::min<size_t>(left == 9 ? 7 : left, 8), 'P');
+            dos += "\\" + name;
+            host += "/" + name;
+        }
+        put(host + "/NETWORK.DAT", "DEEP" + std::to_string(length));
+        deep[length] = dos + "\\NETWORK.DAT";
+        ASSERT_EQ(deep[length].size(), length);
+    }
+    struct Row {
+        std::string what, path;
+        std::string dosbox;        // what DOSBox shows
+        std::string os2 = "";      // the OS/2 build's view where it differs
+        std::string zorva = "";    // both builds' view where they differ from DOSBox
+    };
+    std::vector<Row> rows = {
+        {"a long name cut to 8.3 with a cut twin", "C:\\N3\\TELEGARD-DATA\\NETWORK.DAT", "SHORT", "LONG"},
+        {"the 8.3 name itself", "C:\\N3\\TELEGARD\\NETWORK.DAT", "SHORT"},
+        {"the alias of the long name", "C:\\N3\\TELEGA~1\\NETWORK.DAT", "LONG"},
+        {"a long name cut to a name nothing has", "C:\\N3\\LONGDIRECTORY\\NETWORK.DAT", "none", "LONGDIR"},
+        {"its alias", "c:\\n3\\longdi~1\\network.dat", "LONGDIR"},
+        {"a long extension cut to 3", "C:\\X\\NETWORK.DATA", "none", "LONGEXT"},
+        {"an 8.3 name in mixed case", "C:\\X\\NETW.DAT", "MIXED"},
+        {"the same in lower case", "c:\\x\\netw.dat", "MIXED"},
+        {"a folder trail. as TRAIL", "C:\\TRAIL\\NETWORK.DAT", "TRAIL"},
+        {"a folder trail. as TRAIL.", "C:\\TRAIL.\\NETWORK.DAT", "TRAIL"},
+        {"two final dots", "C:\\TRAIL..\\NETWORK.DAT", "none"},
+        {"a file file. as FILE", "C:\\X\\FILE", "FILEDOT"},
+        {"a file file. as FILE.", "C:\\X\\FILE.", "FILEDOT"},
+        {"a path of 81 characters", deep[81], "DEEP81"},
+        {"a path of 82 characters", deep[82], "none", "DEEP82"},
+        {"a device name as a directory", "C:\\CON\\NETWORK.DAT", "CONDIR", "device", "device"},
+    };
+    // Device names as a file's name: DOSBox's own, and those it takes for files as it comes.
+    for (const char* name : {"CON", "nul", "Aux", "PRN", "COM1", "lpt1", "CON.JHR", "nul.sqd"})
+        rows.push_back({std::string("the device name ") + name, std::string("C:\\X\\") + name, "device"});
+    for (const char* name : {"COM3", "lpt2.jdt", "CLOCK$", "Com9.Jhr"})
+        rows.push_back({std::string("the device name ") + name + " that DOSBox takes for a file",
+                        std::string("C:\\X\\") + name, "file", "device", "device"});
+
+    std::vector<std::string> lines;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const Row& r = rows[k];
+        const std::string n = std::to_string(k);
+        if (r.dosbox == "device" || r.dosbox == "file") {
+            // No file has the name: IF EXIST finds it only as a device. (Reading CON would
+            // wait for a key, writing to COM1 waits seconds.)
+            lines.push_back("if exist " + r.path + " echo @Y@ > o:\\e" + n + ".txt");
+            continue;
+        }
+        lines.push_back("type " + r.path + " > o:\\t" + n + ".txt");
+        lines.push_back("if exist " + r.path + " echo @Y@ > o:\\e" + n + ".txt");
+        // COPY of a path of 80 characters or more brings DOSBox 0.74-3 down.
+        if (r.path.size() < 80) lines.push_back("copy " + r.path + " o:\\c" + n + ".dat > o:\\cc" + n + ".txt");
+    }
+    RunDosBoxBatch(c + "/dosbox", c, lines);
+    const std::string out = c + "/dosbox/out/";
+
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const Row& r = rows[k];
+        const std::string n = std::to_string(k);
+        std::string dosbox;
+        if (r.dosbox == "device" || r.dosbox == "file") {
+            dosbox = TagIn(Text(out + "E" + n + ".TXT")) == "Y" ? "device" : "file";
+        } else {
+            const std::string typed = TagIn(Text(out + "T" + n + ".TXT"));
+            const bool exists = TagIn(Text(out + "E" + n + ".TXT")) == "Y";
+            dosbox = typed.empty() ? "none" : typed;
+            if (exists != !typed.empty()) dosbox += " (but IF EXIST says " + std::string(exists ? "yes" : "no") + ")";
+            if (r.path.size() < 80 && TagIn(Text(out + "C" + n + ".DAT")) != typed)
+                dosbox += " (but COPY gave " + TagIn(Text(out + "C" + n + ".DAT")) + ")";
+        }
+        const tooltree::ToolResult dump = tree.Tool({"dump", r.path, "--type", "network", "--json"});
+        std::string zorva;
+        if (dump.code == 0) {
+            zorva = TagIn(nlohmann::json::parse(dump.out)["networkrec"]["origin"].get<std::string>());
+        } else if (dump.err.find("is a DOS device name") != std::string::npos) {
+            zorva = "device";
+        } else {
+            zorva = dump.code == 66 ? "none" : "exit " + std::to_string(dump.code) + ": " + dump.err;
+        }
+        EXPECT_EQ(dosbox, r.dosbox) << r.what << ": " << r.path << "\n  DOSBox: " << dosbox << "\n  zorva-tool: " << zorva;
+        const std::string expected = kOs2Build && !r.os2.empty() ? r.os2 : !r.zorva.empty() ? r.zorva : r.dosbox;
+        EXPECT_EQ(zorva, expected) << r.what << ": " << r.path << "\n  DOSBox: " << dosbox << "\n  zorva-tool: " << zorva
+                                   << "\n  " << dump.err;
+    }
+}
+
+// The DOS build's longest data directory: 61 characters, where a restore point's
+// RESTORE\nnnnnnnn.INF is 81, the longest path DOSBox opens. There an import runs (twice,
+// so that the second keeps the first one's backups as generation 1) and DOSBox opens
+// every file it made; one character more and the import refuses before it changes
+// anything, naming the path and its length, and DOSBox cannot open a file there at all.
+// The OS/2 build has no such limit.
+TEST(DosBoxOracle, TheLongestDataPathIsTheOneDosBoxOpensTheRunsFilesIn) {
+    for (size_t length : {61, 62}) {
+        SCOPED_TRACE("datapath of " + std::to_string(length) + " characters");
+        tooltree::Tree tree;
+        tree.Write();
+        const std::string root = tree.dir.path();
+        std::string datapath = "C:\\TG", host = root + "/TG";
+        while (datapath.size() + 1 < length) {
+            const size_t left = length - datapath.size() - 2;
+            const std::string name(std::min<size_t>(left == 9 ? 7 : left, 8), 'Q');
+            datapath += "\\" + name;
+            host += "/" + name;
+        }
+        datapath += "\\";
+        ASSERT_EQ(datapath.size(), length);
+        fs::create_directories(fs::path(host).parent_path());
+        fs::rename(root + "/TG/DATA", host);
+        fixtures::TelegardConfig config = tree.bbs.config;
+        config.datapath = datapath;
+        fixtures::WriteFile(fixtures::ConfigTgPath(root), fixtures::ConfigTgBytes(config));
+        const fixtures::Bytes mareasBefore = fixtures::ReadFile(host + "/MAREAS.DAT");
+        const fixtures::Bytes mscanBefore = fixtures::ReadFile(host + "/MSCAN.DAT");
+        const std::string point = datapath + "RESTORE\\00000001.INF";
+
+        const tooltree::ToolResult first = tree.Tool({"import", "all", "--yes"});
+        if (length > 61 && !kOs2Build) {
+            EXPECT_EQ(first.code, 65) << first.err;
+            EXPECT_NE(first.err.find(datapath + "RESTORE\\00000000.INF is 82 characters long, more than the 81 DOS takes"),
+                      std::string::npos)
+                << first.err;
+            EXPECT_EQ(fixtures::ReadFile(host + "/MAREAS.DAT"), mareasBefore);
+            EXPECT_EQ(fixtures::ReadFile(host + "/MSCAN.DAT"), mscanBefore);
+            EXPECT_FALSE(fixtures::Exists(host + "/MAREAS.BAK"));
+            EXPECT_FALSE(fixtures::Exists(host + "/RESTORE"));
+            // A file there on the host: DOSBox does not open it either.
+            WriteText(host + "/RESTORE/00000001.INF", "@ON THE HOST@");
+        } else {
+            ASSERT_EQ(first.code, 0) << first.err;
+            const tooltree::ToolResult second = tree.Tool({"import", "all", "--yes"});
+            ASSERT_EQ(second.code, 0) << second.err;
+            ASSERT_TRUE(fixtures::Exists(host + "/RESTORE/00000001.INF"));
+        }
+        RunDosBoxBatch(root + "/dosbox", root,
+                       {"type " + point + " > o:\\point.txt", "if exist " + point + " echo @Y@ > o:\\exists.txt",
+                        "copy " + datapath + "MAREAS.BAK o:\\MAREAS.BAK > o:\\copies.txt",
+                        "copy " + datapath + "MSCAN.BAK o:\\MSCAN.BAK >> o:\\copies.txt"});
+        const std::string out = root + "/dosbox/out/";
+        const std::string typed = Text(out + "POINT.TXT");
+        const bool exists = TagIn(Text(out + "EXISTS.TXT")) == "Y";
+        if (length > 61) {
+            // DOSBox: not found, whichever build wrote the tree.
+            EXPECT_NE(typed.find("not found"), std::string::npos) << point << ": DOSBox typed " << typed;
+            EXPECT_FALSE(exists) << point;
+            continue;
+        }
+        EXPECT_EQ(typed, Text(host + "/RESTORE/00000001.INF")) << point;
+        EXPECT_TRUE(exists) << point;
+        EXPECT_EQ(fixtures::ReadFile(out + "MAREAS.BAK"), fixtures::ReadFile(host + "/MAREAS.BAK"));
+        EXPECT_EQ(fixtures::ReadFile(out + "MSCAN.BAK"), fixtures::ReadFile(host + "/MSCAN.BAK"));
+    }
+}
+
+// Device names as message base names: whether DOSBox finds the base's first file
+// (TAG.JHR, which no file has) as a device, beside what plan makes of the area. Where
+// DOSBox finds a device, the area is not imported; where DOSBox as it comes takes the
+// name for a file (COM3, CLOCK$), the area is not imported all the same, as other DOS
+// systems open a device there.
+TEST(DosBoxOracle, ADeviceNameAsTheBaseNameIsADeviceInDosBox) {
+    tooltree::Tree tree;
+    struct Row {
+        const char* base;
+        const char* dosbox;  // "device" or "file"
+    };
+    const Row rows[] = {{"CON", "device"},   {"nul", "device"},    {"Aux", "device"},   {"PRN", "device"},
+                        {"COM1", "device"},  {"COM2", "device"},   {"lpt1", "device"},  {"COM3", "file"},
+                        {"LPT2", "file"}, {"CLOCK$", "file"}, {"CONSOLE", "file"}};
+    tree.bbs.fastecho.areas.clear();
+    for (const Row& r : rows) {
+        fixtures::FeArea a;
+        a.tag = std::string("TAG_") + r.base;
+        a.path = std::string("C:\\MB\\") + r.base;
+        a.format = 3;
+        a.addressIndex = 31;
+        tree.bbs.fastecho.areas.push_back(a);
+    }
+    tree.Write();
+    const std::string root = tree.dir.path();
+    std::vector<std::string> lines;
+    for (size_t k = 0; k < std::size(rows); ++k)
+        lines.push_back(std::string("if exist C:\\MB\\") + rows[k].base + ".JHR echo @Y@ > o:\\e" + std::to_string(k) +
+                        ".txt");
+    RunDosBoxBatch(root + "/dosbox", root, lines);
+
+    const tooltree::ToolResult plan = tree.Tool({"plan", "all", "--json"});
+    ASSERT_EQ(plan.code, 0) << plan.err;
+    const nlohmann::json j = nlohmann::json::parse(plan.out);
+    ASSERT_EQ(j["areas"].size(), std::size(rows));
+    for (size_t k = 0; k < std::size(rows); ++k) {
+        const Row& r = rows[k];
+        const std::string found = Text(root + "/dosbox/out/E" + std::to_string(k) + ".TXT");
+        const std::string dosbox = TagIn(found) == "Y" ? "device" : "file";
+        const std::string zorva = j["areas"][k]["outcome"];
+        EXPECT_EQ(dosbox, r.dosbox) << r.base << "\n  DOSBox: " << dosbox << "\n  plan: " << zorva;
+        EXPECT_EQ(zorva, std::string(r.base) == "CONSOLE" ? "import" : "deviceName")
+            << r.base << "\n  DOSBox: " << dosbox << "\n  plan: " << zorva << " " << j["areas"][k].dump();
+    }
+}
+
 // Every form of mount line we know of, each on a letter of its own; each mounted
 // directory holds ID.TXT with its own name, which DOSBox types from every letter.
 TEST(DosBoxOracle, DrivesMapsWhatDosBoxMounts) {
