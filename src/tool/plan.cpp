@@ -29,6 +29,19 @@ const char* OutcomeName(AreaOutcome outcome) {
     return "notTaken";
 }
 
+// The same outcome in words, for the rows a person reads.
+const char* OutcomeWords(AreaOutcome outcome) {
+    switch (outcome) {
+        case AreaOutcome::kImport: return "import";
+        case AreaOutcome::kDuplicate: return "duplicate";
+        case AreaOutcome::kPathTooLong: return "path too long";
+        case AreaOutcome::kLimit: return "limit";
+        case AreaOutcome::kDeviceName: return "DOS device";
+        case AreaOutcome::kNotTaken: break;
+    }
+    return "not taken";
+}
+
 // FastEcho's message base format codes, as its configuration names them.
 std::string FormatText(int format) {
     const char* name = format == 0 ? "Hudson" : format == 1 ? "*.MSG" : format == 2 ? "Squish"
@@ -154,11 +167,11 @@ std::string PlanRow(const AreaDecision& d, bool wide) {
     if (!wide) CutTo(row, 24);
     const size_t tagColumns = Columns(row);
     if (tagColumns < 24) row.append(24 - tagColumns, ' ');
-    // The outcome in a column of 11 between blanks.
-    const std::string_view outcome = OutcomeName(d.outcome);
+    // The outcome in words, in a column of 13 between blanks.
+    const std::string_view outcome = OutcomeWords(d.outcome);
     row += ' ';
     row += outcome;
-    row.append(outcome.size() < 11 ? 11 - outcome.size() + 1 : 1, ' ');
+    row.append(outcome.size() < 13 ? 13 - outcome.size() + 1 : 1, ' ');
     if (d.outcome == AreaOutcome::kImport) {
         const marearec& r = d.record;
         row += "area ";

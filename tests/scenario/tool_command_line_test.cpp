@@ -166,14 +166,20 @@ TEST(ToolCommandLine, PlanRowsFitEightyColumnsAndSayWhyInWords) {
         EXPECT_LE(Columns(narrow.out.substr(at, end - at)), 80u) << narrow.out.substr(at, end - at);
     EXPECT_TRUE(Has(narrow.out, "FN_GARDENING_AND_ALLOTM\u2026 import")) << narrow.out;
     EXPECT_TRUE(Has(narrow.out, "format 0 (Hudson) is not imported")) << narrow.out;
+    // The rows say the outcome in words; JSON keeps its camelCase word.
+    EXPECT_TRUE(Has(narrow.out, " not taken     format 0 (Hudson) is not imported")) << narrow.out;
+    EXPECT_FALSE(Has(narrow.out, "notTaken")) << narrow.out;
 
     tooltree::ToolResult wide = t.Tool({"plan", "A", "--wide"});
     EXPECT_TRUE(Has(wide.out, "FN_GARDENING_AND_ALLOTMENT_GROWERS_WORLDWIDE_NETWORK import")) << wide.out;
     nlohmann::json j = nlohmann::json::parse(t.Tool({"plan", "A", "--json"}).out);
-    for (const nlohmann::json& a : j["areas"]) EXPECT_EQ(a["reason"].is_null(), a["outcome"] == "import") << a;
+    bool camelCase = false;
+    for (const nlohmann::json& a : j["areas"]) {
+        EXPECT_EQ(a["reason"].is_null(), a["outcome"] == "import") << a;
+        camelCase = camelCase || a["outcome"] == "notTaken";
+    }
+    EXPECT_TRUE(camelCase) << j.dump();
 }
-
-}  // namespace
 
 // The help is wrapped to the terminal's width: COLUMNS when it is set, else 80. A row
 // continued keeps its text's column, and no word is lost on the way.
@@ -211,3 +217,5 @@ TEST(ToolCommandLine, HelpIsWrappedToTheWidth) {
                                                   "                              of lines;"),
               std::string::npos);
 }
+
+}  // namespace

@@ -571,7 +571,7 @@ TEST(ToolLists, ADeviceNameIsNoMessageBaseFromAnyList) {
         EXPECT_EQ(j["imported"], 6 - int(c.devices.size())) << source;
 
         const tooltree::ToolResult r = t.Tool(rows);
-        EXPECT_NE(r.out.find("deviceName  message base name "), std::string::npos) << source << "\n" << r.out;
+        EXPECT_NE(r.out.find("DOS device    message base name "), std::string::npos) << source << "\n" << r.out;
 
         const tooltree::ToolResult k = t.Tool(check);
         size_t warned = 0;
