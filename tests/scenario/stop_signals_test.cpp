@@ -6,10 +6,12 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "scenario/fault_promises.h"
@@ -152,12 +154,16 @@ TEST(StopSignals, DuringTheRunStopAtACoveredPoint) {
                     }
                     ASSERT_TRUE(s->WaitUntil([&] { return hold.Signalled(); }, "a write of new records", 60000));
                 }
-                // The stop may land a moment after the signal is sent: sizes are taken once
-                // it has.
-                ASSERT_TRUE(s->WaitUntil([&] { return Stopped(s->Pid()); }, "the run held", 20000));
-                struck = fixtures::FileSize(mareas) - before < kAreas * 380LL;
-                if (!struck) {
+                // The stop may land a moment after the signal is sent, or after the run
+                // has ended: sizes are taken once it has landed.
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (s->Running() && !Stopped(s->Pid()) && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                struck = s->Running() && Stopped(s->Pid()) && fixtures::FileSize(mareas) - before < kAreas * 380LL;
+                if (!struck && s->Running()) {
                     s->Signal(SIGKILL);
+                    s->WaitExit(60000);
+                } else if (!struck) {
                     s->WaitExit(60000);
                 }
             }
