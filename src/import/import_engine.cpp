@@ -6,55 +6,25 @@
 
 #include "foreign/telegard_config.h"
 #include "import/area_construction.h"
+#include "import/area_stream.h"
 #include "bbs/marea.h"
-#include "bbs/restore_points.h"
-#include "bbs/run_marker.h"
+#include "bbs/runs_state.h"
 #include "bbs/safety_steps.h"
-#include "bbs/scan_flags.h"
-#include "bbs/undo_journal.h"
-#include "platform/dos_namespace.h"
 #include "platform/files.h"
-#include "platform/report.h"
-#include "platform/run_lock.h"
 #include "platform/syscalls.h"
 #include "platform/system.h"
 
 namespace {
 
-// The walk's source of areas: FASTECHO.CFG's area records in file order. False when all
-// AreaCount records are read, or the file ended inside one (a partly present record is
-// not imported).
-bool ReadNextArea(FastEchoFile& fastEcho, FastEchoArea& area) {
-    return fastEcho.areasRead < fastEcho.header.AreaCount.gets() && ReadArea(fastEcho, area);
-}
+RunResult Ended(RunEnd end, std::string file = std::string()) { return RunEnded(end, std::move(file)); }
 
-// Where new records go: gathered, and written at their places in MAREAS.DAT a block at
-// a time, when the block is full and whenever the observer is to show what it was told.
-void AppendRecord(DosFile& mareas, MAreaBlock& block, const AreaDecision& d) {
-    GatherMArea(mareas, block, d.index, d.record);
-}
-
-void WriteAndShow(DosFile& mareas, MAreaBlock& block, RunObserver& observer, bool write) {
-    if (write) {
-        WriteGathered(mareas, block);
-        StartFlush(mareas);  // on its way to the disk while the walk goes on
-    }
-    observer.ShowAreas();
-}
-
-RunResult Ended(RunEnd end, std::string file = std::string()) {
-    RunResult result;
-    result.end = end;
-    result.file = std::move(file);
-    return result;
-}
-
-// True when a stop signal has come: the run ends here, as kStopped.
-bool Stopping(RunResult& result) {
-    if (StopSignal() == 0) return false;
+// True when a stop signal has come to a run that writes: the run ends here, as kStopped.
+bool Stopping(const RunChanges& changes, RunResult& result) {
+    if (!changes.StopAsked()) return false;
     result = Ended(RunEnd::kStopped);
     return true;
 }
+
 
 // The file's size in bytes; false when it (or its directory) is missing.
 bool SizeIfThere(const std::string& dosPath, uint32_t& bytes) {
@@ -66,9 +36,9 @@ bool SizeIfThere(const std::string& dosPath, uint32_t& bytes) {
 }
 
 // Every check that needs no change: the files there and regular, MAREAS.DAT with a
-// record, a cut-off run, MSCAN.DAT whole scan records, the nodes; in a dry run also
-// another run. A run that writes stops at the first refusal; a dry run notes it.
-bool Prepare(BbsSettings& settings, const ImportRun& run, const EngineMode& mode, DryRunFindings& findings,
+// record, a cut-off run, MSCAN.DAT whole scan records, the nodes, and whether another
+// run holds the files. A run that writes stops at the first refusal; a dry run notes it.
+bool Prepare(BbsSettings& settings, const ImportRun& run, const RunChanges& changes, DryRunFindings& findings,
              RunResult& result) {
     uint32_t bytes = 0;
     const configrec& config = settings.config;
@@ -103,11 +73,11 @@ bool Prepare(BbsSettings& settings, const ImportRun& run, const EngineMode& mode
     }
 
     // A run that writes holds the lock by now: a marker here is no other run's at work.
-    findings.otherRun = !mode.write && RunLockHeld(config.datapath.str());
+    findings.otherRun = changes.OtherRunHolds(config);
     // A cut-off undo may have put back one file and not the other: it is finished first.
     const RunsState earlier = findings.otherRun ? RunsState{} : FindRunsState(config, MarkerLook::kCompareFiles).state;
     findings.cutOff = earlier.refusesImport;
-    if (findings.cutOff && mode.write) {
+    if (findings.cutOff && changes.RefusalStops()) {
         result = Ended(RunEnd::kCutOff);
         result.cutOff = earlier.cutOff;
         return false;
@@ -115,14 +85,14 @@ bool Prepare(BbsSettings& settings, const ImportRun& run, const EngineMode& mode
     // A partial scan record would stop the scan update after every area is appended.
     if (run.mscanRecordSize != 0 && mscanBytes % run.mscanRecordSize != 0) {
         findings.tornScanFile = true;
-        if (mode.write) {
+        if (changes.RefusalStops()) {
             result = Ended(RunEnd::kTornScanFile, mscan);
             return false;
         }
     }
 
     findings.activeNode = FirstActiveNode(config);
-    if (findings.activeNode != 0 && mode.write) {
+    if (findings.activeNode != 0 && changes.RefusalStops()) {
         result = Ended(RunEnd::kNodeActive);
         result.node = findings.activeNode;
         return false;
@@ -130,131 +100,23 @@ bool Prepare(BbsSettings& settings, const ImportRun& run, const EngineMode& mode
     return true;
 }
 
-// The run lock. Two runs on the same files would number their areas from the same
-// highest QWK index and overwrite each other's backups; the lock keeps a second one out.
-bool TakeLock(const configrec& config, RunResult& result) {
-    int taken = TakeRunLock(config.datapath.str());
-    if (taken == kRunLockBusy) {
-        result = Ended(RunEnd::kOtherRun);
-        return false;
-    }
-    // A missing data directory is told by the first backup.
-    if (taken != 0 && taken != kFileNotFound && taken != kPathNotFound) {
-        result = Ended(RunEnd::kLockFailed);
-        result.error = taken;
-        return false;
-    }
-    return true;
-}
-
-// What an earlier run left, the last step before the first backup.
-bool LookBack(const configrec& config, RunResult& result) {
-    // A file DOS could not open for its path's length is refused before anything is
-    // changed, as its open would be (error 3, the path and its length noted).
-    for (const std::string& file : RunPathsDosMustOpen(config)) {
-        if (!DosPathLengthProblem(file).empty()) IoErrorReport(ProbeFile(file), Site::current());
-    }
-    // After a run cut off while it changed MAREAS.DAT or MSCAN.DAT, the backups are the
-    // only copy of the files as they were: new ones must not be made over them.
-    const RunsState earlier = FindRunsState(config, MarkerLook::kCompareFiles).state;
-    if (earlier.refusesImport) {
-        result = Ended(RunEnd::kCutOff);
-        result.cutOff = earlier.cutOff;
-        return false;
-    }
-    if (earlier.finish == Finish::kEraseMarker) EraseRunMarker(config);
-    // Two host files that DOS takes for one of the run's files: the emulator shows one of
-    // them, perhaps not the one we would change. Refused as a file that may not be
-    // opened, before the first backup.
-    for (const std::string& file : RunFileNames(config)) {
-        if (!TwinsOf(file).empty()) IoErrorReport(kAccessDenied, Site::current());
-    }
-    return true;
-}
-
-// The backups, the nodes and TGLOCK.1, each told to the observer around its work.
-bool ProtectedSteps(const configrec& config, ImportRun& run, RunObserver& observer, RunResult& result,
-                    const std::string& program) {
-    struct Copy {
-        RunStep step;
-        const char* source;
-        const char* backup;
-    };
-    const Copy copies[] = {{RunStep::kBackupMAreas, "MAREAS.DAT", "MAREAS.BAK"},
-                           {RunStep::kBackupMScan, "MSCAN.DAT", "MSCAN.BAK"}};
-    // Each backup is in place before its line says "done.": whatever fails after it,
-    // the backup that line names is the copy. The note of the pair is written with the
-    // second, the one that makes the pair one run's.
-    CopiedBytes mareasCopied;
-    for (const auto& [step, source, backup] : copies) {
-        observer.StepBegins(step, run);
-        // The pair the backups hold stays a restore point when the files differ from it.
-        if (step == RunStep::kBackupMAreas) KeepRestorePoint(config);
-        std::vector<BackupCopy> made;
-        const BackupMade copied = CopyToBackup(config, source, backup, made);
-        if (copied == BackupMade::kSourceMissing) {
-            result = Ended(RunEnd::kSourceMissing, source);
-            return false;
-        }
-        // Given up between blocks: the backups stay as they were (MAREAS.BAK, when the
-        // stop comes while MSCAN.DAT is copied, is this run's, as its line says).
-        if (copied == BackupMade::kStopped) {
-            result = Ended(RunEnd::kStopped);
-            return false;
-        }
-        if (step == RunStep::kBackupMAreas) {
-            mareasCopied = made[0].copied;
-            ForgetBackupsNote(config);  // it tells of the pair MAREAS.BAK no longer belongs to
-        } else {
-            NoteBackupsMade(config, program, mareasCopied, made[0].copied);
-        }
-        InstallBackups(made);
-        observer.StepDone(step, run);
-    }
-    if (Stopping(result)) return false;
-
-    observer.StepBegins(RunStep::kNodeCheck, run);
-    if (int32_t node = FirstActiveNode(config)) {
-        result = Ended(RunEnd::kNodeActive);
-        result.node = node;
-        return false;
-    }
-    observer.StepDone(RunStep::kNodeCheck, run);
-    if (Stopping(result)) return false;
-
-    run.lockFile = CreateLockFile(config);
-    observer.StepDone(RunStep::kLockFile, run);
-    return true;
-}
-
 enum class WalkEnd { kAll, kLimit, kStopped };
 
-// The walk over FastEcho's areas through the import core. Writing, each new record is
-// appended and the walk stops at the area limit, or at a stop signal once the records
-// gathered are written; dry, it goes on to name every area the limit stops.
-WalkEnd WalkAreas(BbsSettings& settings, ImportRun& run, RunObserver& observer, bool write) {
+// The walk over the source's areas through the import core, each new record handed to
+// the changes: they end it at the area limit, or at a stop signal once the records
+// gathered are written (the dry form goes on to name every area the limit stops).
+WalkEnd WalkAreas(BbsSettings& settings, ImportRun& run, RunObserver& observer, RunChanges& changes) {
     observer.AreasBegin(run);
     run.startTime = TimeOfDaySeconds();
     BeginImport(run);
 
-    DosFile mareas;
-    if (write) OpenMAreas(settings.config, mareas);
+    changes.BeginAppends(settings.config);
     if (!settings.networkRead) ReadNetwork(settings);
-    const std::vector<SourceArea>* list = settings.areaList;
-    if (list == nullptr) SeekAreaRecords(settings.fastEcho);
-    const int total = list != nullptr ? int(list->size()) : settings.fastEcho.header.AreaCount.gets();
+    const std::unique_ptr<AreaStream> areas = OpenAreaStream(settings);
+    const int total = areas->Total();
     WalkEnd end = WalkEnd::kAll;
-    MAreaBlock block;
-    FastEchoArea record;
     SourceArea area;
-    for (int read = 1;; ++read) {
-        if (list != nullptr) {
-            if (read > total) break;
-            area = (*list)[size_t(read - 1)];
-        } else {
-            if (!ReadNextArea(settings.fastEcho, record)) break;
-            area = FastEchoSourceArea(settings.fastEcho, record);
-        }
+    for (int read = 1; areas->Next(area); ++read) {
         // The clock is read only for an area that may become a record.
         const bool taken = NotTakenReason(run, area) == NotTaken::kTaken;
         const int32_t created = taken ? SecondsSince1970(ReadClock()) : 0;
@@ -262,104 +124,60 @@ WalkEnd WalkAreas(BbsSettings& settings, ImportRun& run, RunObserver& observer, 
         observer.AreaDecided(d, read, total);
         if (d.outcome == AreaOutcome::kLimit) {
             end = WalkEnd::kLimit;
-            if (write) break;
+            if (changes.LimitEndsWalk()) break;
         }
-        if (write && d.outcome == AreaOutcome::kImport) AppendRecord(mareas, block, d);
-        if (block.records.size() >= kMAreaBlockRecords || observer.ShowDue()) {
-            WriteAndShow(mareas, block, observer, write);
-            if (write && StopSignal() != 0) {
+        if (d.outcome == AreaOutcome::kImport) changes.Append(d);
+        // No area is shown before its record is written.
+        if (changes.BlockFull() || observer.ShowDue()) {
+            changes.WriteAppends();
+            observer.ShowAreas();
+            if (changes.StopAsked()) {
                 end = WalkEnd::kStopped;
                 break;
             }
         }
     }
-    WriteAndShow(mareas, block, observer, write);
-    if (write) {
-        // On the disk before the run's marker can go: a power cut after the marker went
-        // must not leave a MAREAS.DAT short of what the screen and MSCAN.DAT tell.
-        FlushData(mareas);
-        CloseFile(mareas);
-    }
+    changes.WriteAppends();
+    observer.ShowAreas();
+    changes.EndAppends();
     return end;
 }
 
-// The users whose scan records the run's new areas would change; MSCAN.DAT only read.
-int64_t UsersChanged(const configrec& config, const ImportRun& run) {
-    if (run.lastNewArea < run.firstNewArea || run.mscanRecordSize == 0) return 0;
-    DosFile mscan;
-    OpenFile(mscan, DataFileName(config, "MSCAN.DAT"), run.mscanRecordSize);
-    const uint32_t users = FileSize(mscan);
-    const NewAreaScan scan = NewAreaScanOf(run);
-    const std::vector<uint8_t> mask = NewAreaMask(scan);
-    std::vector<uint8_t> user(run.mscanRecordSize);
-    int64_t changed = 0;
-    for (uint32_t u = 0; u < users; ++u) {
-        ReadRecord(mscan, user.data());
-        if (MergeNewAreaBits(user.data(), scan, mask)) changed += 1;
-    }
-    CloseFile(mscan);
-    return changed;
-}
-
-// A run stopped by a stop signal once TGLOCK.1 is there: it goes. After the marker was
-// made, it stays when a record was appended, as for any run cut off, and goes when none
-// was: nothing has changed then.
-RunResult StoppedAfter(const configrec& config, const ImportRun& run, RunResult& result, bool marked) {
-    const bool changedFiles = marked && run.lastNewArea >= run.firstNewArea;
-    if (marked && !changedFiles) EraseRunMarker(config);
-    EraseFile(run.lockFile);
-    result = Ended(RunEnd::kStopped);
-    result.changedFiles = changedFiles;
-    return result;
-}
-
 // The run itself, as import_engine.h tells it.
-RunResult RunEngine(BbsSettings& settings, ImportRun& run, RunObserver& observer, const EngineMode& mode,
-                    DryRunFindings* findings) {
+RunResult RunEngine(BbsSettings& settings, ImportRun& run, RunObserver& observer, RunChanges& changes,
+                    const EngineMode& mode, DryRunFindings* findings) {
     DryRunFindings noted;
     RunResult result;
     const configrec& config = settings.config;
     run.defaults = settings.zorvaDat.record;
     run.mscanRecordSize = config.mscanrecsize.get();
 
-    if (mode.write && Stopping(result)) return result;
-    if (mode.write && !TakeLock(config, result)) return result;
-    if (mode.checkFirst || !mode.write) {
-        if (!Prepare(settings, run, mode, noted, result)) return result;
-    }
-    if (mode.write) {
-        if (Stopping(result) || !LookBack(config, result)) return result;
-        if (!ProtectedSteps(config, run, observer, result, mode.program)) return result;
-        if (Stopping(result)) return StoppedAfter(config, run, result, false);
-    }
+    if (Stopping(changes, result) || !changes.TakeLock(config, result)) return result;
+    if (mode.checkFirst && !Prepare(settings, run, changes, noted, result)) return result;
+    if (!changes.Protect(config, run, observer, result, mode.program)) return result;
+    if (Stopping(changes, result)) return changes.Stop(config, run, false);
 
     observer.StepBegins(RunStep::kHighQwk, run);
     ReadMAreas(config, run);
     observer.StepDone(RunStep::kHighQwk, run);
 
     if (!observer.ChooseAreas(run)) {
-        if (mode.write) EraseFile(run.lockFile);
+        changes.Leave(run);
         return Ended(RunEnd::kLeft);
     }
-    if (mode.write && Stopping(result)) return StoppedAfter(config, run, result, false);
-    if (mode.write) CreateRunMarker(config, MarkerOfThisRun(config, mode.program, run.mscanRecordSize));
+    if (Stopping(changes, result)) return changes.Stop(config, run, false);
+    changes.Mark(config, mode.program, run);
 
-    const WalkEnd walked = WalkAreas(settings, run, observer, mode.write);
-    if (walked == WalkEnd::kStopped || (mode.write && Stopping(result))) return StoppedAfter(config, run, result, true);
+    const WalkEnd walked = WalkAreas(settings, run, observer, changes);
+    if (walked == WalkEnd::kStopped || Stopping(changes, result)) return changes.Stop(config, run, true);
     const bool limit = walked == WalkEnd::kLimit;
     if (limit) observer.AreaLimitReached();
 
     observer.StepBegins(RunStep::kScanUpdate, run);
-    if (mode.write) {
-        noted.usersChanged = UpdateScanFlags(config, NewAreaScanOf(run));
-        NoteRunAppended(config);
-        EraseRunMarker(config);
-    } else {
-        noted.usersChanged = UsersChanged(config, run);
-    }
+    noted.usersChanged = changes.UpdateScan(config, run);
     observer.StepDone(RunStep::kScanUpdate, run);
     run.endTime = TimeOfDaySeconds();
-    if (mode.write) EraseFile(run.lockFile);
+    changes.End(run);
 
     if (findings != nullptr) *findings = noted;
     return Ended(limit ? RunEnd::kAreaLimit : RunEnd::kDone);
@@ -367,18 +185,19 @@ RunResult RunEngine(BbsSettings& settings, ImportRun& run, RunObserver& observer
 
 }  // namespace
 
-RunResult RunImportEngine(BbsSettings& settings, ImportRun& run, RunObserver& observer, const EngineMode& mode,
-                          DryRunFindings* findings) {
+RunResult RunImportEngine(BbsSettings& settings, ImportRun& run, RunObserver& observer, RunChanges& changes,
+                          const EngineMode& mode, DryRunFindings* findings) {
     // The test build's failure sweep tells the engine's guarded operations from the
     // program's own by these marks in its trace.
     TraceEngine(true);
-    const RunResult result = RunEngine(settings, run, observer, mode, findings);
+    const RunResult result = RunEngine(settings, run, observer, changes, mode, findings);
     TraceEngine(false);
     return result;
 }
 
 void WalkAreasDry(BbsSettings& settings, ImportRun& run, RunObserver& observer) {
-    WalkAreas(settings, run, observer, false);
+    DryChanges changes;
+    WalkAreas(settings, run, observer, changes);
 }
 
 uint32_t MAreasSizeAfter(const ImportRun& run, uint32_t sizeBefore) {

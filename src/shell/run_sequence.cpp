@@ -157,7 +157,8 @@ void RunZorva(int argc, char** argv) {
 
     ImportRun run;
     ImportScreen screen(settings.fastEcho);
-    const RunResult result = RunImportEngine(settings, run, screen, EngineMode{});
+    RealChanges changes;
+    const RunResult result = RunImportEngine(settings, run, screen, changes, EngineMode{});
     switch (result.end) {
         case RunEnd::kDone: break;
         case RunEnd::kOtherRun: RefuseOtherRun();

@@ -72,7 +72,8 @@ ToolExit RunImport(const ImportOptions& options) {
     DryRunFindings done;
     // From here a hang-up or SIGTERM stops the run where it can, not at once.
     CatchStopSignals();
-    const RunResult result = RunImportEngine(bbs, run, lines, mode, &done);
+    RealChanges changes;
+    const RunResult result = RunImportEngine(bbs, run, lines, changes, mode, &done);
     if (ToolExit code = RefusedRun(bbs.config, result)) return code;
     NoteFindings(lines.plan, run, done);
     return lines.Finish(result, run);

@@ -137,10 +137,12 @@ void PlanGathering::AreaDecided(const AreaDecision& d, int, int) {
 
 ToolExit MakePlan(BbsSettings& bbs, ImportRun& run, Plan& plan) {
     PlanGathering gathering;
-    EngineMode dry;
-    dry.write = false;
+    // Every check made and noted, nothing changed: the changes are only counted.
+    EngineMode mode;
+    mode.checkFirst = true;
+    DryChanges dry;
     DryRunFindings findings;
-    const RunResult result = RunImportEngine(bbs, run, gathering, dry, &findings);
+    const RunResult result = RunImportEngine(bbs, run, gathering, dry, mode, &findings);
     if (ToolExit code = RefusedRun(bbs.config, result)) return code;
     plan = gathering.plan;
     NoteFindings(plan, run, findings);
