@@ -9,12 +9,9 @@
 #include "platform/files.h"
 #include "platform/report.h"
 #include "common/cp437.h"
+#include "common/number_text.h"
 
 namespace {
-
-std::string Count(int64_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
 
 // "the bits of areas 13-20", "the bit of area 13".
 std::string BitsText(const BackupProof& proof) {
@@ -60,7 +57,7 @@ bool ProveMAreas(const configrec& config, BackupProof& proof, const std::string&
     proof.mareasSame = beforeBytes == nowBytes && differs == common;
     bool proved = true;
     if (proof.areas < proof.backupAreas) {
-        proof.reason = "MAREAS.DAT has " + Count(proof.backupAreas - proof.areas, "record", "records") +
+        proof.reason = "MAREAS.DAT has " + Plural(proof.backupAreas - proof.areas, "record", "records") +
                        " fewer than " + proof.mareasName;
         proved = false;
     } else if (differs < uint64_t(proof.backupAreas) * size) {
@@ -101,9 +98,9 @@ bool ProveMScan(const configrec& config, BackupProof& proof, const std::string& 
     if (nowBytes != beforeBytes) {
         const int64_t more = proof.users - int64_t(beforeBytes / recordSize);
         if (more > 0) {
-            proof.reason = "MSCAN.DAT has " + Count(more, "user", "users") + " more than " + proof.mscanName;
+            proof.reason = "MSCAN.DAT has " + Plural(more, "user", "users") + " more than " + proof.mscanName;
         } else if (more < 0) {
-            proof.reason = "MSCAN.DAT has " + Count(-more, "user", "users") + " fewer than " + proof.mscanName;
+            proof.reason = "MSCAN.DAT has " + Plural(-more, "user", "users") + " fewer than " + proof.mscanName;
         } else {
             proof.reason = "MSCAN.DAT is " + std::to_string(nowBytes) + " bytes long, " + proof.mscanName + " " +
                            std::to_string(beforeBytes);

@@ -262,7 +262,7 @@ std::string LongestRestorePointPath(const configrec& config) { return Generation
 
 std::string BelowData(const configrec& config, const std::string& dosPath) {
     const std::string data = DataFileName(config, "");
-    return dosPath.compare(0, data.size(), data) == 0 ? dosPath.substr(data.size()) : dosPath;
+    return dosPath.starts_with(data) ? dosPath.substr(data.size()) : dosPath;
 }
 
 uint64_t RecordDigest(const uint8_t* record, bool wide) {

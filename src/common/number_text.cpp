@@ -53,3 +53,7 @@ std::string FixedTwo(double value) {
     std::snprintf(text, sizeof text, "%.2f", hundredths / 100);
     return text;
 }
+
+std::string Plural(int64_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}

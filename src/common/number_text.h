@@ -12,3 +12,5 @@ bool TextToNumber(std::string_view text, int32_t& value);
 int32_t NumberAnswer(std::string_view text);
 // A number in fixed point with exactly two decimals, rounded, "-" when negative.
 std::string FixedTwo(double value);
+// "1 area", "3 areas": the count and the word for it.
+std::string Plural(int64_t n, const char* one, const char* many);

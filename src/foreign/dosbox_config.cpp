@@ -105,7 +105,7 @@ void DosBoxMount(Run& run, const std::vector<std::string>& words, const std::str
             return;
         }
     }
-    if (relativeToConfig && !StartsWith(path, "/")) path = JoinPath(DirectoryOf(lastConfig), path);
+    if (relativeToConfig && !path.starts_with("/")) path = JoinPath(DirectoryOf(lastConfig), path);
     std::string hostPath = JoinPath(run.host.currentDirectory, path);
     if (IsHomeForm(path)) {
         // DOSBox and DOSBox-X take "~" as $HOME only when no such name exists as written.
@@ -115,7 +115,7 @@ void DosBoxMount(Run& run, const std::vector<std::string>& words, const std::str
             hostPath = path;
         }
     }
-    if (!StartsWith(path, "/")) {
+    if (!path.starts_with("/")) {
         run.Note(drive + " \"" + positional[1] + "\" is relative: taken from the current directory " +
                  run.host.currentDirectory);
     }
@@ -225,7 +225,7 @@ void ReadDosBox(Run& run, const std::vector<std::string>& files) {
         for (size_t n = 0; n < lines.size(); ++n) {
             std::string t(TrimBlanks(lines[n]));
             if (t.empty()) continue;
-            if (run.emulator == Emulator::kDosBoxX && StartsWith(t, "#DOSBOX-X:")) continue;  // a setting
+            if (run.emulator == Emulator::kDosBoxX && t.starts_with("#DOSBOX-X:")) continue;  // a setting
             if (t[0] == '#' || (t[0] == '%' && run.emulator != Emulator::kDosBoxX)) continue;
             if (t[0] == '[') {
                 size_t close = t.find(']');

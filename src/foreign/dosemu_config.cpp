@@ -60,7 +60,7 @@ void HdimageEntry(Run& run, std::string entry, char& letter) {
                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)); })) {
         entry.resize(colon);
     }
-    if (StartsWith(entry, "/dev/")) {
+    if (entry.starts_with("/dev/")) {
         run.Note(drive + " \"" + entry + "\" is a disk partition, not a directory; not mapped");
         run.Take(letter++, "a partition");
         return;
@@ -70,8 +70,8 @@ void HdimageEntry(Run& run, std::string entry, char& letter) {
         run.Take(letter++, "a drive under $HOME");
         return;
     }
-    if (!StartsWith(path, "/")) path = JoinPath(DosemuDirectory(run.host), path);
-    if (EndsWith(path, "/*") && path.find_first_of("*?[") == path.size() - 1) {
+    if (!path.starts_with("/")) path = JoinPath(DosemuDirectory(run.host), path);
+    if (path.ends_with("/*") && path.find_first_of("*?[") == path.size() - 1) {
         // Every entry of the directory, in sorted order, as the glob gives them.
         std::string directory = path.substr(0, path.size() - 2);
         std::vector<std::string> names;
@@ -102,7 +102,7 @@ void HdimageEntry(Run& run, std::string entry, char& letter) {
 bool LredirHostPath(std::string written, std::string& path) {
     std::string lower = LowerCaseText(written);
     for (const char* prefix : {"\\\\linux\\fs", "linux\\fs"}) {
-        if (StartsWith(lower, prefix)) {
+        if (lower.starts_with(prefix)) {
             std::string rest = written.substr(std::string_view(prefix).size());
             if (!rest.empty() && rest[0] != '\\' && rest[0] != '/') return false;
             std::replace(rest.begin(), rest.end(), '\\', '/');
@@ -110,7 +110,7 @@ bool LredirHostPath(std::string written, std::string& path) {
             return true;
         }
     }
-    if (!StartsWith(written, "/") && !IsHomeForm(written)) return false;
+    if (!written.starts_with("/") && !IsHomeForm(written)) return false;
     path = written;
     return true;
 }

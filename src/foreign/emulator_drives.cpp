@@ -23,15 +23,15 @@ bool ConfigurationKind(const std::string& path, Emulator& kind) {
     for (const ListLine& line : ListLines(text)) {
         const std::string t(line.text);
         std::string name2, value;
-        if (ParseDosemuSetting(t, name2, value) && StartsWith(name2, "_")) dosemu = true;
-        if (StartsWith(t, "[") && Contains(t, "]")) dosbox = true;
-        if (StartsWith(t, "#DOSBOX-X:") || (StartsWith(t, "#") && Contains(LowerCaseText(t), "dosbox-x"))) dosboxX = true;
-        if (StartsWith(t, "#") && (Contains(LowerCaseText(t), "dosbox staging") || Contains(LowerCaseText(t), "dosbox-staging"))) {
+        if (ParseDosemuSetting(t, name2, value) && name2.starts_with("_")) dosemu = true;
+        if (t.starts_with("[") && Contains(t, "]")) dosbox = true;
+        if (t.starts_with("#DOSBOX-X:") || (t.starts_with("#") && Contains(LowerCaseText(t), "dosbox-x"))) dosboxX = true;
+        if (t.starts_with("#") && (Contains(LowerCaseText(t), "dosbox staging") || Contains(LowerCaseText(t), "dosbox-staging"))) {
             staging = true;
         }
     }
-    if (StartsWith(name, "dosbox-x")) dosboxX = dosbox = true;
-    if (StartsWith(name, "dosbox-staging")) staging = dosbox = true;
+    if (name.starts_with("dosbox-x")) dosboxX = dosbox = true;
+    if (name.starts_with("dosbox-staging")) staging = dosbox = true;
     if (Contains(name, "dosemu")) dosemu = true;
     if (dosemu == dosbox) return false;
     if (dosemu) {

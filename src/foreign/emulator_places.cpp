@@ -33,8 +33,8 @@ std::vector<ConfigurationSet> DefaultConfigurations(const DrivesHost& host, std:
             SysListDirectory(directory, names);
             std::sort(names.begin(), names.end());
             for (const std::string& n : names) {
-                if (StartsWith(n, "dosbox-") && EndsWith(n, ".conf") && !StartsWith(n, "dosbox-staging") &&
-                    !StartsWith(n, "dosbox-x") && existing(JoinPath(directory, n))) {
+                if (n.starts_with("dosbox-") && n.ends_with(".conf") && !n.starts_with("dosbox-staging") &&
+                    !n.starts_with("dosbox-x") && existing(JoinPath(directory, n))) {
                     found.push_back(JoinPath(directory, n));
                 }
             }
@@ -79,7 +79,7 @@ std::vector<ConfigurationSet> DefaultConfigurations(const DrivesHost& host, std:
         SysListDirectory(directory, names);
         std::sort(names.begin(), names.end());
         for (auto n = names.rbegin(); n != names.rend(); ++n) {
-            if (StartsWith(*n, "dosbox-x-") && EndsWith(*n, ".conf")) candidates.push_back(JoinPath(directory, *n));
+            if (n->starts_with("dosbox-x-") && n->ends_with(".conf")) candidates.push_back(JoinPath(directory, *n));
         }
     }
     for (const std::string& c : candidates) {

@@ -13,14 +13,6 @@ namespace emulator_reading {
 
 // ---- text --------------------------------------------------------------------------
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
-}
-
-bool EndsWith(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 // A variable the emulator's shell would put in: its value is not ours to know.
@@ -32,7 +24,7 @@ std::string CommandName(std::string_view word) {
     size_t cut = name.find_last_of("\\/:");
     if (cut != std::string::npos) name.erase(0, cut + 1);
     for (const char* extension : {".com", ".exe", ".bat"}) {
-        if (EndsWith(name, extension)) name.resize(name.size() - 4);
+        if (name.ends_with(extension)) name.resize(name.size() - 4);
     }
     return name;
 }
@@ -53,7 +45,7 @@ bool ParseLetter(std::string_view word, bool colonRequired, char& letter) {
 bool ReadConfiguration(const std::string& path, std::string& text, std::string& error) {
     if (!ReadHostText(path, kLargestConfiguration, text, error)) return false;
     // Editors on other systems may begin a UTF-8 file with its byte order mark.
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
     return true;
 }
 
@@ -67,7 +59,7 @@ PathKind KindOfPath(const std::string& path) {
 bool IsFile(const std::string& path) { return KindOfPath(path) == PathKind::kOther; }
 
 std::string JoinPath(const std::string& directory, const std::string& name) {
-    if (StartsWith(name, "/") || directory.empty()) return name;
+    if (name.starts_with("/") || directory.empty()) return name;
     return directory + (directory.back() == '/' ? "" : "/") + name;
 }
 
@@ -77,7 +69,7 @@ std::string DirectoryOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool IsHomeForm(const std::string& path) { return path == "~" || StartsWith(path, "~/"); }
+bool IsHomeForm(const std::string& path) { return path == "~" || path.starts_with("~/"); }
 
 // The directory's host path with every link resolved, so that it matches the current
 // directory as the host reports it.

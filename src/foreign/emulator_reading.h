@@ -16,8 +16,6 @@
 
 namespace emulator_reading {
 
-bool StartsWith(std::string_view text, std::string_view prefix);
-bool EndsWith(std::string_view text, std::string_view suffix);
 bool Contains(std::string_view text, std::string_view part);
 // A variable the emulator's shell would put in: its value is not ours to know.
 bool HoldsVariable(std::string_view text);

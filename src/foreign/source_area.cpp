@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "foreign/address_text.h"
+
 const char* SourceFormatName(SourceFormat format) {
     switch (format) {
         case SourceFormat::kMsg: return "*.MSG";
@@ -68,10 +70,7 @@ bool ParseFtnAddress(std::string_view text, WantedAddress& address) {
 std::string WantedAddressText(const WantedAddress& address) {
     if (!address.given) return std::string();
     if (address.zoneOnly) return "zone " + std::to_string(address.zone);
-    std::string text = std::to_string(address.zone) + ":" + std::to_string(address.net) + "/" +
-                       std::to_string(address.node);
-    if (address.point != 0) text += "." + std::to_string(address.point);
-    return text;
+    return AddressText(address.zone, address.net, address.node, address.point);
 }
 
 std::string ListProblemText(const ListProblem& problem) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 
+#include "common/number_text.h"
 #include "common/letters.h"
 #include "foreign/network.h"
 #include "foreign/telegard_config.h"
@@ -55,10 +56,6 @@ const char* SeverityName(Severity s) {
         case Severity::kNote: break;
     }
     return "note";
-}
-
-std::string Plural(int64_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 struct Check {

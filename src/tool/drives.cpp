@@ -12,8 +12,6 @@
 
 #include <CLI/CLI.hpp>
 
-using namespace emulator_reading;
-
 namespace {
 
 void PrintNote(const DriveNote& note) {
@@ -37,14 +35,14 @@ DrivesHost HostOfEnvironment() {
 int KindOfFiles(const std::vector<std::string>& files, Emulator& kind) {
     bool known = false;
     for (const std::string& file : files) {
-        PathKind pathKind = KindOfPath(file);
-        if (pathKind != PathKind::kOther) {
+        emulator_reading::PathKind pathKind = emulator_reading::KindOfPath(file);
+        if (pathKind != emulator_reading::PathKind::kOther) {
             ToolMessage("cannot read " + file + ": " +
-                        (pathKind == PathKind::kMissing ? "no such file" : "a directory, not a file"));
+                        (pathKind == emulator_reading::PathKind::kMissing ? "no such file" : "a directory, not a file"));
             return kExitNoInput;
         }
         HostStatus status{};
-        if (SysPathStatus(file, status) == 0 && status.size > kLargestConfiguration) {
+        if (SysPathStatus(file, status) == 0 && status.size > emulator_reading::kLargestConfiguration) {
             ToolMessage("cannot read " + file + ": " + std::to_string(status.size) +
                         " bytes, larger than any emulator's configuration (at most 64 MiB)");
             return kExitDataError;
@@ -55,7 +53,7 @@ int KindOfFiles(const std::vector<std::string>& files, Emulator& kind) {
                         " configures (a DOSBox file has [autoexec], a dosemu2 file $_ settings)");
             return kExitDataError;
         }
-        bool bothDosBox = known && IsDosBoxFamily(kind) && IsDosBoxFamily(k);
+        bool bothDosBox = known && emulator_reading::IsDosBoxFamily(kind) && emulator_reading::IsDosBoxFamily(k);
         if (!known || (bothDosBox && kind == Emulator::kDosBox)) {
             kind = k;
         } else if (k != kind && !(bothDosBox && k == Emulator::kDosBox)) {

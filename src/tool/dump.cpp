@@ -10,9 +10,11 @@
 
 #include <fcntl.h>
 
+#include "common/number_text.h"
 #include "common/calendar.h"
 #include "common/letters.h"
 #include "bbs/defaults_record.h"
+#include "foreign/address_text.h"
 #include "foreign/fastecho.h"
 #include "foreign/network.h"
 #include "foreign/telegard_config.h"
@@ -161,10 +163,7 @@ Json GroupLabelJson(int group) {
 
 // "2:250/17", "2:250/17.4".
 std::string AddressText(const Json& aka) {
-    std::string text = std::to_string(int(aka["zone"])) + ":" + std::to_string(int(aka["net"])) + "/" +
-                       std::to_string(int(aka["node"]));
-    if (int(aka["point"]) != 0) text += "." + std::to_string(int(aka["point"]));
-    return text;
+    return ::AddressText(int(aka["zone"]), int(aka["net"]), int(aka["node"]), int(aka["point"]));
 }
 
 // A `created` stamp as "YYYY-MM-DD HH:MM:SS", in the calendar the stamp is made in.
@@ -260,7 +259,7 @@ int Refuse(const std::string& path, const std::string& reason) {
 
 void Warn(const std::string& path, const std::string& text) { ToolMessage(path + ": " + text); }
 
-std::string ByteCount(uint64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+std::string ByteCount(uint64_t n) { return Plural(int64_t(n), "byte", "bytes"); }
 
 // "8611 bytes, shorter than the CONFIG.TG record of 8612 bytes".
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/number_text.h"
 #include "bbs/defaults_record.h"
 #include "import/import_engine.h"
 #include "platform/system.h"
@@ -53,7 +54,7 @@ ToolExit RunImport(const ImportOptions& options) {
     // A line the list could not read may be an area: nothing is imported until it reads.
     if (!source.list.problems.empty()) {
         const size_t n = source.list.problems.size();
-        ToolMessage(source.name + " has " + std::to_string(n) + (n == 1 ? " line" : " lines") +
+        ToolMessage(source.name + " has " + Plural(int64_t(n), "line", "lines") +
                     " it cannot read (above): nothing imported");
         return kExitDataError;
     }

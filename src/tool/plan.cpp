@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/cp437.h"
+#include "common/number_text.h"
 #include "bbs/marea.h"
 #include "tool/area_source.h"
 #include "tool/commands.h"
@@ -197,10 +198,10 @@ std::string PlanRow(const AreaDecision& d, bool wide) {
 void PrintPlan(const Plan& plan, bool wide) {
     for (const AreaDecision& d : plan.areas) std::printf("%s\n", PlanRow(d, wide).c_str());
     const DryRunFindings& f = plan.findings;
-    std::printf("%d area%s to import into %d existing (limit %d);\n"
-                "MAREAS.DAT grows by %lld bytes; %lld user%s' scan records change.\n",
-                plan.imported, plan.imported == 1 ? "" : "s", plan.existingAreas, plan.areaLimit,
-                (long long)plan.mareasGrowth, (long long)f.usersChanged, f.usersChanged == 1 ? "" : "s");
+    std::printf("%s to import into %d existing (limit %d);\n"
+                "MAREAS.DAT grows by %lld bytes; %s' scan records change.\n",
+                Plural(plan.imported, "area", "areas").c_str(), plan.existingAreas, plan.areaLimit,
+                (long long)plan.mareasGrowth, Plural(f.usersChanged, "user", "users").c_str());
     if (f.activeNode != 0) std::printf("An import now would be refused: node %d is active.\n", f.activeNode);
     if (f.otherRun) std::printf("An import now would be refused: another run works on these files.\n");
     if (f.cutOff)

@@ -111,7 +111,7 @@ FirstLook LookAt(std::vector<std::string>& args) {
         std::string& a = args[i];
         if (a == "--json") {
             look.json = true;
-        } else if (a.rfind("--json=", 0) == 0) {
+        } else if (a.starts_with("--json=")) {
             // CLI11 takes --json as a flag only: the layout is read here.
             look.json = true;
             const std::string word = a.substr(7);
