@@ -141,6 +141,17 @@ ToolExit ReadTelegardSettings(BbsSettings& bbs) {
         ToolMessage(ZorvaDatMissingText(zorvaDat.name));
         return kExitNoInput;
     }
+    // Shorter than its record, it is told as every short file is.
+    if (const uint32_t size = FileSize(zorvaDat.file); size == 0) {
+        FileDiagnosis d;
+        d.size = zorvaDat.file.size;
+        d.state = d.size == 0 ? FileState::kEmpty : FileState::kShort;
+        d.dosPath = DosPathOfHost(zorvaDat.name);
+        if (d.dosPath.empty()) d.dosPath = zorvaDat.name;
+        d.text = ShortFileText(d.size, "ZORVA.DAT record", kZorvaDatSize);
+        CloseFile(zorvaDat.file);
+        return RefuseFileState(d, "ZORVA.DAT");
+    }
     ReadDefaults(zorvaDat);
     CloseFile(zorvaDat.file);
 

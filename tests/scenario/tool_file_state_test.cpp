@@ -63,6 +63,10 @@ TEST(ToolFileState, EachStateIsToldAlikeWithOneCodeByEveryCommand) {
          "100 bytes, shorter than the CONFIG.TG record of 8612 bytes", 65, 65, 65, 65},
         {"an empty CONFIG.TG", [](Tree& t) { fixtures::Truncate(t.dir / "TG/CONFIG.TG", 0); }, config,
          "empty: no CONFIG.TG record of 8612 bytes", 65, 65, 65, 65},
+        {"a short ZORVA.DAT", [](Tree& t) { fixtures::Truncate(t.dir / "PROG/ZORVA.DAT", 100); }, "PROG/ZORVA.DAT",
+         "100 bytes, shorter than the ZORVA.DAT record of " +
+             std::to_string(fixtures::ZorvaDatSize(fixtures::ThisBuild())) + " bytes",
+         65, 65, kNotRun, 65},
         {"an empty MAREAS.DAT", [](Tree& t) { fixtures::Truncate(t.Data("MAREAS.DAT"), 0); }, mareas,
          "empty: no MAREAS.DAT record of 380 bytes", 65, 65, kNotRun, kNotRun},
         {"a MAREAS.DAT shorter than one record", [](Tree& t) { fixtures::Truncate(t.Data("MAREAS.DAT"), 100); },
