@@ -134,7 +134,7 @@ ToolExit ReadTelegardSettings(BbsSettings& bbs) {
     }
     DefaultsFile& zorvaDat = bbs.zorvaDat;
     zorvaDat.name = ZorvaDatPath();
-    // ZORVA.DAT lives beside the program, which need not be under any drive.
+    // ZORVA.DAT is reached by its host path: it need not be under any drive.
     if (int error = TryOpenHostFile(zorvaDat.file, zorvaDat.name, kZorvaDatSize)) {
         // There but refused (no permission, read-only, not a regular file): say so.
         if (error != kFileNotFound && error != kPathNotFound) IoErrorReport(error, Site::current());

@@ -401,7 +401,7 @@ int MScanRecSizeFromConfig(Json& from, int& code) {
     const std::string zorvaDat = ZorvaDatPath();
     const std::string hint = "; give --mscanrecsize N, or --defaults FILE";
     DosFile f;
-    // ZORVA.DAT lives beside the program, which need not be under any drive.
+    // ZORVA.DAT is reached by its host path: it need not be under any drive.
     if (int error = TryOpenHostFile(f, zorvaDat, 1)) {
         ToolMessage("cannot open ZORVA.DAT " + zorvaDat + ": " + DosErrorText(error) + hint);
         code = kExitNoInput;
