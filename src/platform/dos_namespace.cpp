@@ -242,6 +242,14 @@ std::string DosPathOfBase(const std::string& hostPath, std::string& why) {
         why = "lies under no mapped drive";
         return dos;
     }
+    // A directory DOS takes for a device, in both builds (the base's own name is the
+    // import's to judge).
+    for (size_t at = dos.find('\\') + 1, end; (end = dos.find('\\', at)) != std::string::npos; at = end + 1) {
+        if (const std::string name = dos.substr(at, end - at); IsDosDeviceName(name)) {
+            why = "names the directory " + name + ", which DOS takes for a device: give the directory another name";
+            return std::string();
+        }
+    }
     if (kOs2Build) return dos;
     // The base is no entry of its directory: its files are, as the name with an extension,
     // and what DOS shows of them is the name Telegard must open them by.

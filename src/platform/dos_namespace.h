@@ -45,7 +45,7 @@ std::string DosPathOfHost(const std::string& hostPath);
 // gives them, and in the DOS build the base name as DOS shows the base's files (their
 // alias when the name is none DOS can open), or the name itself while it has no file.
 // Empty, with why ("lies under no mapped drive", ...), when Telegard under DOS could
-// not open the base by any one path.
+// not open the base by any one path (a directory named as a DOS device included).
 std::string DosPathOfBase(const std::string& hostPath, std::string& why);
 // The host file a DOS path names (as the namespace finds it); empty when it names none.
 std::string HostPathOf(const std::string& dosPath);

@@ -197,8 +197,10 @@ bool NoTwins(Check& c, const std::string& dosPath) {
 
 // A path longer than DOS opens is a finding of its own (true when there is none).
 bool NotTooLong(Check& c, const std::string& dosPath) {
-    const std::string problem = DosPathLengthProblem(dosPath);
+    std::string problem = DosPathLengthProblem(dosPath);
     if (problem.empty()) return true;
+    // The finding's file is the path: its text begins with the length.
+    if (problem.starts_with(dosPath + " ")) problem.erase(0, dosPath.size() + 1);
     c.Add(Severity::kError, dosPath, problem + ": DOS cannot open it, and an import refuses to begin",
           "give Telegard's data directory a shorter path (datapath in CONFIG.TG)");
     return false;

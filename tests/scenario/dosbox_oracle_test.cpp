@@ -476,6 +476,14 @@ TEST(DosBoxOracle, TheLongestDataPathIsTheOneDosBoxOpensTheRunsFilesIn) {
             EXPECT_EQ(fixtures::ReadFile(host + "/MSCAN.DAT"), mscanBefore);
             EXPECT_FALSE(fixtures::Exists(host + "/MAREAS.BAK"));
             EXPECT_FALSE(fixtures::Exists(host + "/RESTORE"));
+            // check names it as an error.
+            const tooltree::ToolResult check = tree.Tool({"check", "--json"});
+            bool named = false;
+            const nlohmann::json findings = nlohmann::json::parse(check.out)["findings"];
+            for (const nlohmann::json& f : findings)
+                named = named || (f["severity"] == "error" && f["file"] == datapath + "RESTORE\\00000000.INF" &&
+                                  f["finding"].get<std::string>().starts_with("is 82 characters long"));
+            EXPECT_TRUE(named) << check.out;
             // A file there on the host: DOSBox does not open it either.
             WriteText(host + "/RESTORE/00000001.INF", "@ON THE HOST@");
         } else {

@@ -583,6 +583,17 @@ TEST(ToolLists, ADeviceNameIsNoMessageBaseFromAnyList) {
         EXPECT_EQ(warned, c.from.size() == 6 ? 0u : c.devices.size()) << source << "\n" << k.out;
     }
 
+    // A fidoconfig base in a directory named as a device: DOS could reach no file there.
+    fixtures::WriteText(t.dir / "MB/aux/KEEP", "");
+    fixtures::WriteText(t.dir / "FE/devdir", "EchoArea DEVDIR " + root + "/MB/aux/DEVDIR -b Jam\n");
+    const tooltree::ToolResult devdir = t.Tool({"plan", "all", "--json", "--from", "C:\\FE\\devdir"});
+    ASSERT_EQ(devdir.code, 0) << devdir.err;
+    const nlohmann::json dj = nlohmann::json::parse(devdir.out)["areas"][0];
+    EXPECT_EQ(dj["outcome"], "notTaken") << dj.dump();
+    EXPECT_NE(UpperCaseText(dj["reason"].get<std::string>()).find("NAMES THE DIRECTORY AUX, WHICH DOS TAKES FOR A DEVICE"),
+              std::string::npos)
+        << dj.dump();
+
     // The import takes the others, in their order, and makes no base of a device.
     const tooltree::ToolResult imported = t.Tool({"import", "all", "--yes", "--json"});
     ASSERT_EQ(imported.code, 0) << imported.err;
