@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/help_text.h"
 #include "common/shown_text.h"
 #include "common/version.h"
 #include "common/word_match.h"
@@ -19,8 +20,8 @@ constexpr int kExitUsage = 64;
 
 constexpr const char* kUsage =
     "Usage: zorva [/C | /V]\n"
-    "Imports FastEcho's echomail and netmail areas into Telegard's MAREAS.DAT and MSCAN.DAT,\n"
-    "on an 80x25 terminal.\n"
+    "Imports FastEcho's echomail and netmail areas into Telegard's MAREAS.DAT and\n"
+    "MSCAN.DAT, on an 80x25 terminal.\n"
     "\n"
     "  zorva          the import run: backups, node check, TGLOCK.1, the group screen\n"
     "  zorva /C       the defaults editor (ZORVA.DAT: ZORVA_DEFAULTS, else beside the\n"
@@ -30,9 +31,10 @@ constexpr const char* kUsage =
     "\n"
     "Only the first word counts, in either case; any other is the import run. A word\n"
     "that begins with - is an option: one not listed here is refused (exit code 64).\n"
-    "DOS paths are found through ZORVA_DRIVES (\"C=/srv/bbs/c;D=/srv/fido\"), as your DOS\n"
-    "emulator mounts its drives; zorva-tool drives --export prints it. The exit codes are\n"
-    "in the manual page (man zorva). zorva-tool runs the same import from scripts.\n";
+    "DOS paths are found through ZORVA_DRIVES (\"C=/srv/bbs/c;D=/srv/fido\"), as your\n"
+    "DOS emulator mounts its drives; zorva-tool drives --export prints it. The exit\n"
+    "codes are in the manual page (man zorva). zorva-tool runs the same import from\n"
+    "scripts.\n";
 
 constexpr const char* kOptions[] = {"--help", "-h", "--version"};
 
@@ -100,7 +102,7 @@ int main(int argc, char** argv) {
     // "/?" is DOS's way to ask; as a mode word it counts only first.
     if (answer == nullptr && argc > 1 && std::strcmp(argv[1], "/?") == 0) answer = "--help";
     if (answer != nullptr) {
-        WriteOrFail(1, std::strcmp(answer, "--version") == 0 ? VersionText() : kUsage);
+        WriteOrFail(1, std::strcmp(answer, "--version") == 0 ? VersionText() : WrapHelp(kUsage, HelpWidth()));
         return 0;
     }
     RunZorva(argc, argv);

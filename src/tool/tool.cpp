@@ -19,7 +19,7 @@
 #include "platform/syscalls.h"
 #include "platform/system.h"
 #include "tool/commands.h"
-#include "tool/help_text.h"
+#include "common/help_text.h"
 
 ToolOptions toolOptions;
 

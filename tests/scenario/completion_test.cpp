@@ -195,7 +195,7 @@ TEST(Completion, EveryShellOffersWhatTheHelpLists) {
     }
     cases.push_back({tool + " help ", top.commands});
     // zorva's words: what its help shows after "zorva " ("zorva /C", "zorva --help").
-    const std::string zorvaHelp = RunIt(harness::ZorvaExe(), {"--help"}).out;
+    const std::string zorvaHelp = RunIt(harness::ZorvaExe(), {"--help"}, {{"COLUMNS", "1000"}}).out;
     Words zorvaWords;
     const std::regex word("(^|[^-\\w])zorva ([/-][^\\s,;:)]+)");
     for (auto it = std::sregex_iterator(zorvaHelp.begin(), zorvaHelp.end(), word); it != std::sregex_iterator(); ++it)

@@ -186,8 +186,9 @@ TEST(ToolCommandLine, PlanRowsFitEightyColumnsAndSayWhyInWords) {
 TEST(ToolCommandLine, HelpIsWrappedToTheWidth) {
     auto help = [](const std::vector<std::string>& args, const char* columns) {
         harness::RunOptions o;
-        o.exe = harness::ToolExe();
-        o.args = args;
+        const bool zorva = args[0] == "zorva";  // zorva's own help, else zorva-tool's
+        o.exe = zorva ? harness::ZorvaExe() : harness::ToolExe();
+        o.args = zorva ? std::vector<std::string>(args.begin() + 1, args.end()) : args;
         if (columns != nullptr) o.env = {{"COLUMNS", columns}};
         else o.unsetEnv = {"COLUMNS"};
         o.noTerminal = true;
@@ -202,7 +203,7 @@ TEST(ToolCommandLine, HelpIsWrappedToTheWidth) {
         return all;
     };
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"--help"}, {"plan", "--help"}, {"import", "--help"}, {"undo", "--help"}, {"drives", "--help"}}) {
+             {"zorva", "--help"}, {"--help"}, {"plan", "--help"}, {"import", "--help"}, {"undo", "--help"}, {"drives", "--help"}}) {
         const std::string wide = help(args, "1000");
         for (const auto& [columns, width] : {std::pair<const char*, size_t>{nullptr, 80}, {"60", 60}, {"abc", 80}}) {
             const std::string text = help(args, columns);

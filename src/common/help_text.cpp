@@ -1,4 +1,4 @@
-#include "tool/help_text.h"
+#include "common/help_text.h"
 
 #include <cstdlib>
 #include <vector>
