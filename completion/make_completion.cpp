@@ -10,9 +10,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -136,11 +136,13 @@ std::vector<Option> Options(const std::vector<std::string>& lines) {
         o.file = type.rfind("FILE", 0) == 0;
         o.values = ListedValues(type);
         o.help = r.text;
-        for (const std::string& name : o.names) {
-            const std::regex equal(name + "=([a-z]+)");
-            for (std::sregex_iterator m(r.text.begin(), r.text.end(), equal), end; m != end; ++m)
-                o.afterEqual.push_back((*m)[1]);
-        }
+        for (const std::string& name : o.names)
+            for (size_t at = r.text.find(name + "="); at != std::string::npos; at = r.text.find(name + "=", at + 1)) {
+                std::string value;
+                for (size_t k = at + name.size() + 1; k < r.text.size() && std::islower(static_cast<unsigned char>(r.text[k])); ++k)
+                    value += r.text[k];
+                if (!value.empty()) o.afterEqual.push_back(value);
+            }
         options.push_back(o);
     }
     return options;
@@ -185,13 +187,29 @@ Tool ReadTool(const std::string& exe) {
     return t;
 }
 
+// A word up to a blank or one of `ends`.
+std::string WordAt(const std::string& text, size_t at, const char* ends) {
+    size_t end = at;
+    while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])) && !std::strchr(ends, text[end])) ++end;
+    return text.substr(at, end - at);
+}
+
 std::vector<std::string> ZorvaWords(const std::string& exe) {
     const std::string help = Run(exe, "--help");
     std::vector<std::string> words;
-    const std::regex word("(^|[^-\\w])zorva ([/-][^\\s,;:)]+)|\\(also (-[^\\s)]+)\\)");
-    for (std::sregex_iterator m(help.begin(), help.end(), word), end; m != end; ++m) {
-        const std::string w = (*m)[2].matched ? (*m)[2].str() : (*m)[3].str();
-        if (std::find(words.begin(), words.end(), w) == words.end()) words.push_back(w);
+    auto add = [&words](const std::string& w) {
+        if (w.size() > 1 && std::find(words.begin(), words.end(), w) == words.end()) words.push_back(w);
+    };
+    // "zorva /C", "zorva --help", not "zorva-tool drives --export".
+    for (size_t at = help.find("zorva "); at != std::string::npos; at = help.find("zorva ", at + 1)) {
+        const bool alone = at == 0 || !(std::isalnum(static_cast<unsigned char>(help[at - 1])) || help[at - 1] == '-' || help[at - 1] == '_');
+        const size_t word = at + 6;
+        if (alone && word < help.size() && (help[word] == '/' || help[word] == '-')) add(WordAt(help, word, ",;:)"));
+    }
+    // "(also -h)"
+    for (size_t at = help.find("(also -"); at != std::string::npos; at = help.find("(also -", at + 1)) {
+        const std::string w = WordAt(help, at + 6, ")");
+        if (at + 6 + w.size() < help.size() && help[at + 6 + w.size()] == ')') add(w);
     }
     return words;
 }
