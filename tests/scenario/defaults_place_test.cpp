@@ -244,20 +244,25 @@ void AnswerFirstRun(harness::Session& s) {
 TEST_P(DefaultsPlace, FirstStartMakesItWhereItWillBeLookedFor) {
     const Role role = GetParam();
     if (SkipUnlessRoot(role)) GTEST_SKIP() << "a plain user's runs need the tests to run as root (setuid)";
+    enum class Xdg { kAbsolute, kUnset, kRelative };
     struct Case {
         const char* what;
-        bool xdg;  // XDG_CONFIG_HOME set, else HOME's .config
-    } cases[] = {{"XDG_CONFIG_HOME", true}, {"HOME's .config", false}};
+        Xdg xdg;
+    } cases[] = {{"XDG_CONFIG_HOME", Xdg::kAbsolute},
+                 {"HOME's .config", Xdg::kUnset},
+                 {"a relative XDG_CONFIG_HOME, which the rules ignore", Xdg::kRelative}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Tree t(role);
         std::vector<std::pair<std::string, std::string>> env;
         std::string base = t.dir / "HOME/.config";
-        if (c.xdg) {
+        if (c.xdg == Xdg::kAbsolute) {
             fixtures::MakeDirs(t.dir / "XDG");
             t.Own();
             base = t.dir / "XDG";
             env.push_back({"XDG_CONFIG_HOME", base + "/"});
+        } else if (c.xdg == Xdg::kRelative) {
+            env.push_back({"XDG_CONFIG_HOME", "XDG"});
         }
         harness::RunOptions o = t.Options(t.dir / "PROG", harness::ZorvaExe(), {}, env);
         o.exeName = "zorva";
