@@ -13,7 +13,7 @@ bool AllDigits(std::string_view text) {
 }
 
 // The marks in front of the path, then what the rest of the word says.
-void ReadPathWord(std::string_view word, SourceArea& area) {
+void ReadPathWord(std::string_view word, const HostBasePlacer& place, SourceArea& area) {
     bool passthrough = false, squish = false, jam = false;
     size_t k = 0;
     for (; k < word.size(); ++k) {
@@ -29,7 +29,7 @@ void ReadPathWord(std::string_view word, SourceArea& area) {
         // holds only the tosser's own data.
         area.format = SourceFormat::kPassthrough;
         if (k == 0) area.formatText = std::string(path);
-        else area.dosPath = std::string(path);
+        else if (path.empty() || path.front() != '/') area.dosPath = std::string(path);
         return;
     }
     if (AllDigits(path) && !squish && !jam) {
@@ -37,7 +37,9 @@ void ReadPathWord(std::string_view word, SourceArea& area) {
         area.formatText = std::string(path);
         return;
     }
-    area.dosPath = std::string(path);
+    // A host path is Telegard's only by its DOS path; a DOS path is taken as written.
+    if (!path.empty() && path.front() == '/') PlaceHostBase(std::string(path), place, area);
+    else area.dosPath = std::string(path);
     if (squish && jam) area.format = SourceFormat::kOther;
     else if (squish) area.format = SourceFormat::kSquish;
     else if (jam) area.format = SourceFormat::kJam;
@@ -46,7 +48,7 @@ void ReadPathWord(std::string_view word, SourceArea& area) {
 
 }  // namespace
 
-AreaList ReadAreasBbs(std::string_view text, const std::string& fileName) {
+AreaList ReadAreasBbs(std::string_view text, const std::string& fileName, const HostBasePlacer& place) {
     AreaList list;
     bool originRead = false;
     for (const ListLine& line : ListLines(text)) {
@@ -69,8 +71,9 @@ AreaList ReadAreasBbs(std::string_view text, const std::string& fileName) {
         }
         SourceArea area;
         area.tag = std::string(words[1]);
-        ReadPathWord(words[0], area);
-        if (area.format != SourceFormat::kPassthrough && area.format != SourceFormat::kHudson && area.dosPath.empty())
+        ReadPathWord(words[0], place, area);
+        if (area.format != SourceFormat::kPassthrough && area.format != SourceFormat::kHudson && area.dosPath.empty() &&
+            area.unusable.empty())
             area.unusable = "names no path after its marks";
         area.file = fileName;
         area.line = line.number;

@@ -3,7 +3,9 @@
 // line names one area: "[marks]path TAG [links...]". The marks before the path tell the
 // message base: "$" Squish, "!" JAM, "#" passthrough (also "#$" and "#!"); a path that
 // is a board number is a Hudson board, the path "P" a passthrough area, and a path
-// without a mark a *.MSG directory. The links are not read.
+// without a mark a *.MSG directory. The links are not read. A path from the host's root
+// ("!/srv/fido/msg/LINUX", as crashexport writes them) is a host path, given its DOS
+// path by the drive map.
 #pragma once
 
 #include <string>
@@ -12,5 +14,6 @@
 #include "foreign/source_area.h"
 
 // Reads the text of the file named fileName (used in messages and in each area's place).
-// The areas are echomail areas with no description, group or address.
-AreaList ReadAreasBbs(std::string_view text, const std::string& fileName);
+// The areas are echomail areas with no description, group or address. place gives a
+// host path's DOS path; without it, a host path is not placed.
+AreaList ReadAreasBbs(std::string_view text, const std::string& fileName, const HostBasePlacer& place = {});

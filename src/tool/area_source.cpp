@@ -11,6 +11,7 @@
 #include "foreign/fidoconfig.h"
 #include "foreign/list_text.h"
 #include "foreign/na_list.h"
+#include "import/area_construction.h"
 #include "bbs/run_marker.h"
 #include "bbs/undo_journal.h"
 #include "platform/build_profile.h"
@@ -28,8 +29,18 @@ constexpr size_t kLargestList = size_t(64) << 20;
 
 // A message base's host path as Telegard reaches it, as the DOS build shows every full
 // path: in upper case.
+// The record holds the base name up to its dot, 8 characters at most: a longer or dotted
+// name (which the OS/2 build's paths may carry) would name another base, so it is not
+// taken, as the DOS build never gives one.
 std::string DosPathOfListedBase(const std::string& path, std::string& why) {
     std::string dos = DosPathOfBase(path, why);
+    const std::string name = dos.substr(dos.find_last_of("\\:") + 1);
+    const std::string held = SplitAreaPath(dos).fileName;
+    if (!dos.empty() && held != name) {
+        why = "names the base " + name + ", which Telegard's record would hold as " + held +
+              ", another base: give it a name of at most 8 characters without a dot";
+        return std::string();
+    }
     return kUpperCaseFullPath ? UpperCaseText(dos) : dos;
 }
 
@@ -69,8 +80,10 @@ ToolExit NoTwins(AreaSource& source, const std::string& dosPath) {
 }
 
 // Where --from's file is: a DOS path under the drive map first, as every other file; then
-// a host path, with its DOS path when it lies under a drive. kExitOk with hostPath set, or
-// the exit code after its message.
+// a host path, from the host's root or else from the current directory, with its DOS path
+// when it lies under a drive. kExitOk with hostPath set, or the exit code after its
+// message: a name that is there but no regular file (a FIFO, a directory, a device) is
+// named as such, never as not found.
 ToolExit FindList(const std::string& from, AreaSource& source, std::string& hostPath) {
     if (ToolExit code = NoTwins(source, from)) return code;
     if (IsExistingFile(from)) {
@@ -78,10 +91,19 @@ ToolExit FindList(const std::string& from, AreaSource& source, std::string& host
         hostPath = HostPathOf(from);
         return kExitOk;
     }
+    // A name with a drive or a "\" is a DOS path and nothing else.
+    const bool dosOnly = from.find('\\') != std::string::npos || (from.size() >= 2 && from[1] == ':');
+    const std::string cwd = from[0] == '/' || dosOnly ? std::string() : SysCurrentDirectory();
+    const std::string host = from[0] == '/' ? from : cwd.empty() ? std::string() : cwd + "/" + from;
     HostStatus status{};
-    if (from[0] == '/' && SysPathStatus(from, status) == 0 && status.isRegular) {
-        hostPath = from;
-        source.dosPath = DosPathOfHost(from);
+    if (!host.empty() && SysPathStatus(host, status) == 0) {
+        if (!status.isRegular)
+            return ListFails(source, kExitIoError,
+                             "cannot read --from " + from + (host == from ? "" : " (host path " + host + ")") +
+                                 ": not a regular file" +
+                                 (status.isDirectory ? " but a directory" : ""));
+        hostPath = host;
+        source.dosPath = DosPathOfHost(host);
         if (kUpperCaseFullPath) source.dosPath = UpperCaseText(source.dosPath);
         if (ToolExit code = NoTwins(source, source.dosPath)) return code;
         // A name the DOS view cannot reach again is read by its host path alone.
@@ -169,10 +191,16 @@ ToolExit ReadAreaSource(const AreaSourceOptions& options, BbsSettings& bbs, Area
                 return ListFails(source, kExitUsage,
                                  hostPath + " lies under no mapped drive: FASTECHO.CFG is read through ZORVA_DRIVES");
             return OpenFastEchoSource(bbs, source.dosPath);
-        case AreaListKind::kAreasBbs: source.list = ReadAreasBbs(text, fileName); break;
+        case AreaListKind::kAreasBbs: source.list = ReadAreasBbs(text, fileName, DosPathOfListedBase); break;
         case AreaListKind::kNa: source.list = ReadNaList(text, fileName); break;
         case AreaListKind::kFidoconfig: source.list = ReadFidoconfig(hostPath, SystemHost(hostPath, text)); break;
         case AreaListKind::kCrashmail: source.list = ReadCrashmail(text, fileName, DosPathOfListedBase); break;
+    }
+    // A .NA list's bases go under --base-dir; one on the host under no drive is Telegard's
+    // by no DOS path.
+    if (source.kind == AreaListKind::kNa && !options.baseDir.empty() && options.baseDir[0] == '/' &&
+        DosPathOfHost(options.baseDir).empty()) {
+        for (SourceArea& a : source.list.areas) a.unusable = "--base-dir " + options.baseDir + " lies under no mapped drive";
     }
     for (const ListProblem& p : source.list.problems) ToolMessage(ListProblemText(p));
     // An area the list gives no description is named by its tag, not left unnamed.
@@ -227,7 +255,11 @@ bool ChooseSourceAreas(const std::string& group, const AreaSourceOptions& option
             return false;
         }
         run.baseFormat = SameWord(options.baseFormat, "jam") ? SourceFormat::kJam : SourceFormat::kSquish;
-        std::string dir = FullPath(options.baseDir);
+        // A host directory is named by its DOS path (when it has none, every area is
+        // not taken, and the directory is never written).
+        std::string dir = options.baseDir[0] == '/' ? DosPathOfHost(options.baseDir) : FullPath(options.baseDir);
+        if (options.baseDir[0] == '/' && kUpperCaseFullPath) dir = UpperCaseText(dir);
+        if (dir.empty()) dir = options.baseDir;
         if (dir.back() != '\\' && dir.back() != '/') dir += '\\';
         run.baseDirectory = dir;
     }

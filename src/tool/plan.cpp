@@ -9,6 +9,8 @@
 #include "common/cp437.h"
 #include "common/number_text.h"
 #include "bbs/marea.h"
+#include "foreign/list_text.h"
+#include "import/area_construction.h"
 #include "tool/area_source.h"
 #include "tool/commands.h"
 #include "tool/run_refusal.h"
@@ -95,11 +97,23 @@ std::string FormatText(const SourceArea& area) {
     return std::string("format ") + SourceFormatName(area.format);
 }
 
+// A duplicate's base lies in another directory than the area it has the name of: the
+// file name alone makes it one, as Telegard's areas are told apart by it.
+bool InOtherDirectory(const AreaDecision& d) {
+    return !SameWord(SplitAreaPath(d.area.dosPath).directory, d.duplicateOf.msgpath.view());
+}
+
 std::string Reason(const AreaDecision& d) {
     switch (d.outcome) {
-        case AreaOutcome::kDuplicate:
-            if (!d.duplicateOf.tag.empty()) return "duplicate of " + d.duplicateOf.tag + " earlier in this import";
-            return "duplicate of area " + std::to_string(d.duplicateOf.index + 1) + " " + d.duplicateOf.fileName.str();
+        case AreaOutcome::kDuplicate: {
+            const std::string other =
+                InOtherDirectory(d) ? " (its base in " + SplitAreaPath(d.area.dosPath).directory + ", that one in " +
+                                          d.duplicateOf.msgpath.str() + ")"
+                                    : "";
+            if (!d.duplicateOf.tag.empty()) return "duplicate of " + d.duplicateOf.tag + " earlier in this import" + other;
+            return "duplicate of area " + std::to_string(d.duplicateOf.index + 1) + " " + d.duplicateOf.fileName.str() +
+                   other;
+        }
         case AreaOutcome::kPathTooLong:
             return "message base path too long (" + std::to_string(d.directoryLength) + " characters)";
         case AreaOutcome::kLimit: return "area limit reached";
@@ -251,7 +265,9 @@ Json PlanJson(const Plan& plan) {
         if (d.outcome == AreaOutcome::kDuplicate) {
             a["duplicateOf"] = {{"area", d.duplicateOf.index + 1},
                                 {"tag", d.duplicateOf.tag.empty() ? Json(nullptr)
-                                                                  : Json(Utf8OfCp437(d.duplicateOf.tag))}};
+                                                                  : Json(Utf8OfCp437(d.duplicateOf.tag))},
+                                {"directory", Utf8OfCp437(d.duplicateOf.msgpath.str())},
+                                {"otherDirectory", InOtherDirectory(d)}};
         }
         areas.push_back(a);
     }
