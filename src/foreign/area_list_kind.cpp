@@ -5,6 +5,7 @@
 
 #include "common/letters.h"
 #include "foreign/fastecho.h"
+#include "foreign/fidoconfig.h"
 #include "foreign/list_text.h"
 #include "foreign/source_area.h"
 
@@ -22,17 +23,22 @@ constexpr KindName kKindNames[] = {
     {AreaListKind::kCrashmail, "crashmail"},
 };
 
-// The keywords only a fidoconfig begins a line with; include and address count only
-// with a host path or an address behind them, so that an echo list's tags never do.
+// The keywords only a fidoconfig begins a line with: its area and defaults keywords;
+// include and address count only with a host path or an address behind them, so that
+// an echo list's tags never do.
 bool IsFidoconfigLine(const std::vector<std::string_view>& words) {
-    static const char* const kAreaKeywords[] = {"EchoArea", "NetmailArea", "NetArea", "LocalArea",
-                                                "BadArea",  "DupeArea",    "EchoAreaDefaults"};
-    for (const char* keyword : kAreaKeywords) {
-        if (SameWord(words[0], keyword) && words.size() >= 2) return true;
-    }
     WantedAddress address;
-    if (words.size() == 2 && SameWord(words[0], "include") && words[1].find('/') != std::string_view::npos) return true;
-    return words.size() == 2 && SameWord(words[0], "address") && ParseFtnAddress(words[1], address);
+    switch (FidoconfigKeywordOf(words[0])) {
+        case FidoconfigKeyword::kEchoArea:
+        case FidoconfigKeyword::kNetmailArea:
+        case FidoconfigKeyword::kLocalArea:
+        case FidoconfigKeyword::kBadArea:
+        case FidoconfigKeyword::kDupeArea:
+        case FidoconfigKeyword::kEchoAreaDefaults: return words.size() >= 2;
+        case FidoconfigKeyword::kInclude: return words.size() == 2 && words[1].find('/') != std::string_view::npos;
+        case FidoconfigKeyword::kAddress: return words.size() == 2 && ParseFtnAddress(words[1], address);
+        default: return false;
+    }
 }
 
 // crashmail.prefs: "AREA TAG AKA ...", "NETMAIL ...", "LOCALAREA ..." with an address
@@ -134,8 +140,9 @@ void SeeLine(const ListLine& line, LinesSeen& seen) {
     SeeNaLine(line, words, seen);
     if (seen.fidoconfig || seen.crashmail || seen.timEd || seen.golded) return;
     // timEd's area lines use fidoconfig's keywords, the description in quotes first.
-    const bool fidoArea = SameWord(words[0], "EchoArea") || SameWord(words[0], "NetArea") ||
-                          SameWord(words[0], "LocalArea");
+    const FidoconfigKeyword keyword = FidoconfigKeywordOf(words[0]);
+    const bool fidoArea = keyword == FidoconfigKeyword::kEchoArea || keyword == FidoconfigKeyword::kNetmailArea ||
+                          keyword == FidoconfigKeyword::kLocalArea;
     if (fidoArea && words.size() >= 2 && words[1].front() == '"') {
         seen.timEd = line.number;
     } else if (SameWord(words[0], "AREADEF")) {

@@ -51,23 +51,23 @@ void ReadPathWord(std::string_view word, const HostBasePlacer& place, SourceArea
 AreaList ReadAreasBbs(std::string_view text, const std::string& fileName, const HostBasePlacer& place) {
     AreaList list;
     bool originRead = false;
-    for (const ListLine& line : ListLines(text)) {
-        if (line.text.empty() || line.text.front() == ';') continue;
+    ForEachListLine(text, [&](const ListLine& line) {
+        if (line.text.empty() || line.text.front() == ';') return;
         if (HoldsControlCharacter(line.text)) {
-            list.problems.push_back({fileName, line.number, "holds control characters: not a line of text"});
-            continue;
+            AddListProblem(list, {fileName, line.number, "holds control characters: not a line of text"});
+            return;
         }
         if (!originRead) {
             originRead = true;
             list.origin = std::string(line.text);
             list.originLine = line.number;
-            continue;
+            return;
         }
         std::vector<std::string_view> words = ListWords(line.text);
         if (words.size() < 2) {
-            list.problems.push_back({fileName, line.number, "names no area tag after the path \"" +
+            AddListProblem(list, {fileName, line.number, "names no area tag after the path \"" +
                                                                  std::string(words[0]) + "\""});
-            continue;
+            return;
         }
         SourceArea area;
         area.tag = std::string(words[1]);
@@ -78,6 +78,6 @@ AreaList ReadAreasBbs(std::string_view text, const std::string& fileName, const 
         area.file = fileName;
         area.line = line.number;
         list.areas.push_back(std::move(area));
-    }
+    });
     return list;
 }

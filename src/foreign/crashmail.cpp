@@ -86,7 +86,7 @@ struct Reader {
     bool areaOpen = false;
     bool areaLineSeen = false;
 
-    void Problem(int line, std::string text) { list.problems.push_back({fileName, line, std::move(text)}); }
+    void Problem(int line, std::string text) { AddListProblem(list, {fileName, line, std::move(text)}); }
 
     // "AREA TAG AKA [FORMAT PATH]", as crashmail takes it.
     void Area(Keyword keyword, std::string_view text, size_t at, int line) {

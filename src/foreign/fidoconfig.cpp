@@ -13,6 +13,35 @@ namespace {
 // A configuration that includes more than this is refused rather than read forever.
 constexpr int kMaxIncludeDepth = 16;
 constexpr int kMaxFilesRead = 256;
+// No value of a variable, and no line after [VAR] are replaced, is longer: "set x=[x][x]"
+// over and over doubles a value each line.
+constexpr size_t kLongestLine = 64 * 1024;
+
+struct KeywordName {
+    const char* word;
+    FidoconfigKeyword keyword;
+};
+constexpr KeywordName kKeywords[] = {
+    {"if", FidoconfigKeyword::kIf},
+    {"ifdef", FidoconfigKeyword::kIfdef},
+    {"ifndef", FidoconfigKeyword::kIfndef},
+    {"elseif", FidoconfigKeyword::kElseif},
+    {"else", FidoconfigKeyword::kElse},
+    {"endif", FidoconfigKeyword::kEndif},
+    {"commentChar", FidoconfigKeyword::kCommentChar},
+    {"include", FidoconfigKeyword::kInclude},
+    {"set", FidoconfigKeyword::kSet},
+    {"Address", FidoconfigKeyword::kAddress},
+    {"EchoArea", FidoconfigKeyword::kEchoArea},
+    {"NetmailArea", FidoconfigKeyword::kNetmailArea},
+    {"NetArea", FidoconfigKeyword::kNetmailArea},
+    {"LocalArea", FidoconfigKeyword::kLocalArea},
+    {"BadArea", FidoconfigKeyword::kBadArea},
+    {"DupeArea", FidoconfigKeyword::kDupeArea},
+    {"EchoAreaDefaults", FidoconfigKeyword::kEchoAreaDefaults},
+    {"AreaGroup", FidoconfigKeyword::kAreaGroup},
+    {"AreaGroupDefaults", FidoconfigKeyword::kAreaGroupDefaults},
+};
 
 // The words of a line; a word in double quotes may hold blanks (the quotes are dropped).
 std::vector<std::string> Tokens(std::string_view text) {
@@ -42,13 +71,14 @@ std::string Unquoted(std::string_view text) {
 }
 
 // The options of an area line that make its source area; the others (purging, dupes,
-// links and their options) are passed over.
+// links and their options) are passed over. The last of an option given twice wins.
 struct AreaOptions {
     std::string base;
     bool baseGiven = false;
-    bool passthrough = false;
+    bool passthrough = false;  // -pass anywhere
     std::string group;
     std::string description;
+    bool descriptionGiven = false;
     std::string address;
     bool addressGiven = false;
     std::string missingValue;  // an option that needs a value and has none
@@ -64,20 +94,47 @@ void ReadOptions(const std::vector<std::string>& tokens, size_t from, AreaOption
                              : SameWord(t, "-a") ? &o.address
                                                  : nullptr;
         if (value == nullptr) continue;
-        if (value == &o.base) o.baseGiven = true;
-        if (value == &o.address) o.addressGiven = true;
         if (k + 1 >= tokens.size()) {
             o.missingValue = t;
             return;
         }
+        if (value == &o.base) o.baseGiven = true;
+        if (value == &o.address) o.addressGiven = true;
+        if (value == &o.description) o.descriptionGiven = true;
         *value = tokens[++k];
     }
+}
+
+// What an echo area starts from, as hpt copies it at the area line: the options of the
+// EchoAreaDefaults line in force (or of the area's group), whether they make it a
+// passthrough area, and the format of a base without -b. Before any EchoAreaDefaults
+// line there are none and a base is Squish; from the first one on (OFF too) a base
+// without -b is *.MSG, as hpt's defaults begin.
+struct AreaDefaults {
+    std::vector<std::string> options;
+    bool passthrough = false;
+    bool msgWithoutB = false;
+};
+
+// The defaults line's words over the defaults it starts from: "passthrough" is a word of
+// its own there.
+AreaDefaults DefaultsOf(AreaDefaults start, const std::vector<std::string>& tokens) {
+    for (const std::string& t : tokens) {
+        if (SameWord(t, "passthrough")) start.passthrough = true;
+        else start.options.push_back(t);
+    }
+    AreaOptions o;
+    ReadOptions(start.options, 0, o);
+    start.passthrough = start.passthrough || o.passthrough;
+    return start;
 }
 
 struct AreaGroup {
     std::string name;
     std::vector<std::string> patterns;
-    std::vector<std::string> defaults;
+    // An area of the group starts from these in place of EchoAreaDefaults: empty ones
+    // until AreaGroupDefaults gives them.
+    AreaDefaults defaults;
 };
 
 // One open if: whether the block around it reads lines, whether its current branch
@@ -96,14 +153,15 @@ struct Reader {
     AreaList list;
     std::map<std::string, std::string> variables;  // by upper-case name
     char commentChar = '#';
-    std::vector<std::string> echoDefaults;
+    AreaDefaults echoDefaults;
     std::vector<AreaGroup> groups;
     std::vector<std::string> including;  // the files being read, outermost first
     int filesRead = 0;
     std::vector<Condition> conditions;
+    WantedAddress firstAddress;  // the first Address line's: every area's AKA by default
 
     void Problem(const std::string& file, int line, std::string text) {
-        list.problems.push_back({file, line, std::move(text)});
+        AddListProblem(list, {file, line, std::move(text)});
     }
 
     bool Active() const { return conditions.empty() || (conditions.back().outerActive && conditions.back().taking); }
@@ -117,8 +175,9 @@ struct Reader {
     }
 
     // [NAME] replaced by its value; names that are not set are added to unset and left.
-    std::string Expand(std::string_view text, std::vector<std::string>& unset) const {
-        std::string out;
+    // False when the line would grow past kLongestLine.
+    bool Expand(std::string_view text, std::vector<std::string>& unset, std::string& out) const {
+        out.clear();
         size_t k = 0;
         while (k < text.size()) {
             size_t open = text.find('[', k);
@@ -136,9 +195,10 @@ struct Reader {
                 if (!name.empty()) unset.push_back(name);
                 out.append(text.substr(open, close - open + 1));
             }
+            if (out.size() > kLongestLine) return false;
             k = close + 1;
         }
-        return out;
+        return out.size() <= kLongestLine;
     }
 
     // "A==B", "A!=B", "A=~pattern", "A!~pattern", letter case aside; false in ok when
@@ -161,107 +221,162 @@ struct Reader {
         return op[0] == '!' ? !result : result;
     }
 
-    // Handles the condition keywords; false when keyword is none of them.
-    bool Conditional(std::string_view keyword, std::string_view rest, const std::string& file, int line) {
-        auto condition = [&](std::string_view text) {
-            bool negate = text.size() > 3 && SameWord(text.substr(0, 3), "not") && IsBlank(text[3]);
-            if (negate) text = TrimBlanks(text.substr(3));
-            std::vector<std::string> unset;
-            std::string expanded = Expand(text, unset);
-            bool ok = true;
-            bool value = Evaluate(expanded, ok);
-            if (!ok) Problem(file, line, "the condition \"" + std::string(text) + "\" is not understood: taken as false");
-            return ok && (negate ? !value : value);
-        };
-        auto defined = [&](std::string_view text) {
-            std::string name = Unquoted(text);
-            if (name.size() >= 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
-            std::string value;
-            return Lookup(name, value);
-        };
-        bool isIf = SameWord(keyword, "if"), isIfdef = SameWord(keyword, "ifdef"), isIfndef = SameWord(keyword, "ifndef");
-        if (isIf || isIfdef || isIfndef) {
-            Condition c;
-            c.outerActive = Active();
-            c.file = file;
-            c.line = line;
-            if (c.outerActive) c.taking = isIf ? condition(rest) : defined(rest) == isIfdef;
-            c.anyTaken = c.taking;
-            conditions.push_back(c);
-            return true;
+    bool Holds(std::string_view text, const std::string& file, int line) {
+        bool negate = text.size() > 3 && SameWord(text.substr(0, 3), "not") && IsBlank(text[3]);
+        if (negate) text = TrimBlanks(text.substr(3));
+        std::vector<std::string> unset;
+        std::string expanded;
+        bool ok = Expand(text, unset, expanded);
+        bool value = ok && Evaluate(expanded, ok);
+        if (!ok) Problem(file, line, "the condition \"" + std::string(text.substr(0, 80)) + "\" is not understood: taken as false");
+        return ok && (negate ? !value : value);
+    }
+
+    bool Defined(std::string_view text) const {
+        std::string name = Unquoted(text);
+        if (name.size() >= 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
+        std::string value;
+        return Lookup(name, value);
+    }
+
+    // The condition keywords, read even where lines are not taken.
+    void Conditional(FidoconfigKeyword keyword, std::string_view word, std::string_view rest, const std::string& file,
+                     int line) {
+        switch (keyword) {
+            case FidoconfigKeyword::kIf:
+            case FidoconfigKeyword::kIfdef:
+            case FidoconfigKeyword::kIfndef: {
+                Condition c;
+                c.outerActive = Active();
+                c.file = file;
+                c.line = line;
+                if (c.outerActive)
+                    c.taking = keyword == FidoconfigKeyword::kIf ? Holds(rest, file, line)
+                                                                 : Defined(rest) == (keyword == FidoconfigKeyword::kIfdef);
+                c.anyTaken = c.taking;
+                conditions.push_back(c);
+                return;
+            }
+            default: break;
         }
-        bool isElseif = SameWord(keyword, "elseif"), isElse = SameWord(keyword, "else"),
-             isEndif = SameWord(keyword, "endif");
-        if (!isElseif && !isElse && !isEndif) return false;
-        if (conditions.empty() || (!isEndif && conditions.back().elseSeen)) {
-            Problem(file, line, std::string(keyword) + (conditions.empty() ? " without an if before it" : " after else"));
-            return true;
+        if (conditions.empty() || (keyword != FidoconfigKeyword::kEndif && conditions.back().elseSeen)) {
+            Problem(file, line, std::string(word) + (conditions.empty() ? " without an if before it" : " after else"));
+            return;
         }
         Condition& c = conditions.back();
-        if (isEndif) {
+        if (keyword == FidoconfigKeyword::kEndif) {
             conditions.pop_back();
-        } else if (isElse) {
+        } else if (keyword == FidoconfigKeyword::kElse) {
             c.taking = !c.anyTaken;
             c.anyTaken = true;
             c.elseSeen = true;
         } else {
-            c.taking = !c.anyTaken && c.outerActive && condition(rest);
+            c.taking = !c.anyTaken && c.outerActive && Holds(rest, file, line);
             c.anyTaken = c.anyTaken || c.taking;
         }
-        return true;
     }
 
-    void Area(std::string_view keyword, const std::vector<std::string>& tokens, const std::string& file, int line) {
-        bool netmail = SameWord(keyword, "NetmailArea") || SameWord(keyword, "NetArea");
-        bool local = SameWord(keyword, "LocalArea");
-        if (tokens.size() < 2) {
-            Problem(file, line, std::string(keyword) + (tokens.empty() ? " names no area" : " names no path"));
-            return;
+    // An area line, as hpt's parseArea takes it: an echo area starts from the defaults
+    // (its group's, when a pattern of an AreaGroup matches its tag), a netmail or local
+    // area from none; the path is the word after the tag when it holds a "/" (or is
+    // Passthrough); the options follow.
+    void Area(FidoconfigKeyword keyword, std::string_view word, const std::vector<std::string>& tokens,
+              const std::string& file, int line) {
+        if (keyword == FidoconfigKeyword::kBadArea || keyword == FidoconfigKeyword::kDupeArea) return;
+        if (tokens.empty()) return Problem(file, line, std::string(word) + " names no area");
+        const bool echo = keyword == FidoconfigKeyword::kEchoArea;
+        AreaDefaults defaults;
+        if (echo) {
+            defaults = echoDefaults;
+            for (const AreaGroup& g : groups) {
+                bool member = false;
+                for (const std::string& p : g.patterns) member = member || WildcardMatch(p, tokens[0]);
+                if (!member) continue;
+                defaults = g.defaults;
+                break;
+            }
         }
-        if (SameWord(keyword, "BadArea") || SameWord(keyword, "DupeArea")) return;
-
-        // Defaults first, then a group's, then the line's own: the last word wins.
-        std::vector<std::string> options;
-        if (!netmail) options = echoDefaults;
-        for (const AreaGroup& g : groups) {
-            bool member = false;
-            for (const std::string& p : g.patterns) member = member || WildcardMatch(p, tokens[0]);
-            if (!member) continue;
-            options.insert(options.end(), g.defaults.begin(), g.defaults.end());
-            break;
+        size_t optionsFrom = 1;
+        bool passthrough = defaults.passthrough;
+        std::string path;
+        if (tokens.size() >= 2 && SameWord(tokens[1], "passthrough")) {
+            passthrough = true;
+            optionsFrom = 2;
+        } else if (tokens.size() >= 2 && tokens[1].find('/') != std::string::npos) {
+            path = tokens[1];
+            optionsFrom = 2;
+        } else if (!passthrough) {
+            return Problem(file, line, std::string(word) + " names no path");
         }
-        bool passthroughDefault = !options.empty() && SameWord(options[0], "passthrough");
-        options.insert(options.end(), tokens.begin() + 2, tokens.end());
+        std::vector<std::string> options = defaults.options;
+        options.insert(options.end(), tokens.begin() + optionsFrom, tokens.end());
         AreaOptions o;
         ReadOptions(options, 0, o);
-        if (!o.missingValue.empty()) {
-            Problem(file, line, "the option " + o.missingValue + " has no value");
-            return;
-        }
+        if (!o.missingValue.empty()) return Problem(file, line, "the option " + o.missingValue + " has no value");
+        passthrough = passthrough || o.passthrough;
+        const std::string baseWord = o.baseGiven ? o.base : defaults.msgWithoutB ? "Msg" : "Squish";
+        const SourceFormat format = SameWord(baseWord, "Jam")      ? SourceFormat::kJam
+                                    : SameWord(baseWord, "Squish") ? SourceFormat::kSquish
+                                    : SameWord(baseWord, "Msg")    ? SourceFormat::kMsg
+                                                                   : SourceFormat::kOther;
+        if (!passthrough && format == SourceFormat::kOther)
+            return Problem(file, line, "the message base format -b " + baseWord + " is none of Squish, Jam and Msg");
 
         SourceArea area;
         area.tag = tokens[0];
-        area.description = o.description;
+        // hpt takes the description of the line, or else of the EchoAreaDefaults in force
+        // (a group's defaults give none).
+        AreaOptions own, echoOptions;
+        ReadOptions(std::vector<std::string>(tokens.begin() + optionsFrom, tokens.end()), 0, own);
+        ReadOptions(echoDefaults.options, 0, echoOptions);
+        area.description = own.descriptionGiven ? own.description : echoOptions.description;
         area.group = o.group;
-        area.type = netmail ? SourceAreaType::kNetmail : local ? SourceAreaType::kLocal : SourceAreaType::kEchomail;
+        area.type = keyword == FidoconfigKeyword::kNetmailArea ? SourceAreaType::kNetmail
+                    : keyword == FidoconfigKeyword::kLocalArea ? SourceAreaType::kLocal
+                                                               : SourceAreaType::kEchomail;
         area.file = file;
         area.line = line;
-        const std::string& path = tokens[1];
-        if (SameWord(path, "passthrough") || o.passthrough || (passthroughDefault && !o.baseGiven)) {
+        if (passthrough) {
             area.format = SourceFormat::kPassthrough;
             area.formatText = "passthrough";
         } else {
-            area.formatText = o.baseGiven ? o.base : "Msg";
-            area.format = SameWord(area.formatText, "Jam")      ? SourceFormat::kJam
-                          : SameWord(area.formatText, "Squish") ? SourceFormat::kSquish
-                          : SameWord(area.formatText, "Msg")    ? SourceFormat::kMsg
-                                                                : SourceFormat::kOther;
+            area.format = format;
+            area.formatText = baseWord;
             PlaceHostBase(path, host.dosPathOf, area);
         }
         if (o.addressGiven && !ParseFtnAddress(o.address, area.address)) {
             area.unusable = "its address -a " + o.address + " is not a network address";
         }
         list.areas.push_back(std::move(area));
+    }
+
+    void Defaults(FidoconfigKeyword keyword, std::string_view word, const std::vector<std::string>& tokens,
+                  const std::string& file, int line) {
+        if (keyword == FidoconfigKeyword::kEchoAreaDefaults) {
+            const bool off = tokens.empty() || (tokens.size() == 1 && SameWord(tokens[0], "OFF"));
+            echoDefaults = DefaultsOf(AreaDefaults{{}, false, true}, off ? std::vector<std::string>() : tokens);
+            return;
+        }
+        if (tokens.empty()) return Problem(file, line, std::string(word) + " names no group");
+        AreaGroup* group = nullptr;
+        for (AreaGroup& g : groups) {
+            if (SameWord(g.name, tokens[0])) group = &g;
+        }
+        const std::vector<std::string> rest(tokens.begin() + 1, tokens.end());
+        if (keyword == FidoconfigKeyword::kAreaGroup) {
+            // A group named again adds patterns, which may also be given with commas.
+            if (group == nullptr) group = &groups.emplace_back(AreaGroup{tokens[0], {}, {}});
+            for (const std::string& t : rest) {
+                for (size_t at = 0; at < t.size();) {
+                    const size_t end = std::min(t.find(',', at), t.size());
+                    if (end > at) group->patterns.push_back(t.substr(at, end - at));
+                    at = end + 1;
+                }
+            }
+            return;
+        }
+        if (group == nullptr) return Problem(file, line, "AreaGroupDefaults for " + tokens[0] + ", which no AreaGroup line before it defines");
+        group->defaults = DefaultsOf(echoDefaults, rest);
     }
 
     void Line(std::string_view text, const std::string& file, int line) {
@@ -277,71 +392,74 @@ struct Reader {
             }
         }
         size_t keywordEnd = text.find_first_of(" \t");
-        std::string_view keyword = text.substr(0, keywordEnd);
+        std::string_view word = text.substr(0, keywordEnd);
         std::string_view rest = keywordEnd == std::string_view::npos ? std::string_view() : TrimBlanks(text.substr(keywordEnd));
-        if (Conditional(keyword, rest, file, line) || !Active()) return;
-
-        bool isArea = SameWord(keyword, "EchoArea") || SameWord(keyword, "NetmailArea") ||
-                      SameWord(keyword, "NetArea") || SameWord(keyword, "LocalArea") ||
-                      SameWord(keyword, "BadArea") || SameWord(keyword, "DupeArea");
-        bool isInclude = SameWord(keyword, "include"), isSet = SameWord(keyword, "set");
-        bool isDefaults = SameWord(keyword, "EchoAreaDefaults") || SameWord(keyword, "AreaGroup") ||
-                          SameWord(keyword, "AreaGroupDefaults");
-        if (SameWord(keyword, "commentChar")) {
+        const FidoconfigKeyword keyword = FidoconfigKeywordOf(word);
+        switch (keyword) {
+            case FidoconfigKeyword::kIf:
+            case FidoconfigKeyword::kIfdef:
+            case FidoconfigKeyword::kIfndef:
+            case FidoconfigKeyword::kElseif:
+            case FidoconfigKeyword::kElse:
+            case FidoconfigKeyword::kEndif: return Conditional(keyword, word, rest, file, line);
+            case FidoconfigKeyword::kNone: return;
+            default: break;
+        }
+        if (!Active()) return;
+        if (keyword == FidoconfigKeyword::kCommentChar) {
             if (!rest.empty()) commentChar = rest.front();
             return;
         }
-        if (!isArea && !isInclude && !isSet && !isDefaults) return;
         if (rest.find('`') != std::string_view::npos) {
             Problem(file, line, "needs the output of a command, which is not run here");
             return;
         }
         std::vector<std::string> unset;
-        std::string expanded = Expand(rest, unset);
+        std::string expanded;
+        if (!Expand(rest, unset, expanded)) {
+            Problem(file, line, "grows past " + std::to_string(kLongestLine) + " characters as its [VAR]s are replaced");
+            return;
+        }
         if (!unset.empty()) {
             Problem(file, line, "[" + unset[0] + "] is not set");
             return;
         }
-        if (isSet) {
-            size_t eq = expanded.find('=');
-            std::string name = std::string(TrimBlanks(std::string_view(expanded).substr(0, eq)));
-            if (eq == std::string::npos || name.empty()) {
-                Problem(file, line, "set needs NAME=VALUE");
+        switch (keyword) {
+            case FidoconfigKeyword::kSet: {
+                size_t eq = expanded.find('=');
+                std::string name = std::string(TrimBlanks(std::string_view(expanded).substr(0, eq)));
+                if (eq == std::string::npos || name.empty()) {
+                    Problem(file, line, "set needs NAME=VALUE");
+                    return;
+                }
+                variables[UpperCaseText(name)] = Unquoted(std::string_view(expanded).substr(eq + 1));
                 return;
             }
-            variables[UpperCaseText(name)] = Unquoted(std::string_view(expanded).substr(eq + 1));
-        } else if (isInclude) {
-            std::string name = Unquoted(expanded);
-            if (name.empty()) {
-                Problem(file, line, "include names no file");
+            case FidoconfigKeyword::kInclude: {
+                std::string name = Unquoted(expanded);
+                if (name.empty()) {
+                    Problem(file, line, "include names no file");
+                    return;
+                }
+                if (name.front() != '/') name = PathDirectory(file, false) + name;
+                File(name, file, line);
                 return;
             }
-            if (name.front() != '/') name = PathDirectory(file, false) + name;
-            File(name, file, line);
-        } else if (isArea) {
-            Area(keyword, Tokens(expanded), file, line);
-        } else {
-            std::vector<std::string> tokens = Tokens(expanded);
-            if (SameWord(keyword, "EchoAreaDefaults")) {
-                echoDefaults = tokens;
-                if (tokens.size() == 1 && SameWord(tokens[0], "OFF")) echoDefaults.clear();
+            case FidoconfigKeyword::kAddress: {
+                WantedAddress address;
+                const std::vector<std::string> tokens = Tokens(expanded);
+                if (!firstAddress.given && !tokens.empty() && ParseFtnAddress(tokens[0], address)) firstAddress = address;
                 return;
             }
-            if (tokens.empty()) {
-                Problem(file, line, std::string(keyword) + " names no group");
-                return;
-            }
-            AreaGroup* group = nullptr;
-            for (AreaGroup& g : groups) {
-                if (SameWord(g.name, tokens[0])) group = &g;
-            }
-            if (group == nullptr) group = &groups.emplace_back(AreaGroup{tokens[0], {}, {}});
-            // A group named again adds patterns; its defaults are given anew.
-            if (SameWord(keyword, "AreaGroup")) {
-                group->patterns.insert(group->patterns.end(), tokens.begin() + 1, tokens.end());
-            } else {
-                group->defaults.assign(tokens.begin() + 1, tokens.end());
-            }
+            case FidoconfigKeyword::kEchoArea:
+            case FidoconfigKeyword::kNetmailArea:
+            case FidoconfigKeyword::kLocalArea:
+            case FidoconfigKeyword::kBadArea:
+            case FidoconfigKeyword::kDupeArea: return Area(keyword, word, Tokens(expanded), file, line);
+            case FidoconfigKeyword::kEchoAreaDefaults:
+            case FidoconfigKeyword::kAreaGroup:
+            case FidoconfigKeyword::kAreaGroupDefaults: return Defaults(keyword, word, Tokens(expanded), file, line);
+            default: return;
         }
     }
 
@@ -365,32 +483,57 @@ struct Reader {
         }
         ++filesRead;
         including.push_back(path);
-        std::vector<ListLine> lines = ListLines(text);
-        for (size_t k = 0; k < lines.size(); ++k) {
-            int number = lines[k].number;
-            std::string_view lineText = lines[k].text;
-            std::string joined;
-            // " \" at the end: the next line goes on this one.
-            while (lineText.size() >= 2 && lineText.back() == '\\' && IsBlank(lineText[lineText.size() - 2]) &&
-                   k + 1 < lines.size()) {
-                joined = std::string(TrimBlanks(lineText.substr(0, lineText.size() - 1))) + " " +
-                         std::string(lines[++k].text);
-                lineText = joined;
+        // " \" at the end: the next line goes on this one. The joined line grows by each
+        // line it takes, so that a long run of them is read in linear time.
+        std::string joined;
+        int joinedFrom = 0;
+        auto continues = [](std::string_view t) { return t.size() >= 2 && t.back() == '\\' && IsBlank(t[t.size() - 2]); };
+        ForEachListLine(text, [&](const ListLine& l) {
+            if (joinedFrom == 0) {
+                if (!continues(l.text)) return Line(l.text, path, l.number);
+                joined.assign(l.text);
+                joinedFrom = l.number;
+                return;
             }
-            Line(lineText, path, number);
-        }
+            if (joinedFrom > 0) {
+                joined.pop_back();  // the "\"
+                while (!joined.empty() && IsBlank(joined.back())) joined.pop_back();
+                joined += ' ';
+                joined.append(l.text);
+                if (joined.size() > kLongestLine) {
+                    Problem(path, joinedFrom, "is continued past " + std::to_string(kLongestLine) + " characters");
+                    joinedFrom = -1;  // the rest of the run goes with it
+                }
+            }
+            const std::string_view end = joinedFrom > 0 ? std::string_view(joined) : l.text;
+            if (continues(end) || (joinedFrom < 0 && end == "\\")) return;
+            if (joinedFrom > 0) Line(joined, path, joinedFrom);
+            joinedFrom = 0;
+        });
+        if (joinedFrom > 0) Line(joined, path, joinedFrom);
         including.pop_back();
     }
 };
 
 }  // namespace
 
+FidoconfigKeyword FidoconfigKeywordOf(std::string_view word) {
+    for (const KeywordName& k : kKeywords) {
+        if (SameWord(word, k.word)) return k.keyword;
+    }
+    return FidoconfigKeyword::kNone;
+}
+
 AreaList ReadFidoconfig(const std::string& hostPath, const FidoconfigHost& host) {
-    Reader reader{host, {}, {}, '#', {}, {}, {}, 0, {}};
+    Reader reader{host, {}, {}, '#', {}, {}, {}, 0, {}, {}};
     reader.variables["OS"] = "UNIX";
     reader.variables["UNIX"] = "";
     reader.variables["MODULE"] = "hpt";
     reader.File(hostPath, std::string(), 0);
     for (const Condition& c : reader.conditions) reader.Problem(c.file, c.line, "if without endif");
+    // hpt gives an area without -a the first Address line's address.
+    for (SourceArea& a : reader.list.areas) {
+        if (!a.address.given && a.unusable.find("-a") == std::string::npos) a.address = reader.firstAddress;
+    }
     return std::move(reader.list);
 }

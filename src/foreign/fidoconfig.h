@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "foreign/source_area.h"
 
@@ -22,6 +23,14 @@ struct FidoconfigHost {
     // An environment variable's value; false when it is not set.
     std::function<bool(const std::string& name, std::string& value)> environment;
 };
+
+// The keywords the reader knows, and the keyword a word is (letter case aside); kNone
+// for any other word. NetArea is NetmailArea.
+enum class FidoconfigKeyword {
+    kNone, kIf, kIfdef, kIfndef, kElseif, kElse, kEndif, kCommentChar, kInclude, kSet, kAddress,
+    kEchoArea, kNetmailArea, kLocalArea, kBadArea, kDupeArea, kEchoAreaDefaults, kAreaGroup, kAreaGroupDefaults,
+};
+FidoconfigKeyword FidoconfigKeywordOf(std::string_view word);
 
 // Reads the configuration at hostPath and every file it includes. Relative include
 // names are taken from the directory of the file that includes them. Areas are given

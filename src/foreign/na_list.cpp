@@ -4,11 +4,11 @@
 
 AreaList ReadNaList(std::string_view text, const std::string& fileName) {
     AreaList list;
-    for (const ListLine& line : ListLines(text)) {
-        if (line.text.empty() || line.text.front() == ';') continue;
+    ForEachListLine(text, [&](const ListLine& line) {
+        if (line.text.empty() || line.text.front() == ';') return;
         if (HoldsControlCharacter(line.text)) {
-            list.problems.push_back({fileName, line.number, "holds control characters: not a line of text"});
-            continue;
+            AddListProblem(list, {fileName, line.number, "holds control characters: not a line of text"});
+            return;
         }
         size_t tagEnd = 0;
         while (tagEnd < line.text.size() && !IsBlank(line.text[tagEnd])) ++tagEnd;
@@ -18,6 +18,6 @@ AreaList ReadNaList(std::string_view text, const std::string& fileName) {
         area.file = fileName;
         area.line = line.number;
         list.areas.push_back(std::move(area));
-    }
+    });
     return list;
 }

@@ -88,3 +88,8 @@ void PlaceHostBase(const std::string& hostPath, const HostBasePlacer& place, Sou
     area.dosPath = place ? place(hostPath, why) : std::string();
     if (area.dosPath.empty()) area.unusable = "its path " + hostPath + " " + why;
 }
+
+void AddListProblem(AreaList& list, ListProblem problem) {
+    if (list.problems.size() < kListProblemsKept) list.problems.push_back(std::move(problem));
+    else ++list.problemsNotKept;
+}

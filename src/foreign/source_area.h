@@ -60,7 +60,10 @@ struct ListProblem {
 
 struct AreaList {
     std::vector<SourceArea> areas;  // in the order the list names them
+    // The first lines that could not be read (a screenful), and how many more there were:
+    // a damaged list of millions of lines costs no memory for each.
     std::vector<ListProblem> problems;
+    size_t problemsNotKept = 0;
     // AREAS.BBS: the origin line (system name "!" sysop), and the line it stands on.
     std::string origin;
     int originLine = 0;
@@ -73,6 +76,13 @@ using HostBasePlacer = std::function<std::string(const std::string& hostPath, st
 // A base path a list names on the host ("/srv/fido/msg/linux"): area.dosPath set to
 // its DOS path, or area.unusable to why there is none (a relative path among them).
 void PlaceHostBase(const std::string& hostPath, const HostBasePlacer& place, SourceArea& area);
+
+inline constexpr size_t kListProblemsKept = 20;
+// Notes a line that could not be read: kept while fewer than kListProblemsKept are, else
+// counted.
+void AddListProblem(AreaList& list, ListProblem problem);
+// Every line that could not be read, kept or counted.
+inline size_t ListProblemCount(const AreaList& list) { return list.problems.size() + list.problemsNotKept; }
 
 // "FILE:LINE: text" (or "FILE: text" for the file as a whole).
 std::string ListProblemText(const ListProblem& problem);

@@ -203,6 +203,9 @@ ToolExit ReadAreaSource(const AreaSourceOptions& options, BbsSettings& bbs, Area
         for (SourceArea& a : source.list.areas) a.unusable = "--base-dir " + options.baseDir + " lies under no mapped drive";
     }
     for (const ListProblem& p : source.list.problems) ToolMessage(ListProblemText(p));
+    if (source.list.problemsNotKept > 0)
+        ToolMessage(source.name + ": " + std::to_string(source.list.problemsNotKept) +
+                    " more lines it cannot read, not shown");
     // An area the list gives no description is named by its tag, not left unnamed.
     for (SourceArea& a : source.list.areas) {
         if (a.description.empty()) a.description = a.tag;

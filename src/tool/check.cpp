@@ -557,6 +557,10 @@ int RunCheck(bool json, const AreaSourceOptions& sourceOptions) {
     for (const ListProblem& p : source.list.problems)
         c.Add(Severity::kError, p.file, (p.line > 0 ? "line " + std::to_string(p.line) + ": " : "") + p.text,
               "an import from this list refuses until the line reads; correct it");
+    if (source.list.problemsNotKept > 0)
+        c.Add(Severity::kError, source.name,
+              std::to_string(source.list.problemsNotKept) + " more lines it cannot read, after the ones above",
+              "an import from this list refuses until every line reads; correct them");
     if (R == 0) {
         c.Add(Severity::kError, bbs.zorvaDat.record.configTgFile.str(), "mscanrecsize is 0: no scan record holds an area",
               "set the message area limits with Telegard's INDEX utility (INDEX LIMITS)");

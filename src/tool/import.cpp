@@ -52,8 +52,8 @@ ToolExit RunImport(const ImportOptions& options) {
     AreaSource source;
     if (ToolExit code = TakeRunSource(options.group, options.source, bbs, source, run)) return code;
     // A line the list could not read may be an area: nothing is imported until it reads.
-    if (!source.list.problems.empty()) {
-        const size_t n = source.list.problems.size();
+    if (ListProblemCount(source.list) > 0) {
+        const size_t n = ListProblemCount(source.list);
         ToolMessage(source.name + " has " + Plural(int64_t(n), "line", "lines") +
                     " it cannot read (above): nothing imported");
         return kExitDataError;

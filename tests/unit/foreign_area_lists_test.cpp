@@ -158,10 +158,13 @@ TEST(Fidoconfig, ReadsAreasAsHptDoes) {
            "LocalArea MY.LOCAL /srv/fido/msgb/local -b Jam\n"
            "BadArea BAD /srv/fido/msgb/bad -b Squish\n"
            "DupeArea DUPES /srv/fido/msgb/dupes -b Squish\n"}},
-         {"NETMAIL Squish D:\\msgb\\netmail type netmail @3",
+         // No -b and no defaults: Squish; no -a: the first Address.
+         {"NETMAIL Squish D:\\msgb\\netmail address 2:5020/9999.99 type netmail @3",
           "linux.develop.ger Squish D:\\msgb\\linux.develop.ger desc \"Linux development\" group A address 2:2433/1247 @4",
-          "SU.GENERAL JAM C:\\jam\\sugen desc \"General talk\" group RUSSIAN @5", "PASS.ME passthrough group B @6",
-          "FORCED passthrough @7", "PLAIN *.MSG D:\\msgb\\plain\\ @8", "MY.LOCAL JAM D:\\msgb\\local type local @9"}},
+          "SU.GENERAL JAM C:\\jam\\sugen desc \"General talk\" group RUSSIAN address 2:5020/9999.99 @5",
+          "PASS.ME passthrough group B address 2:5020/9999.99 @6", "FORCED passthrough address 2:5020/9999.99 @7",
+          "PLAIN Squish D:\\msgb\\plain\\ address 2:5020/9999.99 @8",
+          "MY.LOCAL JAM D:\\msgb\\local address 2:5020/9999.99 type local @9"}},
         {"paths the drive map cannot place, and bad options",
          {{"/etc/fido/config",
            "EchoArea OUTSIDE /var/spool/fido/outside -b Jam\n"
@@ -173,7 +176,8 @@ TEST(Fidoconfig, ReadsAreasAsHptDoes) {
            "EchoArea\n"}},
          {"OUTSIDE JAM unusable: its path /var/spool/fido/outside lies under no mapped drive @1",
           "RELATIVE JAM unusable: its path msgb/relative is not a full host path @2",
-          "BADADDR JAM D:\\a unusable: its address -a 2:5020 is not a network address @3", "HUDSON other D:\\h @4",
+          "BADADDR JAM D:\\a unusable: its address -a 2:5020 is not a network address @3",
+          "problem /etc/fido/config:4: the message base format -b Hudson is none of Squish, Jam and Msg",
           "problem /etc/fido/config:5: the option -d has no value", "problem /etc/fido/config:6: EchoArea names no path",
           "problem /etc/fido/config:7: EchoArea names no area"}},
         {"include, set and [VAR], comments and continuations",
@@ -244,8 +248,92 @@ TEST(Fidoconfig, ReadsAreasAsHptDoes) {
            "EchoArea kept /srv/fido/kept -b Jam\n"}},
          {"fidosoft.husky Squish D:\\husky desc \"husky development\" group F address 2:280/1507 @4",
           "ru.linux JAM D:\\rulinux group R address 2:280/1507 @5",
-          "su.own *.MSG D:\\suown group R address 2:280/1507 @6", "NETMAIL *.MSG D:\\netmail type netmail @7",
-          "after.off *.MSG D:\\after @9", "passed passthrough group P @11", "kept JAM D:\\kept group P @12"}},
+          // A netmail area takes no defaults: Squish. After the first EchoAreaDefaults line
+          // (OFF too) a base without -b is *.MSG; passthrough defaults win over -b.
+          "su.own *.MSG D:\\suown group R address 2:280/1507 @6", "NETMAIL Squish D:\\netmail type netmail @7",
+          "after.off *.MSG D:\\after @9", "passed passthrough group P @11", "kept passthrough group P @12"}},
+        {"defaults as they stand at each line",
+         {{"/etc/fido/config",
+           "Address 2:5020/1\n"
+           "Address 2:5020/2\n"
+           "EchoArea BEFORE /srv/fido/before\n"
+           "EchoAreaDefaults -b Jam -g A -d \"From the defaults\"\n"
+           "AreaGroup RU ru.*,su.*\n"
+           "AreaGroup BARE bare.*\n"
+           "AreaGroupDefaults RU -g R\n"
+           "AreaGroupDefaults NOSUCH -g N\n"
+           "EchoAreaDefaults -b Squish -g B -a 2:5020/2\n"
+           "EchoArea ru.linux /srv/fido/rulinux\n"
+           "EchoArea SU.HUMOR /srv/fido/suhumor -d \"Humor\"\n"
+           "EchoArea bare.one /srv/fido/bare\n"
+           "EchoArea plain /srv/fido/plain\n"
+           "LocalArea LOCAL /srv/fido/local\n"
+           "EchoAreaDefaults -pass\n"
+           "EchoArea PASSED 2:5020/7\n"
+           "EchoArea NOPATH\n"}},
+         {"BEFORE Squish D:\\before address 2:5020/1 @3",
+          // The group's defaults are EchoAreaDefaults as they stood at AreaGroupDefaults.
+          "ru.linux JAM D:\\rulinux group R address 2:5020/1 @10",
+          "SU.HUMOR JAM D:\\suhumor desc \"Humor\" group R address 2:5020/1 @11",
+          // A group without AreaGroupDefaults starts from nothing.
+          "bare.one Squish D:\\bare address 2:5020/1 @12",
+          "plain Squish D:\\plain group B address 2:5020/2 @13",
+          "LOCAL Squish D:\\local address 2:5020/1 type local @14",
+          "PASSED passthrough address 2:5020/1 @16", "NOPATH passthrough address 2:5020/1 @17",
+          "problem /etc/fido/config:8: AreaGroupDefaults for NOSUCH, which no AreaGroup line before it defines"}},
+        {"a point's configuration",
+         {{"/etc/fido/config",
+           "# hpt on a point\n"
+           "Sysop Joe Point\n"
+           "Address 2:5020/1042.7\n"
+           "Inbound /var/spool/ftn/inbound\n"
+           "Link Boss\n"
+           "Aka 2:5020/1042\n"
+           "ourAka 2:5020/1042.7\n"
+           "Password s3cret\n"
+           "EchoAreaDefaults -b Jam -dupeCheck del -dupeHistory 14 2:5020/1042\n"
+           "NetmailArea NetmailArea /home/joe/fido/msgbase/netmail -b Jam\n"
+           "BadArea BadArea /home/joe/fido/msgbase/bad -b Jam\n"
+           "DupeArea DupeArea /home/joe/fido/msgbase/dupes -b Jam\n"
+           "EchoArea SU.GENERAL /home/joe/fido/msgbase/sugen 2:5020/1042\n"
+           "EchoArea RU.LINUX /home/joe/fido/msgbase/rulinux -d \"Linux\" 2:5020/1042\n"}},
+         {"NetmailArea JAM address 2:5020/1042.7 type netmail unusable: its path /home/joe/fido/msgbase/netmail lies "
+          "under no mapped drive @10",
+          "SU.GENERAL JAM address 2:5020/1042.7 unusable: its path /home/joe/fido/msgbase/sugen lies under no mapped "
+          "drive @13",
+          "RU.LINUX JAM desc \"Linux\" address 2:5020/1042.7 unusable: its path /home/joe/fido/msgbase/rulinux lies "
+          "under no mapped drive @14"}},
+        {"a node's configuration, with links, routes and groups",
+         {{"/etc/fido/config",
+           "Name Our Station\n"
+           "Address 2:5020/9999\n"
+           "Address 2:5020/9998\n"
+           "set MSGB=/srv/fido/msgbase\n"
+           "Link Uplink\n"
+           "Aka 2:5020/1\n"
+           "Password up-s3cret\n"
+           "EchoMailFlavour Crash\n"
+           "Route crash 2:5020/1 2:*\n"
+           "EchoAreaDefaults -b Squish -dupeHistory 11 -g A\n"
+           "AreaGroup LOCALNET 2:5020.*\n"
+           "AreaGroupDefaults LOCALNET -b Jam -g L -a 2:5020/9998\n"
+           "NetmailArea NETMAIL [MSGB]/netmail -b Squish\n"
+           "EchoArea FIDOTEST [MSGB]/fidotest 2:5020/1\n"
+           "EchoArea 2:5020.SYSOP [MSGB]/local.sysop -d \"Our sysops\" 2:5020/1\n"
+           "EchoArea R50.OLD [MSGB]/r50old -b Msg 2:5020/1\n"}},
+         {"NETMAIL Squish D:\\msgbase\\netmail address 2:5020/9999 type netmail @13",
+          "FIDOTEST Squish D:\\msgbase\\fidotest group A address 2:5020/9999 @14",
+          "2:5020.SYSOP JAM D:\\msgbase\\local.sysop desc \"Our sysops\" group L address 2:5020/9998 @15",
+          "R50.OLD *.MSG D:\\msgbase\\r50old group A address 2:5020/9999 @16"}},
+        {"a configuration moved from DOS: CR LF, DOS paths hpt on this system takes for no path",
+         {{"/etc/fido/config",
+           "Address 2:5020/77\r\n"
+           "EchoAreaDefaults -b Jam\r\n"
+           "EchoArea FIDOTEST C:\\FIDO\\MSGBASE\\FIDOTEST 2:5020/1\r\n"
+           "EchoArea MOVED /srv/fido/moved 2:5020/1\r\n"
+           "ECHOAREA PASSED passthrough 2:5020/1\r\n"}},
+         {"MOVED JAM D:\\moved address 2:5020/77 @4", "PASSED passthrough address 2:5020/77 @5",
+          "problem /etc/fido/config:3: EchoArea names no path"}},
         {"include loops and commands",
          {{"/etc/fido/config",
            "include /etc/fido/config\n"
