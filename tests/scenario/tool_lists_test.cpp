@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <iomanip>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
 
@@ -23,6 +25,7 @@
 #include "fixtures/writers.h"
 #include "import/base_name.h"
 #include "platform/dos_path.h"
+#include "harness/pty_screen.h"
 #include "scenario/tool_tree.h"
 
 namespace {
