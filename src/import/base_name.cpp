@@ -22,3 +22,9 @@ std::string BaseNameForTag(std::string_view tag, const std::function<bool(const 
 }
 
 bool IsDeviceBaseName(std::string_view baseName) { return IsDosDeviceName(baseName); }
+
+std::string DeviceNameInDirectory(std::string_view directory) {
+    for (const std::string& name : ParseDosPath(directory).names)
+        if (IsDosDeviceName(name)) return name;
+    return std::string();
+}

@@ -18,3 +18,6 @@ std::string BaseNameForTag(std::string_view tag, const std::function<bool(const 
 // dot) has DOS open the console, the printer or nothing for CON.JHR. Such a base is
 // never taken.
 bool IsDeviceBaseName(std::string_view baseName);
+// The first name of a base's directory ("C:\\MSGS\\CON\\") that DOS takes for a device,
+// or empty: DOS reaches no file below it.
+std::string DeviceNameInDirectory(std::string_view directory);

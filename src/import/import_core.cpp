@@ -177,6 +177,12 @@ AreaDecision DecideArea(ImportRun& run, SourceArea source, const networkrec& net
         d.baseName = parts.fileName;
         return d;
     }
+    if (std::string device = DeviceNameInDirectory(parts.directory); !device.empty()) {
+        d.outcome = AreaOutcome::kDeviceName;
+        d.baseName = device;
+        d.inDirectory = true;
+        return d;
+    }
     const BaseNameKey key = KeyOfBaseName(parts.fileName);
     if (const NameOwner* owner = FindBaseName(run.fileNames, key)) {
         d.outcome = AreaOutcome::kDuplicate;

@@ -123,8 +123,10 @@ struct AreaDecision {
     NameOwner duplicateOf;
     // kPathTooLong: the length of the directory.
     size_t directoryLength = 0;
-    // kDeviceName: the message base name, which DOS takes for a device.
+    // kDeviceName: the message base name, or the name of its directory (then
+    // inDirectory), that DOS takes for a device.
     std::string baseName;
+    bool inDirectory = false;
 };
 
 // Why the run does not take the area; kTaken when it does.

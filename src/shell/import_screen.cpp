@@ -101,7 +101,7 @@ void ImportScreen::AreaDecided(const AreaDecision& d, int, int) {
     } else if (d.outcome == AreaOutcome::kPathTooLong) {
         ReportSkip(d.tag, " - Message base path too long!");
     } else if (d.outcome == AreaOutcome::kDeviceName) {
-        ReportSkip(d.tag, " - Message base name is a DOS device!");
+        ReportSkip(d.tag, d.inDirectory ? " - Message base path names a DOS device!" : " - Message base name is a DOS device!");
     } else {
         WriteText(" none found.");
         NewLine();

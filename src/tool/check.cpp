@@ -81,9 +81,12 @@ void DeviceBases(Check& c, const Plan& plan, const std::string& list) {
     for (const AreaDecision& d : plan.areas) {
         if (d.outcome != AreaOutcome::kDeviceName) continue;
         c.Add(Severity::kWarning, list,
-              "area " + Utf8OfCp437(d.tag) + ": its message base name " + Utf8OfCp437(d.baseName) +
-                  " is a DOS device name, so DOS would open the device for its files; an import does not take it",
-              "give the area's message base another name in the list");
+              "area " + Utf8OfCp437(d.tag) + ": its message base " + (d.inDirectory ? "directory names " : "name ") +
+                  Utf8OfCp437(d.baseName) + (d.inDirectory ? ", a DOS device name, so DOS reaches no file below it"
+                                                          : " is a DOS device name, so DOS would open the device for its files") +
+                  "; an import does not take it",
+              std::string("give the area's message base another ") + (d.inDirectory ? "directory" : "name") +
+                  " in the list");
     }
 }
 

@@ -118,6 +118,8 @@ std::string Reason(const AreaDecision& d) {
             return "message base path too long (" + std::to_string(d.directoryLength) + " characters)";
         case AreaOutcome::kLimit: return "area limit reached";
         case AreaOutcome::kDeviceName:
+            if (d.inDirectory)
+                return "message base directory names " + d.baseName + ", a DOS device: DOS reaches no file below it";
             return "message base name " + d.baseName + " is a DOS device: DOS would open the device for its files";
         case AreaOutcome::kNotTaken:
             if (d.notTaken == NotTaken::kFormat) return FormatText(d.area) + " is not imported";

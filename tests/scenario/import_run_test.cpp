@@ -273,6 +273,8 @@ TEST(ImportRun, ConsoleLinesOfTheLastArea) {
         // DOS would open the console for CON.JHR, and nothing at all for NUL.SQD.
         {"a DOS device as the base name", {Area("CONSOLE", 1, 0, 3, "C:\\MAIL\\con.jhr")},
          "Skipping CONSOLE - Message base name is a DOS device!", " - Message base name is a DOS device!", true, 0},
+        {"a DOS device as a directory of the base", {Area("UNDERNUL", 1, 0, 3, "C:\\NUL\\AREA")},
+         "Skipping UNDERNUL - Message base path names a DOS device!", " - Message base path names a DOS device!", true, 0},
         {"the walk goes on past a device",
          {Area("NOWHERE", 1, 1, 2, "C:\\MAIL\\NUL"), Area("LPT.AREA", 1, 0, 3, "C:\\MAIL\\LPT9.X"),
           Area("AFTER", 1, 0, 3, "C:\\MAIL\\AFTER")},

@@ -134,6 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
              NotTaken::kTaken, 0, 0, 0},
         Case{"DeviceNameBeforePath", false, 3, 16, 12, 3, 2, 0, 3, kDir41 + "CLOCK$", 0, AreaOutcome::kDeviceName,
              NotTaken::kTaken, 0, 0, 0},
+        Case{"DeviceDirectory", false, 3, 16, 12, 3, 2, 0, 3, "C:\\M\\aux.x\\NEW", 0, AreaOutcome::kDeviceName,
+             NotTaken::kTaken, 0, 0, 0},
         Case{"NoDeviceName", false, 3, 16, 12, 3, 2, 0, 3, "C:\\M\\CONSOLE", 0, kImport, NotTaken::kTaken, 3, 13, 3},
         Case{"LastSlot", false, 7, 1, 12, 3, 2, 0, 3, "C:\\M\\NEW", 0, kImport, NotTaken::kTaken, 7, 13, 3},
         Case{"LimitBeforeDuplicate", false, 8, 1, 12, 3, 2, 0, 3, "C:\\M\\GENERAL", 0, AreaOutcome::kLimit, NotTaken::kTaken, 0, 0,
