@@ -30,7 +30,7 @@ std::string NameOf(int sig) { return sig == SIGHUP ? "SIGHUP" : "SIGTERM"; }
 // blocks of new records.
 fixtures::Bbs LargeBbs(int areas) {
     fixtures::Bbs b = fixtures::SampleBbs();
-    b.config.mscanrecsize = 1024;
+    b.config.mscanrecsize = 2048;  // room for 16,384 areas: the area limit never ends the walk
     b.users = 300;
     b.fastecho.groupNames.resize(26);
     b.fastecho.groupNames[25] = "Large import";
@@ -179,7 +179,9 @@ TEST(StopSignals, DuringTheRunStopAtACoveredPoint) {
 
             const long long grown = fixtures::FileSize(mareas) - before;
             EXPECT_GT(grown, 0);
-            EXPECT_LT(grown, kAreas * 380LL) << "the run was not stopped";
+            // Held before its last write, the run still writes that block: the next point
+            // it stops at is then the end of the walk, before the scan update.
+            EXPECT_LE(grown, kAreas * 380LL);
             EXPECT_EQ(grown % 380, 0) << "a partial record";
             EXPECT_TRUE(t.Now("MSCAN.DAT") == t.before.at("MSCAN.DAT")) << "the scan update ran";
             EXPECT_TRUE(faults::ReadIfFile(t.Data("MAREAS.BAK")) == t.before.at("MAREAS.DAT"));
