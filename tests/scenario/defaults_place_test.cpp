@@ -75,6 +75,8 @@ struct Tree {
         o.unsetEnv = {"XDG_CONFIG_HOME", "ZORVA_DEFAULTS"};
         o.cwd = dir.path();
         o.uid = o.gid = UidOf(role);
+        // Writing ZORVA.DAT flushes it to the disk, which a busy machine can hold up.
+        o.timeoutMs = 60000;
         return o;
     }
 };
@@ -114,17 +116,17 @@ ZorvaAnswer ZorvaReads(const Tree& t, const std::string& programDir,
     o.stderrToPipe = true;
     harness::Session s(o);
     ZorvaAnswer a;
-    for (int k = 0; k < 100 && s.Running(); ++k) {
-        if (s.Contains("Quit and Save") || s.Contains("Enter the path to FASTECHO.CFG")) break;
-        s.Settle(50, 200);
-    }
+    const auto shown = [&] {
+        return s.Contains("Quit and Save") || s.Contains("Enter the path to FASTECHO.CFG");
+    };
+    s.WaitUntil([&] { return shown() || !s.Running(); }, "the editor, the first start or the end");
     if (s.Contains("Enter the path to FASTECHO.CFG")) {
         a.firstRun = true;
         return a;  // the session's end kills it: nothing is written before the answers
     }
     if (s.Contains("Quit and Save")) {
-        s.WaitFor("D. Reading ACS          : ");
-        s.Settle();
+        // The prompt's cursor comes last, once every row is drawn and the key is asked for.
+        s.WaitForCursor(43, 23);
         for (int row = 1; row <= 25; ++row) {
             const std::string text = s.RowTrimmed(row);
             const size_t at = text.find("D. Reading ACS          : ");
