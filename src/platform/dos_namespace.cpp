@@ -189,7 +189,8 @@ std::string LengthProblem(const std::string& dosPath, const DosPath& path, const
         const std::string taken = DosNameAsTaken(name, false);
         cut.push_back(taken.empty() ? name : taken);
     }
-    const std::string full = DosForm(place.drive, cut, path.endsInSeparator);
+    // (DOS keeps no final separator in a full name.)
+    const std::string full = DosForm(place.drive, cut, false);
     if (full.size() - 3 > kDosFullPathLimit)
         return full + " is " + std::to_string(full.size()) + " characters long in full, more than the " +
                std::to_string(kDosFullPathLimit + 3) + " DOS takes";
