@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "common/shown_text.h"
 #include "platform/build_profile.h"
@@ -13,7 +14,7 @@
 #include "platform/terminal_link.h"
 
 namespace {
-FailureHandler failureHandler = nullptr;
+FailureHandler failureHandler;
 void (*failureCleanup)() = nullptr;
 }  // namespace
 
@@ -59,7 +60,7 @@ std::string FileFailureCause(int error) {
     return text;
 }
 
-void SetFailureHandler(FailureHandler handler) { failureHandler = handler; }
+void SetFailureHandler(FailureHandler handler) { failureHandler = std::move(handler); }
 
 void SetFailureCleanup(void (*cleanup)()) { failureCleanup = cleanup; }
 
@@ -79,7 +80,7 @@ void IoErrorReport(int error, const Site& site) {
         failureCleanup = nullptr;  // a failure inside it is not cleaned up again
         cleanup();
     }
-    if (failureHandler != nullptr) failureHandler(error, site);
+    if (failureHandler) failureHandler(error, site);
     terminalLink.flush();
     terminalLink.restore();
     // A file the drive map leaves out: how to set the map, on a line of its own before

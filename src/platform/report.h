@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/call_site.h"
@@ -22,8 +23,9 @@ std::string FileFailureText(int error);
 std::string FileFailureCause(int error);
 
 // How a failed guarded operation ends the process. zorva keeps the I/O error report
-// below; zorva-tool installs its own message. The handler must not return.
-using FailureHandler = void (*)(int error, const Site& site);
+// below; zorva-tool installs its own message, and a command that ends its own way (check,
+// with what it has found) one that holds what it needs. The handler must not return.
+using FailureHandler = std::function<void(int error, const Site& site)>;
 void SetFailureHandler(FailureHandler handler);
 
 // What a failure undoes before the process ends, whichever handler is installed: the

@@ -467,7 +467,7 @@ void CheckNodes(Check& c, const configrec& config) {
 }
 
 // Prints the findings and their counts; the exit code: 1 when one is an error.
-int Report(const Check& c, bool json) {
+ToolExit Report(const Check& c, bool json) {
     int counts[3] = {0, 0, 0};
     for (const Finding& f : c.findings) counts[int(f.severity)] += 1;
     if (json) {
@@ -490,31 +490,26 @@ int Report(const Check& c, bool json) {
     return counts[0] != 0 ? kExitFindings : kExitOk;
 }
 
-// The check under way: a file operation that fails ends it with what it has found and
-// that failure as an error, so that check always ends with its findings.
-Check* running = nullptr;
-bool runningJson = false;
-
-[[noreturn]] void CheckFailure(int error, const Site&) {
+// A file operation that fails ends the check under way with what it has found and that
+// failure as an error, so that check always ends with its findings.
+[[noreturn]] void CheckFailure(Check& c, bool json, int error) {
     const FileOperation& op = LastFileOperation();
-    running->Add(Severity::kError, op.dosPath.empty() ? op.hostPath : op.dosPath,
-                 Utf8OfCp437(FileFailureText(error)) + "; the check stopped there",
-                 "an import stops on this file too: repair or restore it, then check again");
-    ExitWithOutput(Report(*running, runningJson));
+    c.Add(Severity::kError, op.dosPath.empty() ? op.hostPath : op.dosPath,
+          Utf8OfCp437(FileFailureText(error)) + "; the check stopped there",
+          "an import stops on this file too: repair or restore it, then check again");
+    ExitWithOutput(Report(c, json));
 }
 
 }  // namespace
 
-int RunCheck(bool json, const AreaSourceOptions& sourceOptions) {
+ToolExit RunCheck(bool json, const AreaSourceOptions& sourceOptions) {
     SetFileAccess(FileAccess::kReadOnly);  // changes nothing, so it works where the user may only read
     Check c;
-    running = &c;
-    runningJson = json;
-    SetFailureHandler(CheckFailure);
+    SetFailureHandler([&c, json](int error, const Site&) { CheckFailure(c, json, error); });
 
     BbsSettings bbs;
     AreaSource source;
-    const int code = ReadAreaSource(sourceOptions, bbs, source);
+    const ToolExit code = ReadAreaSource(sourceOptions, bbs, source);
     TellSource(source);
     if (code == kExitUsage) return code;
     if (!source.failure.empty()) {

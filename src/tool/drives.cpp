@@ -32,7 +32,7 @@ DrivesHost HostOfEnvironment() {
 
 // The emulator the named files configure; a plain DOSBox file goes with a DOSBox-X or
 // dosbox-staging one. Returns an exit code other than kExitOk when they do not agree.
-int KindOfFiles(const std::vector<std::string>& files, Emulator& kind) {
+ToolExit KindOfFiles(const std::vector<std::string>& files, Emulator& kind) {
     bool known = false;
     for (const std::string& file : files) {
         emulator_reading::PathKind pathKind = emulator_reading::KindOfPath(file);
@@ -90,13 +90,13 @@ Json DrivesJson(const Found& chosen, const std::vector<Found>& found) {
 
 }  // namespace
 
-int RunDrives(const DrivesArguments& args) {
+ToolExit RunDrives(const DrivesArguments& args) {
     SetFileAccess(FileAccess::kReadOnly);  // changes nothing, so it works where the user may only read
     DrivesHost host = HostOfEnvironment();
     std::vector<ConfigurationSet> sets;
     if (!args.files.empty()) {
         Emulator kind = Emulator::kDosBox;
-        if (int code = KindOfFiles(args.files, kind); code != kExitOk) return code;
+        if (ToolExit code = KindOfFiles(args.files, kind); code != kExitOk) return code;
         sets.push_back({kind, args.files});
     } else {
         std::vector<DriveNote> notes;

@@ -205,7 +205,7 @@ std::string BitRanges(const uint8_t* bits, size_t bytes, int& count) {
 // Opens FILE for reading only: a host path, or a DOS path found through the drive map.
 // Only a regular file is opened (a FIFO cannot hold the open, nor a device). 0, or the
 // exit code after its message.
-int OpenSource(const std::string& given, Source& source) {
+ToolExit OpenSource(const std::string& given, Source& source) {
     source.path = given;
     std::string host = given;
     if (IsDosPath(given)) {
@@ -252,7 +252,7 @@ int OpenSource(const std::string& given, Source& source) {
     return kExitOk;
 }
 
-int Refuse(const std::string& path, const std::string& reason) {
+ToolExit Refuse(const std::string& path, const std::string& reason) {
     ToolMessage(path + ": " + reason);
     return kExitDataError;
 }
@@ -267,7 +267,7 @@ std::string NotZorvaDat(uint64_t size) {
     return ByteCount(size) + ", not a ZORVA.DAT of the DOS build (410 bytes) or the OS/2 build (762 bytes)";
 }
 
-int DumpFastEcho(Source& f, Stream& out) {
+ToolExit DumpFastEcho(Source& f, Stream& out) {
     if (f.size < sizeof(FastEchoConfig)) return Refuse(f.path, ShortFileText(f.size, "FastEcho header", sizeof(FastEchoConfig)));
     FastEchoConfig head = RecordAt<FastEchoConfig>(f, 0);
     Member(out, "header", FieldsJson(kFastEchoConfigFields, &head));
@@ -335,7 +335,7 @@ int DumpFastEcho(Source& f, Stream& out) {
     return kExitOk;
 }
 
-int DumpConfig(Source& f, Stream& out) {
+ToolExit DumpConfig(Source& f, Stream& out) {
     if (f.size < sizeof(configrec)) return Refuse(f.path, ShortFileText(f.size, "CONFIG.TG record", sizeof(configrec)));
     configrec c = RecordAt<configrec>(f, 0);
     Member(out, "configrec", FieldsJson(kConfigRecFields, &c));
@@ -343,7 +343,7 @@ int DumpConfig(Source& f, Stream& out) {
     return kExitOk;
 }
 
-int DumpNetwork(Source& f, Stream& out) {
+ToolExit DumpNetwork(Source& f, Stream& out) {
     if (f.size < sizeof(networkrec))
         return Refuse(f.path, ShortFileText(f.size, "NETWORK.DAT record", sizeof(networkrec)));
     networkrec n = RecordAt<networkrec>(f, 0);
@@ -357,7 +357,7 @@ int DumpNetwork(Source& f, Stream& out) {
     return kExitOk;
 }
 
-int DumpNodes(Source& f, Stream& out) {
+ToolExit DumpNodes(Source& f, Stream& out) {
     const uint64_t count = f.size / sizeof(noderec);
     BeginArray(out, "nodes");
     for (uint64_t k = 0; k < count && f.readError == 0; ++k) {
@@ -378,7 +378,7 @@ void ReportTorn(Source& f, Stream& out, uint64_t count, uint64_t recSize, uint64
     Warn(f.path, TornFileText(count * recSize + rest, uint32_t(recSize)));
 }
 
-int DumpMAreas(Source& f, Stream& out) {
+ToolExit DumpMAreas(Source& f, Stream& out) {
     const uint64_t count = f.size / sizeof(marearec);
     Member(out, "records", count);
     BeginArray(out, "areas");
@@ -397,7 +397,7 @@ int DumpMAreas(Source& f, Stream& out) {
 // The record size of MSCAN.DAT from the CONFIG.TG that ZORVA.DAT names, both found as
 // the import finds them (ZORVA.DAT by its host path, CONFIG.TG through the drive map); 0 with a message and the exit
 // code in `code` when that cannot be done.
-int MScanRecSizeFromConfig(Json& from, int& code) {
+int MScanRecSizeFromConfig(Json& from, ToolExit& code) {
     const std::string zorvaDat = ZorvaDatPath();
     const std::string hint = "; give --mscanrecsize N, or --defaults FILE";
     DosFile f;
@@ -439,7 +439,7 @@ int MScanRecSizeFromConfig(Json& from, int& code) {
     return recSize;
 }
 
-int DumpMScan(Source& f, Stream& out, size_t recSize) {
+ToolExit DumpMScan(Source& f, Stream& out, size_t recSize) {
     const uint64_t count = f.size / recSize;
     Member(out, "records", count);
     BeginArray(out, "users");
@@ -455,7 +455,7 @@ int DumpMScan(Source& f, Stream& out, size_t recSize) {
     return kExitOk;
 }
 
-int DumpZorva(Source& f, Stream& out) {
+ToolExit DumpZorva(Source& f, Stream& out) {
     if (f.size == sizeof(DosImportDefaults)) {
         DosImportDefaults d = RecordAt<DosImportDefaults>(f, 0);
         Member(out, "layout", "DOS");
@@ -472,7 +472,7 @@ int DumpZorva(Source& f, Stream& out) {
 
 }  // namespace
 
-int RunDump(const DumpOptions& options) {
+ToolExit RunDump(const DumpOptions& options) {
     SetFileAccess(FileAccess::kReadOnly);  // changes nothing, so it works where the user may only read
     std::string type = options.type.empty() ? TypeOfName(options.file) : options.type;
     if (type.empty()) {
@@ -485,13 +485,13 @@ int RunDump(const DumpOptions& options) {
         return kExitUsage;
     }
     Source f;
-    if (int code = OpenSource(options.file, f)) return code;
+    if (ToolExit code = OpenSource(options.file, f)) return code;
 
     // What can refuse the file is known before the document begins.
     Json from = {{"recordSizeFrom", "--mscanrecsize"}};
     size_t recSize = size_t(options.mscanRecSize);
     if (type == "mscan" && recSize == 0) {
-        int code = kExitOk;
+        ToolExit code = kExitOk;
         recSize = size_t(MScanRecSizeFromConfig(from, code));
         if (recSize == 0) return code;
     }
@@ -500,7 +500,7 @@ int RunDump(const DumpOptions& options) {
                            : type == "network"  ? sizeof(networkrec)
                                                 : 0;
     Stream out{ChosenJsonLayout() == JsonLayout::kPretty, true};
-    int code = kExitOk;
+    ToolExit code = kExitOk;
     if (f.size >= minimum && (type != "zorva" || f.size == sizeof(DosImportDefaults) ||
                               f.size == sizeof(Os2ImportDefaults))) {
         BeginStreamedJson();

@@ -56,7 +56,7 @@ struct UndoOptions {
 };
 int RunUndo(const UndoOptions& options);
 
-int RunCheck(bool json, const AreaSourceOptions& source);
+ToolExit RunCheck(bool json, const AreaSourceOptions& source);
 
 struct DumpOptions {
     std::string file;
@@ -64,14 +64,14 @@ struct DumpOptions {
     int mscanRecSize = 0;  // 0: from the CONFIG.TG that ZORVA.DAT names
     bool json = true;      // dump writes JSON only: --json is taken and chooses its layout
 };
-int RunDump(const DumpOptions& options);
+ToolExit RunDump(const DumpOptions& options);
 
 struct DrivesArguments {
     std::vector<std::string> files;
     bool exportForm = false;
     bool json = false;
 };
-int RunDrives(const DrivesArguments& args);
+ToolExit RunDrives(const DrivesArguments& args);
 // The help text of the drives command.
 extern const char* const kDrivesHelp;
 
