@@ -182,6 +182,16 @@ ToolExit ReadAreaSource(const AreaSourceOptions& options, BbsSettings& bbs, Area
         source.kindFound = why;
     } else {
         AreaListKindNamed(options.fromFormat, source.kind);  // one of the names --from-format allows
+        // A tosser's configuration read as a list of tags or paths would make areas of
+        // its node and password lines: such a file is not read as one.
+        AreaListKind found = source.kind;
+        std::string why;
+        const bool plainList = source.kind == AreaListKind::kNa || source.kind == AreaListKind::kAreasBbs;
+        if (plainList && AreaListKindOf(text, found, why) &&
+            (found == AreaListKind::kCrashmail || found == AreaListKind::kFidoconfig))
+            return ListFails(source, kExitDataError,
+                             source.name + " is a " + AreaListKindName(found) + " (" + why + "), not read as " +
+                                 options.fromFormat + ": give --from-format " + AreaListKindName(found));
     }
 
     const std::string fileName = source.dosPath.empty() ? hostPath : source.dosPath;

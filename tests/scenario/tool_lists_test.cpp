@@ -485,8 +485,16 @@ TEST(ToolLists, CrashmailPrefsAsCrashmailReadsIt) {
     for (const auto& [tag, c] : groupA) expected.insert(tag);
     EXPECT_EQ(chosen, expected) << planA.out;
 
-    // The tosser's secrets appear in no output of any command.
-    std::vector<tooltree::ToolResult> runs = {plan, planA, t.Tool({"plan", "all", "--wide", "--from", prefs}),
+    // The tosser's secrets appear in no output of any command, nor when the file is said to
+    // be a list of another kind.
+    tooltree::ToolResult asNa = t.Tool({"plan", "all", "--from", prefs, "--from-format", "na", "--base-dir", "C:\\FE\\NA",
+                                        "--base-format", "jam"});
+    EXPECT_EQ(asNa.code, 65) << asNa.err;
+    EXPECT_NE(asNa.err.find("is a crashmail (line 6 is a crashmail AKA line), not read as na: give --from-format crashmail"),
+              std::string::npos)
+        << asNa.err;
+    std::vector<tooltree::ToolResult> runs = {plan, planA, asNa, t.Tool({"plan", "all", "--wide", "--from", prefs}),
+                                              t.Tool({"plan", "all", "--from", prefs, "--from-format", "areas-bbs"}),
                                               t.Tool({"check", "--json", "--from", prefs}),
                                               t.Tool({"check", "--from", prefs}),
                                               t.Tool({"import", "all", "--yes", "--json", "--from", prefs})};
