@@ -36,29 +36,10 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// The --type words and the file names that tell a type, in any letter case.
-const std::vector<std::string> kTypes = {"fastecho", "config", "network", "nodes", "mareas", "mscan", "zorva"};
-struct NamedType {
-    const char* fileName;
-    const char* type;
-};
-constexpr NamedType kTypeOfName[] = {
-    {"FASTECHO.CFG", "fastecho"}, {"CONFIG.TG", "config"},  {"NETWORK.DAT", "network"},
-    {"NODES.DAT", "nodes"},       {"MAREAS.DAT", "mareas"}, {"MAREAS.BAK", "mareas"},
-    {"MSCAN.DAT", "mscan"},       {"MSCAN.BAK", "mscan"},   {"ZORVA.DAT", "zorva"},
-};
-
 // The last name of a host or DOS path.
 std::string LastName(const std::string& path) {
     const size_t cut = path.find_last_of("/\\:");
     return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
-std::string TypeOfName(const std::string& path) {
-    const std::string name = UpperCaseText(LastName(path));
-    for (const NamedType& t : kTypeOfName)
-        if (name == t.fileName) return t.type;
-    return "";
 }
 
 // A DOS path: a drive ("C:...") or a backslash, which no host path a sysop types holds.
@@ -470,16 +451,73 @@ ToolExit DumpZorva(Source& f, Stream& out) {
     return kExitOk;
 }
 
+// The seven kinds: the --type word, the file names that tell it (in any letter case),
+// whether a file of that size begins a document (a shorter one is refused by its writer
+// alone), and the writer of its members.
+struct DumpKind {
+    const char* type;
+    const char* names[2];
+    bool (*begins)(uint64_t size);
+    ToolExit (*dump)(Source& f, Stream& out, size_t recordSize);
+};
+const DumpKind kKinds[] = {
+    {"fastecho", {"FASTECHO.CFG"}, [](uint64_t size) { return size >= sizeof(FastEchoConfig); },
+     [](Source& f, Stream& out, size_t) { return DumpFastEcho(f, out); }},
+    {"config", {"CONFIG.TG"}, [](uint64_t size) { return size >= sizeof(configrec); },
+     [](Source& f, Stream& out, size_t) { return DumpConfig(f, out); }},
+    {"network", {"NETWORK.DAT"}, [](uint64_t size) { return size >= sizeof(networkrec); },
+     [](Source& f, Stream& out, size_t) { return DumpNetwork(f, out); }},
+    {"nodes", {"NODES.DAT"}, [](uint64_t) { return true; },
+     [](Source& f, Stream& out, size_t) { return DumpNodes(f, out); }},
+    {"mareas", {"MAREAS.DAT", "MAREAS.BAK"}, [](uint64_t) { return true; },
+     [](Source& f, Stream& out, size_t) { return DumpMAreas(f, out); }},
+    {"mscan", {"MSCAN.DAT", "MSCAN.BAK"}, [](uint64_t) { return true; },
+     [](Source& f, Stream& out, size_t recordSize) { return DumpMScan(f, out, recordSize); }},
+    {"zorva", {"ZORVA.DAT"},
+     [](uint64_t size) { return size == sizeof(DosImportDefaults) || size == sizeof(Os2ImportDefaults); },
+     [](Source& f, Stream& out, size_t) { return DumpZorva(f, out); }},
+};
+
+const DumpKind* KindOfType(const std::string& type) {
+    for (const DumpKind& k : kKinds)
+        if (type == k.type) return &k;
+    return nullptr;
+}
+
+// The kind a file's name tells; null when it tells none.
+const DumpKind* KindOfName(const std::string& path) {
+    const std::string name = UpperCaseText(LastName(path));
+    for (const DumpKind& k : kKinds)
+        for (const char* n : k.names)
+            if (n != nullptr && name == n) return &k;
+    return nullptr;
+}
+
+std::vector<std::string> TypeWords() {
+    std::vector<std::string> words;
+    for (const DumpKind& k : kKinds) words.emplace_back(k.type);
+    return words;
+}
+
+// "fastecho, config, ... mscan or zorva".
+std::string TypeList() {
+    std::string list;
+    const std::vector<std::string> words = TypeWords();
+    for (size_t i = 0; i < words.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
+    return list;
+}
+
 }  // namespace
 
 ToolExit RunDump(const DumpOptions& options) {
     SetFileAccess(FileAccess::kReadOnly);  // changes nothing, so it works where the user may only read
-    std::string type = options.type.empty() ? TypeOfName(options.file) : options.type;
-    if (type.empty()) {
-        ToolMessage(options.file + ": cannot tell the file's kind from its name; give --type fastecho, config, "
-                    "network, nodes, mareas, mscan or zorva");
+    const DumpKind* kind = options.type.empty() ? KindOfName(options.file) : KindOfType(options.type);
+    if (kind == nullptr) {
+        ToolMessage(options.file + ": cannot tell the file's kind from its name; give --type " + TypeList());
         return kExitUsage;
     }
+    const std::string type = kind->type;
     if (options.mscanRecSize != 0 && type != "mscan") {
         ToolMessage("--mscanrecsize applies to MSCAN.DAT only");
         return kExitUsage;
@@ -495,14 +533,8 @@ ToolExit RunDump(const DumpOptions& options) {
         recSize = size_t(MScanRecSizeFromConfig(from, code));
         if (recSize == 0) return code;
     }
-    const uint64_t minimum = type == "fastecho" ? sizeof(FastEchoConfig)
-                           : type == "config"   ? sizeof(configrec)
-                           : type == "network"  ? sizeof(networkrec)
-                                                : 0;
     Stream out{ChosenJsonLayout() == JsonLayout::kPretty, true};
-    ToolExit code = kExitOk;
-    if (f.size >= minimum && (type != "zorva" || f.size == sizeof(DosImportDefaults) ||
-                              f.size == sizeof(Os2ImportDefaults))) {
+    if (kind->begins(f.size)) {
         BeginStreamedJson();
         Members(out, {{"file", options.file}, {"type", type}, {"size", f.size}});
     }
@@ -510,13 +542,7 @@ ToolExit RunDump(const DumpOptions& options) {
         Members(out, {{"recordSize", recSize}});
         Members(out, from);
     }
-    code = type == "fastecho" ? DumpFastEcho(f, out)
-         : type == "config"   ? DumpConfig(f, out)
-         : type == "network"  ? DumpNetwork(f, out)
-         : type == "nodes"    ? DumpNodes(f, out)
-         : type == "mareas"   ? DumpMAreas(f, out)
-         : type == "mscan"    ? DumpMScan(f, out, recSize)
-                              : DumpZorva(f, out);
+    ToolExit code = kind->dump(f, out, recSize);
     if (code == kExitOk && f.readError != 0) {
         ToolMessage("cannot read " + f.path + ": " + std::strerror(f.readError));
         code = kExitIoError;
@@ -537,7 +563,7 @@ void AddDumpCommand(CLI::App& app, CommandRun& run) {
                     "ZORVA_DRIVES; the name tells its kind, in any letter case")
         ->required();
     cmd->add_option("--type", options->type, "the kind of file, when its name does not tell")
-        ->check(CLI::IsMember(kTypes));
+        ->check(CLI::IsMember(TypeWords()));
     cmd->add_option("--mscanrecsize", options->mscanRecSize,
                     "bytes per MSCAN.DAT record (default: mscanrecsize of the CONFIG.TG that ZORVA.DAT names)")
         ->check(CLI::Range(1, 65535))
