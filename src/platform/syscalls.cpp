@@ -105,56 +105,52 @@ int SysClose(int fd) {
     return -errno;
 }
 
-int64_t SysRead(int fd, void* buffer, size_t count) {
-    TraceFd("read", fd);
+namespace {
+
+// The one transfer loop: step(done) moves the next part from `done` bytes on and returns
+// what it moved, 0 when the host has no more to give, or -1 with errno. Carried on until
+// count bytes are moved; a signal's interruption is retried. A failure ends it with
+// -errno, or, when keepPartial and some bytes were moved, with what was moved (the
+// next call meets the failure).
+template <typename Step>
+int64_t Transfer(size_t count, bool keepPartial, Step step) {
     size_t done = 0;
     while (done < count) {
-        ssize_t n = read(fd, static_cast<char*>(buffer) + done, count - done);
+        const ssize_t n = step(done);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -errno;
-        if (n == 0) break;
+        if (n < 0 && !(keepPartial && done > 0)) return -errno;
+        if (n <= 0) break;
         done += size_t(n);
     }
     return int64_t(done);
+}
+
+}  // namespace
+
+int64_t SysRead(int fd, void* buffer, size_t count) {
+    TraceFd("read", fd);
+    return Transfer(count, false,
+                    [&](size_t done) { return read(fd, static_cast<char*>(buffer) + done, count - done); });
 }
 
 int64_t SysWrite(int fd, const void* buffer, size_t count) {
     TraceFd("write", fd);
-    size_t done = 0;
-    while (done < count) {
-        ssize_t n = write(fd, static_cast<const char*>(buffer) + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -errno;
-        if (n == 0) break;
-        done += size_t(n);
-    }
-    return int64_t(done);
+    return Transfer(count, false,
+                    [&](size_t done) { return write(fd, static_cast<const char*>(buffer) + done, count - done); });
 }
 
 int64_t SysReadAt(int fd, void* buffer, size_t count, uint64_t offset) {
     TraceFd("read", fd);
-    size_t done = 0;
-    while (done < count) {
-        ssize_t n = pread(fd, static_cast<char*>(buffer) + done, count - done, off_t(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -errno;
-        if (n == 0) break;
-        done += size_t(n);
-    }
-    return int64_t(done);
+    return Transfer(count, false, [&](size_t done) {
+        return pread(fd, static_cast<char*>(buffer) + done, count - done, off_t(offset + done));
+    });
 }
 
 int64_t SysWriteAt(int fd, const void* buffer, size_t count, uint64_t offset) {
     TraceFd("write", fd);
-    size_t done = 0;
-    while (done < count) {
-        ssize_t n = pwrite(fd, static_cast<const char*>(buffer) + done, count - done, off_t(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -errno;
-        if (n == 0) break;
-        done += size_t(n);
-    }
-    return int64_t(done);
+    return Transfer(count, false, [&](size_t done) {
+        return pwrite(fd, static_cast<const char*>(buffer) + done, count - done, off_t(offset + done));
+    });
 }
 
 int64_t SysSeek(int fd, int64_t offset, int whence) {
@@ -163,16 +159,12 @@ int64_t SysSeek(int fd, int64_t offset, int whence) {
 }
 
 int64_t SysCopyRange(int fromFd, uint64_t fromOffset, int toFd, uint64_t toOffset, size_t count) {
-    size_t done = 0;
-    while (done < count) {
+    // A failure after some bytes ends the copy with them: the end of the source, or a
+    // failure the next call meets.
+    return Transfer(count, true, [&](size_t done) {
         loff_t in = loff_t(fromOffset + done), out = loff_t(toOffset + done);
-        ssize_t n = copy_file_range(fromFd, &in, toFd, &out, count - done, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && done == 0) return -errno;
-        if (n <= 0) break;  // the end of the source, or a failure the next call meets
-        done += size_t(n);
-    }
-    return int64_t(done);
+        return copy_file_range(fromFd, &in, toFd, &out, count - done, 0);
+    });
 }
 
 void SysStartWriteBack(int fd, uint64_t offset, uint64_t count) {
