@@ -1,5 +1,7 @@
 #include "foreign/crashmail.h"
 
+#include <string>
+
 #include "common/letters.h"
 #include "foreign/list_text.h"
 
@@ -131,6 +133,13 @@ struct Reader {
         }
         if (bad) a.unusable = "crashmail's area for bad messages is not imported";
         if (isTemplate) a.unusable = "crashmail's template for new areas is not imported";
+        // crashmail looks a tag up in any letter case and takes the first area it finds:
+        // a later area of the same tag never gets a message.
+        for (const SourceArea& earlier : list.areas) {
+            if (!a.unusable.empty() || !SameWord(earlier.tag, tag)) continue;
+            a.unusable = "its tag is given before, on line " + std::to_string(earlier.line) +
+                         ", and crashmail tosses the tag's mail into that area";
+        }
         list.areas.push_back(std::move(a));
         areaOpen = true;
     }

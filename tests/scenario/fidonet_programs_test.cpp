@@ -543,6 +543,10 @@ const std::vector<PrefsCase>& PrefsCases() {
         {.name = "TagOfAnotherCaseInThePacket",
          .areas = "AREA \"MixedCase\" 2:250/17.0 JAM \"@/msgbase/mixed\"\n" + kFeed,
          .tags = {"MIXEDCASE"}},
+        {.name = "TagGivenAgainInAnotherCase",
+         .areas = "AREA \"TWICE\" 2:250/17.0 JAM \"@/msgbase/twice1\"\n" + kFeed +
+                  "AREA \"twice\" 2:250/17.0 JAM \"@/msgbase/twice2\"\n" + kFeed,
+         .tags = {"TWICE"}},
         {.name = "IndentedLines",
          .areas = "\tAREA \"TABBED\" 2:250/17.0 JAM \"@/msgbase/tabbed\"\n\t" + kFeed,
          .tags = {"TABBED"}},
