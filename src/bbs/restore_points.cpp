@@ -12,6 +12,7 @@
 #include "bbs/marea.h"
 #include "bbs/run_marker.h"
 #include "bbs/safety_steps.h"
+#include "platform/file_operation.h"
 #include "platform/files.h"
 #include "platform/report.h"
 
@@ -421,4 +422,38 @@ void SetKeptGenerations(const configrec& config, int32_t count) {
     MakeDirectory(RestoreFolder(config));
     WriteCopyOf(InFolder(config, "KEEP.TXT"), DataFileName(config, "MAREAS.DAT"), std::vector<uint8_t>(text.begin(), text.end()));
     KeepOnly(config, count);
+}
+
+bool ThereButNotRegular(const std::string& dosPath) {
+    // Anything else that keeps it from being reached (no file handle left, no access) is
+    // the guarded operation's to report when a run comes to it.
+    return ProbeFile(dosPath) == kAccessDenied && *LastFileOperation().refusal != '\0';
+}
+
+bool UnusableRestoreFile(const configrec& config, std::string& file, std::string& why) {
+    const std::string folder = RestoreFolder(config);
+    if (IsExistingFile(folder)) {
+        file = folder;
+        why = "is a file, not the folder of the restore points";
+        return true;
+    }
+    for (const std::string& name : FileNamesIn(folder)) {
+        const std::string upper = UpperCaseText(name);
+        int32_t number = 0;
+        for (const char* extension : {"INF", "MAR", "MSC"})
+            if (number == 0) number = GenerationNumber(name, extension);
+        if (number == 0 && upper != "BACKUPS.INF" && upper != "KEEP.TXT") continue;
+        file = InFolder(config, name);
+        if (ThereButNotRegular(file)) {
+            why = "is not a regular file";
+            return true;
+        }
+        if (number == kLastGeneration) {
+            why = "holds generation " + std::to_string(number) + ", the last number a generation can have";
+            return true;
+        }
+    }
+    file.clear();
+    why.clear();
+    return false;
 }

@@ -117,6 +117,17 @@ std::string RestoreFolder(const configrec& config);
 // The longest DOS path of a restore point's file, "RESTORE\nnnnnnnn.INF" (its
 // temporary name is as long).
 std::string LongestRestorePointPath(const configrec& config);
+// The highest number a generation's name can hold: one with it leaves none for the next.
+inline constexpr int32_t kLastGeneration = 99999999;
+// A file of the restore folder that no run could use, found without changing anything:
+// RESTORE itself, or a note, generation or KEEP.TXT in it, that is not what it must be (a
+// directory, a FIFO), or a generation numbered kLastGeneration. True with its DOS path
+// and what is wrong with it ("is not a regular file").
+bool UnusableRestoreFile(const configrec& config, std::string& file, std::string& why);
+// True when the path names something that is there but is no regular file (a
+// directory, a FIFO); a file that cannot be reached for another cause is not one.
+bool ThereButNotRegular(const std::string& dosPath);
+
 // "MAREAS.BAK", "RESTORE\00000002.MAR": a file of a point as the texts and the journal
 // name it, below datapath.
 std::string BelowData(const configrec& config, const std::string& dosPath);

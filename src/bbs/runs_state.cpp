@@ -5,6 +5,13 @@
 
 RunsState RunsStateOf(const RunsFacts& facts) {
     RunsState s;
+    if (!facts.unusableFile.empty()) {
+        // A later step would fail on it, leaving TGLOCK.1 behind: refused first.
+        s.cutOff = CutOff::kUnusableFile;
+        s.finish = Finish::kMoveAway;
+        s.refusesImport = true;
+        return s;
+    }
     if (facts.journal) {
         // The files are an undo's, half put back: only the next undo may touch them.
         s.cutOff = facts.journalWhole ? CutOff::kUndo : CutOff::kUndoJournal;
@@ -28,6 +35,7 @@ RunsState RunsStateOf(const RunsFacts& facts) {
 RunsFound FindRunsState(const configrec& config, MarkerLook look) {
     RunsFound found;
     RunsFacts& facts = found.facts;
+    UnusableRunFile(config, facts.unusableFile, facts.unusableWhy);
     facts.journal = IsExistingFile(DataFileName(config, kUndoJournal));
     if (facts.journal) {
         facts.journalWhole = ReadUndoJournal(config, found.journalPoint);

@@ -3,6 +3,10 @@
 // undo and zorva ask for, each wording it its own way. Changes nothing.
 //
 // The states, the first that holds:
+//   a file no run can use  ZORVA.UND, or a note, generation or KEEP.TXT of RESTORE, that
+//                          is not a regular file, or a generation numbered 99999999
+//                          (UnusableRunFile): every import and undo refuses, naming it,
+//                          before it changes anything; the sysop moves it away.
 //   ZORVA.UND, whole       an undo was cut off; the next undo finishes it from the files
 //                          its journal names. Nothing else may touch the files meanwhile.
 //   ZORVA.UND, not whole   an undo was cut off while it wrote its journal (so before it
@@ -16,6 +20,8 @@
 //   neither                nothing was cut off.
 #pragma once
 
+#include <string>
+
 #include "bbs/restore_points.h"
 #include "bbs/run_marker.h"
 #include "foreign/telegard_config.h"
@@ -28,6 +34,8 @@ struct RunsFacts {
     // MAREAS.DAT or MSCAN.DAT is not its backup byte for byte (or a backup is gone);
     // taken as true when the files were not compared.
     bool filesChanged = true;
+    std::string unusableFile;  // a file of the runs' own no run can use (DOS path), or empty
+    std::string unusableWhy;   // ... and what is wrong with it
 };
 
 // What was cut off.
@@ -37,6 +45,7 @@ enum class CutOff {
     kImport,              // ZORVA.RUN of an import that changed the files
     kUndoJournal,         // ZORVA.UND, not whole
     kUndo,                // ZORVA.UND, whole
+    kUnusableFile,        // not cut off: a file of the runs' own that no run can use
 };
 
 // How it is finished.
@@ -46,12 +55,14 @@ enum class Finish {
     kUndoImport,   // zorva-tool undo puts the backups back (or the sysop copies them)
     kProveUndo,    // zorva-tool undo proves the files anew and finishes the undo
     kFinishUndo,   // zorva-tool undo finishes the undo from the files its journal names
+    kMoveAway,     // the sysop moves the unusable file out of the way
 };
 
 struct RunsState {
     CutOff cutOff = CutOff::kNothing;
     Finish finish = Finish::kNothing;
-    // An import refuses to begin: what is left must be finished by undo first.
+    // An import refuses to begin: what is left must be finished by undo first (or, for an
+    // unusable file, moved away; undo refuses then too).
     bool refusesImport = false;
 };
 // An undo was cut off (its journal whole or not).

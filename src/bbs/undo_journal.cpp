@@ -1,6 +1,7 @@
 #include "bbs/undo_journal.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -16,11 +17,9 @@ void WriteUndoJournal(const configrec& config, const RestorePoint& point, const 
     if (!proof.appended.empty()) text += " (" + AppendedAreasText(proof) + ")";
     text += "\r\nfrom " + BelowData(config, point.mscanFile) + " " + BelowData(config, point.mareasFile) + "\r\n";
     text += "Run zorva-tool undo to finish it.\r\n";
-    DosFile f;
-    CreateFile(f, DataFileName(config, kUndoJournal), 1);
-    WriteBlock(f, text.data(), uint32_t(text.size()));
-    FlushFile(f);
-    CloseFile(f);
+    // Cut off before the rename, it leaves ZORVA.$$$ and no journal: nothing was changed.
+    WriteCopyOf(DataFileName(config, kUndoJournal), DataFileName(config, "MAREAS.DAT"),
+                std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 bool ReadUndoJournal(const configrec& config, RestorePoint& point) {
@@ -58,4 +57,14 @@ std::vector<std::string> RunPathsDosMustOpen(const configrec& config) {
     paths.push_back(LongestRestorePointPath(config));
     paths.push_back(DataFileName(config, kUndoJournal));
     return paths;
+}
+
+bool UnusableRunFile(const configrec& config, std::string& file, std::string& why) {
+    const std::string journal = DataFileName(config, kUndoJournal);
+    if (ThereButNotRegular(journal)) {
+        file = journal;
+        why = "is not a regular file";
+        return true;
+    }
+    return UnusableRestoreFile(config, file, why);
 }

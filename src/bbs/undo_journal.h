@@ -1,5 +1,6 @@
 // ZORVA.UND: the journal an undo keeps in datapath while it puts a restore point back.
-// Written and flushed before the undo changes a file and erased last, so that an undo
+// Written whole under its temporary name, flushed and renamed into place before the undo
+// changes a file (it is there whole or not at all), and erased last, so that an undo
 // cut off at any step leaves it, naming the point's files for the next undo to finish
 // from. CR LF lines:
 //   zorva-tool undo: MSCAN.DAT and MAREAS.DAT go back to <mscan> and <mareas>
@@ -31,3 +32,7 @@ void WriteUndoJournal(const configrec& config, const RestorePoint& point, const 
 // the restore folder, never any other file. False for a journal cut off while it was
 // written (its undo had not begun to change the files) or of an older form.
 bool ReadUndoJournal(const configrec& config, RestorePoint& point);
+
+// A file of the runs' own that no run could use: a journal that is not a regular file, or
+// what UnusableRestoreFile finds. True with its DOS path and what is wrong with it.
+bool UnusableRunFile(const configrec& config, std::string& file, std::string& why);

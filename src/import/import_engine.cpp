@@ -75,11 +75,12 @@ bool Prepare(BbsSettings& settings, const ImportRun& run, const RunChanges& chan
     // A run that writes holds the lock by now: a marker here is no other run's at work.
     findings.otherRun = changes.OtherRunHolds(config);
     // A cut-off undo may have put back one file and not the other: it is finished first.
-    const RunsState earlier = findings.otherRun ? RunsState{} : FindRunsState(config, MarkerLook::kCompareFiles).state;
-    findings.cutOff = earlier.refusesImport;
-    if (findings.cutOff && changes.RefusalStops()) {
-        result = Ended(RunEnd::kCutOff);
-        result.cutOff = earlier.cutOff;
+    const RunsFound earlier = findings.otherRun ? RunsFound{} : FindRunsState(config, MarkerLook::kCompareFiles);
+    findings.cutOff = earlier.state.refusesImport && earlier.state.cutOff != CutOff::kUnusableFile;
+    findings.refusedFile = earlier.facts.unusableFile;
+    findings.refusedWhy = earlier.facts.unusableWhy;
+    if (earlier.state.refusesImport && changes.RefusalStops()) {
+        result = RefusedForEarlierRuns(earlier);
         return false;
     }
     // A partial scan record would stop the scan update after every area is appended.

@@ -22,7 +22,8 @@
 namespace {
 
 constexpr int kExitOtherRun = 75;        // another run holds the run lock
-constexpr int kExitUnfinishedRun = 65;   // an earlier run was cut off while it changed files
+constexpr int kExitUnfinishedRun = 65;   // an earlier run was cut off while it changed files, or
+                                         // a file of the runs' own is unusable
 
 [[noreturn]] void ShowCredits() {
     // The screen is cleared in the attribute the program found, not reset.
@@ -74,6 +75,40 @@ constexpr int kExitUnfinishedRun = 65;   // an earlier run was cut off while it 
     WriteWhite("MSCAN.DAT");
     NewLine();
     WriteText("   (or run zorva-tool undo); to look first, run zorva-tool check.");
+    NewLine();
+    NewLine();
+    EndProgram(kExitUnfinishedRun);
+}
+
+// The backups are not the way back after a cut-off undo: the point it put back may be
+// another, and the undo finishes from the file its journal names.
+[[noreturn]] void RefuseAfterUnfinishedUndo() {
+    WriteText("   An earlier zorva-tool undo did not finish: it was stopped while it put");
+    NewLine();
+    WriteText("   ");
+    WriteWhite("MAREAS.DAT");
+    WriteText(" and ");
+    WriteWhite("MSCAN.DAT");
+    WriteText(" back as a restore point holds them; its journal");
+    NewLine();
+    WriteText("   ");
+    WriteWhite("ZORVA.UND");
+    WriteText(" names that point. To finish it, run zorva-tool undo; to look");
+    NewLine();
+    WriteText("   first, run zorva-tool check.");
+    NewLine();
+    NewLine();
+    EndProgram(kExitUnfinishedRun);
+}
+
+// A journal, note or generation no run can use: refused before anything changes.
+[[noreturn]] void RefuseRunFile(const std::string& file, const std::string& why) {
+    WriteText("   ");
+    WriteWhite(file);
+    NewLine();
+    WriteText("   " + why + "; nothing was changed.");
+    NewLine();
+    WriteText("   Move it out of the way; to look first, run zorva-tool check.");
     NewLine();
     NewLine();
     EndProgram(kExitUnfinishedRun);
@@ -163,7 +198,10 @@ void RunZorva(int argc, char** argv) {
         case RunEnd::kDone: break;
         case RunEnd::kOtherRun: RefuseOtherRun();
         case RunEnd::kLockFailed: IoErrorReport(result.error, Site::current());
-        case RunEnd::kCutOff: RefuseAfterUnfinishedRun();
+        case RunEnd::kCutOff:
+            if (result.cutOff == CutOff::kUndo || result.cutOff == CutOff::kUndoJournal) RefuseAfterUnfinishedUndo();
+            RefuseAfterUnfinishedRun();
+        case RunEnd::kRunFileRefused: RefuseRunFile(result.file, result.why);
         case RunEnd::kSourceMissing:
             WriteWhite(" " + result.file);
             WriteText(" not found.");

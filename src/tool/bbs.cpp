@@ -17,6 +17,11 @@ std::string NamedFile(const std::string& dosPath) {
     return host.empty() || host == dosPath ? dosPath : dosPath + " (" + host + ")";
 }
 
+std::string RunFileRefusal(const std::string& dosPath, const std::string& why) {
+    return NamedFile(dosPath) + " " + why + "; nothing was changed: move it out of the way (zorva-tool check tells "
+                                           "more)";
+}
+
 bool RequireFile(const std::string& what, const std::string& dosPath) {
     int error = ProbeFile(dosPath);
     if (error == 0) return true;

@@ -14,6 +14,10 @@
 // "C:\TG\DATA\MAREAS.DAT (/srv/bbs/c/TG/DATA/MAREAS.DAT)": a file named for a message.
 std::string NamedFile(const std::string& dosPath);
 
+// "C:\TG\DATA\ZORVA.UND (/srv/...) is not a regular file; ...": the refusal of a run
+// for a journal, note or generation that no run can use (restore_points.h).
+std::string RunFileRefusal(const std::string& dosPath, const std::string& why);
+
 // True when the file exists; otherwise says "<what> not found: <file>" and returns false.
 // A file there that cannot be opened (a directory or FIFO in its place, no access) is a
 // failed guarded open.

@@ -406,7 +406,11 @@ void CheckRuns(Check& c, const configrec& config, uint32_t R, bool dataFiles) {
     }
     const RunsFound runs = FindRunsState(config, MarkerLook::kMarkerOnly);
     const bool marker = runs.facts.marker;
-    if (UndoCutOff(runs.state)) {
+    if (runs.state.cutOff == CutOff::kUnusableFile)
+        c.Add(Severity::kError, runs.facts.unusableFile,
+              runs.facts.unusableWhy + ": every import and undo refuses to run while it is there",
+              "move it out of the way");
+    if (runs.facts.journal) {
         c.Add(Severity::kError, DataFileName(config, kUndoJournal), "an undo was cut off before it finished",
               "run zorva-tool undo to finish it");
         return;

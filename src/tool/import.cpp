@@ -28,7 +28,7 @@ bool AskFirst(BbsSettings& bbs, const ImportRun& chosen, bool wide, ToolExit& co
     if (code != kExitOk) return false;
     PrintPlan(plan, wide);
     const DryRunFindings& f = plan.findings;
-    if (f.activeNode != 0 || f.otherRun || f.cutOff || f.tornScanFile) return true;
+    if (f.activeNode != 0 || f.otherRun || f.cutOff || f.tornScanFile || !f.refusedFile.empty()) return true;
     if (plan.imported == 0) {
         std::printf("Nothing to import.\n");
         return false;

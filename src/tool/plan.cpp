@@ -223,6 +223,9 @@ void PrintPlan(const Plan& plan, bool wide) {
     if (f.cutOff)
         std::printf("An import now would be refused: an earlier run did not finish\n"
                     "(zorva-tool check tells more).\n");
+    if (!f.refusedFile.empty())
+        std::printf("An import now would be refused: %s %s\n(zorva-tool check tells more).\n", f.refusedFile.c_str(),
+                    f.refusedWhy.c_str());
     if (f.tornScanFile)
         std::printf("An import now would be refused: MSCAN.DAT is not a whole number of scan records\n"
                     "(zorva-tool check tells more).\n");

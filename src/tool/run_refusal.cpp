@@ -3,6 +3,7 @@
 #include <csignal>
 #include <string>
 
+#include "bbs/undo_journal.h"
 #include "foreign/telegard_config.h"
 #include "tool/bbs.h"
 
@@ -20,10 +21,20 @@ ToolExit RefusedRun(const configrec& config, const RunResult& result) {
                         DosErrorText(result.error));
             return kExitIoError;
         case RunEnd::kCutOff:
+            if (result.cutOff == CutOff::kUndo || result.cutOff == CutOff::kUndoJournal) {
+                // The next undo finishes it: the backups may not be the point it was putting back.
+                ToolMessage("an earlier undo did not finish (" + std::string(kUndoJournal) +
+                            "): MAREAS.DAT and MSCAN.DAT may be half put back. Run zorva-tool undo to finish it, or "
+                            "zorva-tool check to look first");
+                return kExitDataError;
+            }
             // The backups of a run that was cut off are the only copy of the files before it.
             ToolMessage("an earlier run did not finish: it was stopped after it began changing MAREAS.DAT and "
                         "MSCAN.DAT; MAREAS.BAK and MSCAN.BAK hold them as they were and are kept. Run "
                         "zorva-tool undo to restore them, or zorva-tool check to look first");
+            return kExitDataError;
+        case RunEnd::kRunFileRefused:
+            ToolMessage(RunFileRefusal(result.file, result.why));
             return kExitDataError;
         case RunEnd::kSourceMissing:
             RequireFile(result.file, DataFileName(config, result.file));  // says what was tried

@@ -1,24 +1,8 @@
-// zorva-tool undo [--list] [--to N [--force]] [--keep N] [--yes] [--json]: MAREAS.DAT and
+// zorva-tool undo [--list | --keep N | [--to N [--force]] [--yes]] [--json]: MAREAS.DAT and
 // MSCAN.DAT back as they were at a restore point (restore_points.h), the newest one
 // unless --to names another, when the files prove that this undoes the imports since
-// that point and nothing else (backups.h).
-//
-// A failure at any point leaves the files as they were before undo or as they were at
-// the point, never a mix. The way there:
-//   1. TGLOCK.1 is created, as a run does (with --force, the files as they are are kept
-//      as a generation first), and the journal ZORVA.UND written and flushed: from here
-//      on every run knows an undo was under way, and from which files.
-//   2. The point's MSCAN is copied to MSCAN.$$$ (with the point's permission bits and
-//      owner, as the backups have their sources'), flushed, and renamed onto MSCAN.DAT.
-//   3. The point's MAREAS is copied to MAREAS.$$$ the same way and renamed onto MAREAS.DAT.
-//   4. A run's marker ZORVA.RUN (when one was left), TGLOCK.1 and last the journal are
-//      erased: an undo cut off before its end always leaves the journal, and the next
-//      undo, which finishes it, erases TGLOCK.1 too.
-// A rename replaces a file whole, and each is on disk before the next step begins. MSCAN.DAT
-// goes first because the state between the two renames (the appended records still in
-// MAREAS.DAT, the scan records as at the point) is the one an import itself passes
-// through before its scan-flag update. The next undo, told by the journal which files it
-// was restoring, completes it; zorva and zorva-tool import refuse to build on it.
+// that point and nothing else (backups.h). The undo itself is the undo engine's
+// (undo_engine.h); this file holds its options, its question and its words.
 #include <unistd.h>
 
 #include <cstdio>
@@ -29,14 +13,15 @@
 #include "common/text_list.h"
 #include "foreign/telegard_config.h"
 #include "bbs/restore_points.h"
+#include "bbs/undo_journal.h"
 #include "bbs/run_marker.h"
 #include "platform/files.h"
 #include "platform/run_lock.h"
 #include "common/cp437.h"
+#include "bbs/runs_state.h"
 #include "bbs/safety_steps.h"
 #include "bbs/backups.h"
-#include "bbs/runs_state.h"
-#include "bbs/undo_journal.h"
+#include "import/undo_engine.h"
 #include "tool/bbs.h"
 #include "tool/commands.h"
 #include "tool/field_json.h"
@@ -105,27 +90,6 @@ void PrintRemoval(const BackupProof& proof) {
                 (long long)proof.usersChanged, proof.usersChanged == 1 ? "" : "s");
 }
 
-// Steps 1 to 4 of the header. A cut-off undo is finished by the same steps: a file that
-// is already the point's is left alone.
-void Restore(const configrec& config, const RestorePoint& point, const BackupProof& proof, bool keepFirst) {
-    const std::string lock = CreateLockFile(config);
-    if (keepFirst) KeepFilesAsGeneration(config, RunHeadline("zorva-tool") + " undo --force");
-    WriteUndoJournal(config, point, proof);
-    if (!proof.mscanSame) ReplaceWithCopyOf(DataFileName(config, "MSCAN.DAT"), point.mscanFile);
-    if (!proof.mareasSame) ReplaceWithCopyOf(DataFileName(config, "MAREAS.DAT"), point.mareasFile);
-    // The run it undoes is over: its marker would stop the next run.
-    if (IsExistingFile(RunMarkerFileName(config))) EraseRunMarker(config);
-    EraseFile(lock);
-    EraseFile(DataFileName(config, kUndoJournal));
-}
-
-// The point with the number, or -1.
-long PointNamed(const std::vector<RestorePoint>& points, int32_t number) {
-    for (size_t k = 0; k < points.size(); ++k)
-        if (points[k].number == number) return long(k);
-    return -1;
-}
-
 // "2026-12-24 19:40:00" and "zorva-tool 1.02 DOS" from a note's first line.
 void MadeWhenAndBy(const RestorePoint& p, std::string& when, std::string& by) {
     when.clear();
@@ -150,7 +114,7 @@ std::string TakesBackText(const BackupProof& proof) {
     return text;
 }
 
-int ListPoints(const configrec& config, const std::vector<RestorePoint>& points, uint32_t R, bool json) {
+int ListPoints(const configrec& config, const std::vector<RestorePoint>& points, uint32_t R, bool json, bool undoCutOff) {
     Json list = Json::array();
     if (!json) {
         if (points.empty()) std::printf("No restore point: there are no backups yet.\n");
@@ -187,7 +151,7 @@ int ListPoints(const configrec& config, const std::vector<RestorePoint>& points,
                     what.c_str());
     }
     if (json) {
-        const Json out = {{"formatVersion", 1}, {"restorePoints", list}, {"kept", KeptGenerations(config)}};
+        const Json out = {{"formatVersion", 1}, {"restorePoints", list}, {"kept", KeptGenerations(config)}, {"undoCutOff", undoCutOff}};
         PrintJson(out);
     } else {
         std::printf("Up to %d generations are kept besides the backups (zorva-tool undo --keep N).\n",
@@ -196,57 +160,150 @@ int ListPoints(const configrec& config, const std::vector<RestorePoint>& points,
     return kExitOk;
 }
 
-// A cut-off undo, finished from the files its journal names: they were proved (or forced)
-// when it began, and no run has changed the files since, as every run refuses while the
-// journal is there.
-int FinishCutOffUndo(const configrec& config, const UndoOptions& options, const RestorePoint& point) {
-    BackupProof proof;
-    proof.verdict = BackupVerdict::kUndoable;
-    for (const std::string& file : {point.mareasFile, point.mscanFile}) {
-        if (!IsExistingFile(file)) {
-            ToolMessage("cannot finish the earlier undo: " + BelowData(config, file) + " not found; " + kUndoJournal +
-                        " is kept");
+// The questions and words of an undo, as the engine tells it what it does.
+class UndoWords : public UndoObserver {
+public:
+    UndoWords(const configrec& config, const UndoOptions& options) : config_(config), options_(options) {}
+
+    void EarlierUndoFound(const UndoPlan&) override {
+        if (!options_.json) std::printf("An earlier undo did not finish (%s); this one finishes it.\n", kUndoJournal);
+    }
+
+    bool Confirm(const UndoPlan& plan) override {
+        if (!options_.yes && !CanAsk()) {
+            cannotAsk = true;
+            return false;
+        }
+        std::string question;
+        const BackupProof& proof = plan.proof;
+        if (plan.forced) {
+            if (!options_.json)
+                std::printf("The files do not prove restore point %d: %s.\nWith --force MAREAS.DAT and MSCAN.DAT become "
+                            "%s and %s; the files as they are now are kept as a generation first.\n",
+                            int(plan.point.number), proof.reason.c_str(), proof.mareasName.c_str(),
+                            proof.mscanName.c_str());
+            question = "Put back restore point " + std::to_string(plan.point.number) + " by force?";
+        } else {
+            if (!options_.json) PrintRemoval(proof);
+            const size_t areas = proof.appended.size();
+            question = "Undo the import of " + std::to_string(areas) + (areas == 1 ? " area?" : " areas?");
+        }
+        std::fflush(stdout);
+        return options_.yes || Confirmed(question);
+    }
+
+    bool cannotAsk = false;
+
+private:
+    const configrec& config_;
+    const UndoOptions& options_;
+};
+
+// "MAREAS.BAK and MSCAN.BAK", "generation 3 (RESTORE\00000003.MAR and RESTORE\00000003.MSC)":
+// the files of a point, as "Nothing to undo" names them.
+std::string PointFilesText(const UndoPlan& plan) {
+    const std::string files = plan.proof.mareasName + " and " + plan.proof.mscanName;
+    if (plan.point.backups) return files;
+    return "generation " + std::to_string(plan.point.number) + " (" + files + ")";
+}
+
+// How an undo the engine ran ended, in words and as the exit code.
+int UndoEnded(const configrec& config, const UndoOptions& options, const UndoResult& result,
+              const UndoWords& words) {
+    const UndoPlan& plan = result.plan;
+    const int32_t number = plan.point.number;
+    auto finish = [&](bool undone, int code) {
+        if (options.json) PrintJson(UndoJson(plan.proof, number, plan.resumed, undone));
+        return code;
+    };
+    switch (result.end) {
+        case UndoEnd::kFileMissing:
+            RequireFile(result.file.substr(result.file.find_last_of("\\/:") + 1), result.file);
+            return kExitNoInput;
+        case UndoEnd::kNodeActive:
+            ToolMessage("node " + std::to_string(result.node) + " is active; undo only when all nodes are clear");
+            return kExitTempFail;
+        case UndoEnd::kOtherRun:
+            ToolMessage("another run is working on these files; undo when it has finished");
+            return kExitTempFail;
+        case UndoEnd::kLockFailed:
+            ToolMessage("cannot lock " + NamedFile(config.datapath.str()) + ": DOS error " + std::to_string(result.error));
+            return kExitIoError;
+        case UndoEnd::kRunFileRefused:
+            ToolMessage(RunFileRefusal(result.file, result.why));
             return kExitDataError;
-        }
+        case UndoEnd::kJournalSourceGone:
+            ToolMessage("cannot finish the earlier undo: " + BelowData(config, result.file) + " not found; " +
+                        kUndoJournal + " is kept");
+            return kExitDataError;
+        case UndoEnd::kNoPoint:
+            ToolMessage("no restore point " + std::to_string(options.to) + "; zorva-tool undo --list shows them");
+            return kExitDataError;
+        case UndoEnd::kRefused:
+            // With --json, the error document says it too.
+            ToolMessage("cannot undo: " + plan.proof.reason +
+                        (plan.resumed ? std::string("; ") + kUndoJournal + " is kept until the files are put right"
+                                      : ""));
+            return kExitDataError;
+        case UndoEnd::kNothingToUndo:
+            if (!options.json)
+                std::printf("Nothing to undo: MAREAS.DAT and MSCAN.DAT are as %s hold them.\n",
+                            PointFilesText(plan).c_str());
+            return finish(false, kExitOk);
+        case UndoEnd::kDeclined:
+            if (words.cannotAsk) {
+                ToolMessage("undo asks before it changes anything: run it on a terminal, or give --yes");
+                return kExitUsage;
+            }
+            if (!options.json) std::printf("Nothing changed.\n");
+            return finish(false, kExitOk);
+        case UndoEnd::kUndone: break;
     }
-    proof.mareasSame = SameFiles(DataFileName(config, "MAREAS.DAT"), point.mareasFile);
-    proof.mscanSame = SameFiles(DataFileName(config, "MSCAN.DAT"), point.mscanFile);
-    Restore(config, point, proof, false);
-    if (!options.json)
-        std::printf("Undone: MAREAS.DAT and MSCAN.DAT are as %s and %s hold them.\n",
-                    BelowData(config, point.mareasFile).c_str(), BelowData(config, point.mscanFile).c_str());
+    if (!options.json) {
+        if (plan.proof.verdict == BackupVerdict::kNothingToUndo)  // only the journal was left
+            std::printf("The earlier undo is finished.\n");
+        else if (plan.journalWhole)
+            std::printf("Undone: MAREAS.DAT and MSCAN.DAT are as %s and %s hold them.\n",
+                        plan.proof.mareasName.c_str(), plan.proof.mscanName.c_str());
+        else if (plan.point.backups && !plan.forced)
+            std::printf("Undone: MAREAS.DAT and MSCAN.DAT are as they were before the import.\n");
+        else
+            std::printf("Undone: MAREAS.DAT and MSCAN.DAT are as restore point %d holds them.\n", int(number));
+    }
+    return finish(true, kExitOk);
+}
+
+// --list and --keep: the restore points read, or how many are kept set; no undo.
+int ListOrKeep(const configrec& config, const UndoOptions& options) {
+    if (int error = TakeRunLock(config.datapath.str())) {
+        if (error == kRunLockBusy) {
+            ToolMessage("another run is working on these files; undo when it has finished");
+            return kExitTempFail;
+        }
+        ToolMessage("cannot lock " + NamedFile(config.datapath.str()) + ": DOS error " + std::to_string(error));
+        return kExitIoError;
+    }
+    const RunsFound earlier = FindRunsState(config, MarkerLook::kMarkerOnly);
+    const bool cutOff = UndoCutOff(earlier.state) || earlier.facts.journal;
+    if (options.list) {
+        if (cutOff && !options.json)
+            std::printf("An earlier undo did not finish (%s); zorva-tool undo finishes it.\n", kUndoJournal);
+        return ListPoints(config, RestorePoints(config), config.mscanrecsize.get(), options.json, cutOff);
+    }
+    if (cutOff) {
+        ToolMessage("an earlier undo did not finish (" + std::string(kUndoJournal) + "); run zorva-tool undo first");
+        return kExitDataError;
+    }
+    if (earlier.state.cutOff == CutOff::kUnusableFile) {
+        ToolMessage(RunFileRefusal(earlier.facts.unusableFile, earlier.facts.unusableWhy));
+        return kExitDataError;
+    }
+    SetKeptGenerations(config, options.keep);
+    if (options.json)
+        PrintJson({{"kept", options.keep}});
     else
-        PrintJson(UndoJson(proof, point.number, true, true));
+        std::printf("Up to %d generations are kept besides the backups.\n", int(options.keep));
     return kExitOk;
-}
-
-// A journal with nothing left to do: TGLOCK.1 and the journal go, as the undo would have
-// erased them.
-void EndEarlierUndo(const configrec& config) {
-    if (IsExistingFile(LockFileName(config))) EraseFile(LockFileName(config));
-    EraseFile(DataFileName(config, kUndoJournal));
-}
-
-// The newest point the files prove (its index), or -1 with the newest point's proof, the
-// one whose reason a refusal gives; atPoint tells whether the files are at some point.
-long NewestProved(const configrec& config, const std::vector<RestorePoint>& points, uint32_t R, BackupProof& proof,
-                  bool& atPoint) {
-    atPoint = false;
-    if (points.empty()) {
-        proof = ProveBackups(config, R);
-        return -1;
-    }
-    for (long k = long(points.size()) - 1; k >= 0; --k) {
-        BackupProof p = ProveRestorePoint(config, points, size_t(k), R);
-        if (p.verdict == BackupVerdict::kUndoable) {
-            proof = std::move(p);
-            atPoint = false;
-            return k;
-        }
-        atPoint = atPoint || p.verdict == BackupVerdict::kNothingToUndo;
-        if (k == long(points.size()) - 1) proof = std::move(p);
-    }
-    return -1;
 }
 
 }  // namespace
@@ -260,135 +317,42 @@ int RunUndo(const UndoOptions& options) {
     if (int code = RefuseTwins(RunFileNames(config))) return code;
     for (const char* name : {"MAREAS.DAT", "MSCAN.DAT", "NODES.DAT"})
         if (!RequireFile(name, DataFileName(config, name))) return kExitNoInput;
-
-    if (int32_t node = FirstActiveNode(config); node != 0 && !options.list) {
-        ToolMessage("node " + std::to_string(node) + " is active; undo only when all nodes are clear");
-        return kExitTempFail;
-    }
-    if (int error = TakeRunLock(config.datapath.str())) {
-        if (error == kRunLockBusy) {
-            ToolMessage("another run is working on these files; undo when it has finished");
+    if (options.list || options.keep >= 0) {
+        if (int32_t node = FirstActiveNode(config); node != 0 && !options.list) {
+            ToolMessage("node " + std::to_string(node) + " is active; undo only when all nodes are clear");
             return kExitTempFail;
         }
-        ToolMessage("cannot lock " + NamedFile(config.datapath.str()) + ": DOS error " + std::to_string(error));
-        return kExitIoError;
+        return ListOrKeep(config, options);
     }
-
-    const RunsFound runs = FindRunsState(config, MarkerLook::kMarkerOnly);
-    const bool resumed = UndoCutOff(runs.state);
-    if (options.keep >= 0) {
-        if (resumed) {
-            ToolMessage("an earlier undo did not finish (" + std::string(kUndoJournal) + "); run zorva-tool undo first");
-            return kExitDataError;
-        }
-        SetKeptGenerations(config, options.keep);
-        std::printf("Up to %d generations are kept besides the backups.\n", int(options.keep));
-        return kExitOk;
-    }
-    const uint32_t R = config.mscanrecsize.get();
-    const std::vector<RestorePoint> points = RestorePoints(config);
-    if (options.list) {
-        if (resumed && !options.json)
-            std::printf("An earlier undo did not finish (%s); zorva-tool undo finishes it.\n", kUndoJournal);
-        return ListPoints(config, points, R, options.json);
-    }
-    if (resumed) {
-        if (!options.json) std::printf("An earlier undo did not finish (%s); this one finishes it.\n", kUndoJournal);
-        if (runs.state.finish == Finish::kFinishUndo) return FinishCutOffUndo(config, options, runs.journalPoint);
-        // A journal cut off while it was written, or of an older form that restored the
-        // backups MSCAN.DAT first: the proof below tells what is left to do.
-    }
-
-    // The point: the one asked for, or the newest the files prove.
-    long chosen = -1;
-    BackupProof proof;
-    bool atPoint = false;
-    if (options.to != 0) {
-        chosen = PointNamed(points, options.to);
-        if (chosen < 0) {
-            ToolMessage("no restore point " + std::to_string(options.to) + "; zorva-tool undo --list shows them");
-            return kExitDataError;
-        }
-        proof = ProveRestorePoint(config, points, size_t(chosen), R);
-        atPoint = proof.verdict == BackupVerdict::kNothingToUndo;
-        if (atPoint) chosen = -1;
-    } else {
-        chosen = NewestProved(config, points, R, proof, atPoint);
-    }
-    const int32_t number = chosen >= 0 ? points[size_t(chosen)].number : 0;
-    auto finish = [&](bool undone, int code) {
-        if (options.json) PrintJson(UndoJson(proof, number, resumed, undone));
-        return code;
-    };
-
-    const bool forced = chosen >= 0 && proof.verdict == BackupVerdict::kRefused && options.force;
-    if (atPoint) {
-        if (resumed) {
-            EndEarlierUndo(config);
-            if (!options.json) std::printf("The earlier undo is finished.\n");
-            return finish(true, kExitOk);
-        }
-        if (!options.json)
-            std::printf("Nothing to undo: MAREAS.DAT and MSCAN.DAT are as %s and %s hold them.\n",
-                        proof.mareasName.c_str(), proof.mscanName.c_str());
-        return finish(false, kExitOk);
-    }
-    if (proof.verdict != BackupVerdict::kUndoable && !forced) {
-        // With --json, the error document says it too.
-        ToolMessage("cannot undo: " + proof.reason +
-                    (resumed ? std::string("; ") + kUndoJournal + " is kept until the files are put right" : ""));
-        return kExitDataError;
-    }
-
-    if (!options.yes && !CanAsk()) {
-        ToolMessage("undo asks before it changes anything: run it on a terminal, or give --yes");
-        return kExitUsage;
-    }
-    std::string question;
-    if (forced) {
-        if (!options.json)
-            std::printf("The files do not prove restore point %d: %s.\nWith --force MAREAS.DAT and MSCAN.DAT become %s "
-                        "and %s; the files as they are now are kept as a generation first.\n",
-                        int(number), proof.reason.c_str(), proof.mareasName.c_str(), proof.mscanName.c_str());
-        question = "Put back restore point " + std::to_string(number) + " by force?";
-    } else {
-        if (!options.json) PrintRemoval(proof);
-        const size_t areas = proof.appended.size();
-        question = "Undo the import of " + std::to_string(areas) + (areas == 1 ? " area?" : " areas?");
-    }
-    std::fflush(stdout);
-    if (!options.yes && !Confirmed(question)) {
-        if (!options.json) std::printf("Nothing changed.\n");
-        return finish(false, kExitOk);
-    }
-    Restore(config, points[size_t(chosen)], proof, forced);
-    if (!options.json) {
-        if (points[size_t(chosen)].backups && !forced)
-            std::printf("Undone: MAREAS.DAT and MSCAN.DAT are as they were before the import.\n");
-        else
-            std::printf("Undone: MAREAS.DAT and MSCAN.DAT are as restore point %d holds them.\n", int(number));
-    }
-    return finish(true, kExitOk);
+    UndoRequest request;
+    request.to = options.to;
+    request.force = options.force;
+    UndoWords words(config, options);
+    return UndoEnded(config, options, RunUndoEngine(config, request, words), words);
 }
 
 void AddUndoCommand(CLI::App& app, CommandRun& run) {
     auto options = std::make_shared<UndoOptions>();
     CLI::App* cmd = app.add_subcommand("undo", "Put MAREAS.DAT and MSCAN.DAT back as they were at a restore point");
     AddYesFlag(*cmd, options->yes, "do not ask (needed without a terminal)");
-    AddJsonFlag(*cmd, options->json, "print one JSON object of what was (or would be) removed, or of the list");
-    cmd->add_flag("--list", options->list, "list the restore points, what undo of each takes back or why it cannot");
+    AddJsonFlag(*cmd, options->json, "print one JSON object of what was (or would be) removed, of the list, or of --keep");
+    CLI::Option* list =
+        cmd->add_flag("--list", options->list, "list the restore points, what undo of each takes back or why it cannot");
     CLI::Option* to = cmd->add_option("--to", options->to, "go back to restore point N of the list, not the newest")
                           ->check(CLI::Range(1, 99999999))
                           ->type_name("N");
-    cmd->add_flag("--force", options->force,
-                  "with --to: put back a point the files do not prove, after the question; the files as they\n"
-                  "are now are kept as a generation first")
-        ->needs(to);
-    cmd->add_option("--keep", options->keep,
-                    "keep N generations besides the backups (default 5; each costs the size of MAREAS.DAT and\n"
-                    "MSCAN.DAT on disk); the oldest beyond N are erased now")
-        ->check(CLI::Range(0, 999))
-        ->type_name("N");
+    CLI::Option* force = cmd->add_flag("--force", options->force,
+                                       "with --to: put back a point the files do not prove, after the question; the "
+                                       "files as they\nare now are kept as a generation first")
+                             ->needs(to);
+    CLI::Option* keep = cmd->add_option("--keep", options->keep,
+                                        "keep N generations besides the backups (default 5; each costs the size of "
+                                        "MAREAS.DAT and\nMSCAN.DAT on disk); the oldest beyond N are erased now")
+                            ->check(CLI::Range(0, 999))
+                            ->type_name("N");
+    // Three forms: an undo (--to, --force), the list, the count kept. One at a time.
+    list->excludes(to)->excludes(force)->excludes(keep);
+    keep->excludes(to)->excludes(force);
     cmd->footer("Restores a restore point only when the files prove that this removes the areas the imports\n"
                 "since it appended and their scan bits, and nothing else; otherwise says why. The backups\n"
                 "MAREAS.BAK and MSCAN.BAK are the newest point; before a run replaces them, the pair they\n"

@@ -1,9 +1,12 @@
-// What was cut off and how it is finished: each state of the marker, the journal and the
-// files beside their backups, and its one answer; then the same read from a data
+// What was cut off and how it is finished: each state of the marker, the journal, the
+// files beside their backups and a file of the runs' own no run can use, and its one answer; then the same read from a data
 // directory, in the journal's own bytes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -34,25 +37,30 @@ TEST(RunsState, EachStateHasOneAnswer) {
         Answer answer;
     };
     const Case cases[] = {
-        {"nothing left", {false, false, false, false}, {CutOff::kNothing, Finish::kNothing, false}},
+        {"nothing left", {false, false, false, false, "", ""}, {CutOff::kNothing, Finish::kNothing, false}},
         {"nothing left, files changed since the backups (the last import's own changes)",
-         {false, false, false, true}, {CutOff::kNothing, Finish::kNothing, false}},
-        {"marker, files their backups", {false, false, true, false},
+         {false, false, false, true, "", ""}, {CutOff::kNothing, Finish::kNothing, false}},
+        {"marker, files their backups", {false, false, true, false, "", ""},
          {CutOff::kImportBeforeChange, Finish::kEraseMarker, false}},
-        {"marker, files changed", {false, false, true, true}, {CutOff::kImport, Finish::kUndoImport, true}},
-        {"whole journal", {true, true, false, true}, {CutOff::kUndo, Finish::kFinishUndo, true}},
-        {"whole journal beside a marker of a run that changed nothing", {true, true, true, false},
+        {"marker, files changed", {false, false, true, true, "", ""}, {CutOff::kImport, Finish::kUndoImport, true}},
+        {"whole journal", {true, true, false, true, "", ""}, {CutOff::kUndo, Finish::kFinishUndo, true}},
+        {"whole journal beside a marker of a run that changed nothing", {true, true, true, false, "", ""},
          {CutOff::kUndo, Finish::kFinishUndo, true}},
-        {"journal cut off while written", {true, false, false, true},
+        {"journal cut off while written", {true, false, false, true, "", ""},
          {CutOff::kUndoJournal, Finish::kProveUndo, true}},
-        {"journal cut off while written, beside a marker", {true, false, true, true},
+        {"journal cut off while written, beside a marker", {true, false, true, true, "", ""},
          {CutOff::kUndoJournal, Finish::kProveUndo, true}},
+        {"a file no run can use", {false, false, false, true, "C:\\TG\\DATA\\ZORVA.UND", "is not a regular file"},
+         {CutOff::kUnusableFile, Finish::kMoveAway, true}},
+        {"a file no run can use beside a whole journal and a marker",
+         {true, true, true, true, "C:\\TG\\DATA\\RESTORE\\99999999.INF", "holds generation 99999999"},
+         {CutOff::kUnusableFile, Finish::kMoveAway, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const RunsState s = RunsStateOf(c.facts);
         ExpectAnswer(s, c.answer);
-        EXPECT_EQ(UndoCutOff(s), c.facts.journal);
+        EXPECT_EQ(UndoCutOff(s), c.facts.journal && c.facts.unusableFile.empty());
     }
 }
 
@@ -73,6 +81,8 @@ protected:
         fixtures::WriteFile(dir / "MAREAS.BAK", fixtures::Pattern(3 * 380, 1));
         fixtures::WriteFile(dir / "MSCAN.BAK", fixtures::Pattern(4096, 2));
         for (const char* name : {"ZORVA.RUN", "ZORVA.UND"}) std::remove((dir / name).c_str());
+        std::filesystem::remove_all(dir / "ZORVA.UND");
+        std::filesystem::remove_all(dir / "RESTORE");
     }
     fixtures::TempDir dir;
     configrec config{};
@@ -128,6 +138,21 @@ TEST_F(RunsStateFiles, TheDataDirectoryGivesTheAnswer) {
          {CutOff::kUndoJournal, Finish::kProveUndo, true}, {CutOff::kUndoJournal, Finish::kProveUndo, true}},
         {"empty journal", [](const fixtures::TempDir& d) { fixtures::WriteText(d / "ZORVA.UND", ""); },
          {CutOff::kUndoJournal, Finish::kProveUndo, true}, {CutOff::kUndoJournal, Finish::kProveUndo, true}},
+        {"a FIFO for the journal",
+         [](const fixtures::TempDir& d) { ASSERT_EQ(mkfifo((d / "ZORVA.UND").c_str(), 0644), 0); },
+         {CutOff::kUnusableFile, Finish::kMoveAway, true}, {CutOff::kUnusableFile, Finish::kMoveAway, true}},
+        {"a directory for a generation's note, beside a marker",
+         [=](const fixtures::TempDir& d) {
+             marker(d);
+             fixtures::MakeDirs(d / "RESTORE/00000001.INF");
+         },
+         {CutOff::kUnusableFile, Finish::kMoveAway, true}, {CutOff::kUnusableFile, Finish::kMoveAway, true}},
+        {"generation 99999999 beside a whole journal",
+         [](const fixtures::TempDir& d) {
+             fixtures::WriteText(d / "ZORVA.UND", kWholeJournal);
+             fixtures::WriteText(d / "RESTORE/99999999.INF", "x\r\n");
+         },
+         {CutOff::kUnusableFile, Finish::kMoveAway, true}, {CutOff::kUnusableFile, Finish::kMoveAway, true}},
         {"journal naming a file outside the backups and the restore folder",
          [](const fixtures::TempDir& d) {
              std::string text = kWholeJournal;
