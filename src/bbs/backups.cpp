@@ -197,12 +197,11 @@ bool ProveAppendedSince(const configrec& config, BackupProof& proof, const std::
             ++have;
         at += int32_t(have);
         if (at == proof.areas) return true;
+        // The next point whose MAREAS holds exactly the records reached so far: a state the
+        // files were in after this one, whatever this point's run appended then (a point an
+        // undo put back, its run's records since taken away, and the runs after that).
         size_t next = k + 1;
-        if (have == noted.size()) {
-            while (next < points.size() && !HoldsFirstRecords(config, points[next], at)) ++next;
-        } else {
-            next = points.size();
-        }
+        while (next < points.size() && !HoldsFirstRecords(config, points[next], at)) ++next;
         if (next == points.size()) {
             proof.reason = "MAREAS.DAT " + AreaOf(proof, at) + " is not one the imports since " + proof.mareasName +
                            " appended";

@@ -10,7 +10,9 @@
 //   brings them back).
 // - The records past B are the ones the runs since the point appended, as their notes
 //   hold them: first the point's own run's, then, for each later point whose MAREAS
-//   holds exactly the records reached so far, that point's run's, and nothing else. The
+//   holds exactly the records reached so far, that point's run's (however much of the
+//   run before it is left: a point an undo put back is followed by new runs, not by its
+//   own run's records), and nothing else. The
 //   last run may have appended less than it noted (an area removed from the end since),
 //   and one whose count is not known (a run cut off: ZORVA.RUN; backups without a note)
 //   is allowed anything, but only as the newest. A partial record at the end (a cut-off

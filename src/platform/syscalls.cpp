@@ -391,13 +391,18 @@ int InjectedFault([[maybe_unused]] const Site& site, [[maybe_unused]] const char
                   [[maybe_unused]] const std::string& dosPath) {
 #ifdef ZORVA_FAULT_INJECTION
     // A new ZORVA_FAULT text starts the count again, so that a test can set it in-process.
+    // "N:kill" ends the process with SIGKILL as the N-th operation begins: a run cut off
+    // there, with nothing cleaned up.
     static std::string seen;
     static long count = 0, target = 0, error = 0;
+    static bool killed = false;
     const char* text = std::getenv("ZORVA_FAULT");
     if (std::string(text ? text : "") != seen) {
         seen = text ? text : "";
         count = 0;
-        if (std::sscanf(seen.c_str(), "%ld:%ld", &target, &error) != 2 || error <= 0) target = 0;
+        char word[8] = "";
+        killed = std::sscanf(seen.c_str(), "%ld:%7s", &target, word) == 2 && std::strcmp(word, "kill") == 0;
+        if (!killed && (std::sscanf(seen.c_str(), "%ld:%ld", &target, &error) != 2 || error <= 0)) target = 0;
     }
     ++count;
     if (Tracing()) {
@@ -405,7 +410,10 @@ int InjectedFault([[maybe_unused]] const Site& site, [[maybe_unused]] const char
         std::snprintf(location, sizeof location, "%08X", unsigned(CodeLocation(site)));
         Trace("#" + std::to_string(count) + "\t" + location + "\t" + operation + "\t" + dosPath);
     }
-    if (target > 0 && count == target) return int(error);
+    if (target > 0 && count == target) {
+        if (killed) raise(SIGKILL);
+        return int(error);
+    }
 #endif
     return 0;
 }

@@ -107,7 +107,7 @@ enum class HostAccess { kReading, kWriting };
 int DosErrorOfHost(int hostError, HostAccess access);
 
 // The test-only build's fault: the DOS error for this guarded operation when ZORVA_FAULT
-// ("N:E") names it as the N-th of the run, otherwise 0. Its trace names the operation by
+// ("N:E") names it as the N-th of the run, otherwise 0; "N:kill" kills the process there. Its trace names the operation by
 // the code location its report would give, its work and its file. Always 0 in shipped
 // builds.
 int InjectedFault(const Site& site, const char* operation, const std::string& dosPath);

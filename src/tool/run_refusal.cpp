@@ -23,9 +23,9 @@ ToolExit RefusedRun(const configrec& config, const RunResult& result) {
         case RunEnd::kCutOff:
             if (result.cutOff == CutOff::kUndo || result.cutOff == CutOff::kUndoJournal) {
                 // The next undo finishes it: the backups may not be the point it was putting back.
-                ToolMessage("an earlier undo did not finish (" + std::string(kUndoJournal) +
-                            "): MAREAS.DAT and MSCAN.DAT may be half put back. Run zorva-tool undo to finish it, or "
-                            "zorva-tool check to look first");
+                ToolMessage("an earlier zorva-tool undo did not finish (" + std::string(kUndoJournal) +
+                            "): it was stopped while it put MAREAS.DAT and MSCAN.DAT back as a restore point "
+                            "holds them. Run zorva-tool undo to finish it, or zorva-tool check to look first");
                 return kExitDataError;
             }
             // The backups of a run that was cut off are the only copy of the files before it.
