@@ -106,9 +106,11 @@ constexpr int kExitUnfinishedRun = 65;   // an earlier run was cut off while it 
     WriteText("   ");
     WriteWhite(file);
     NewLine();
-    WriteText("   " + why + "; nothing was changed.");
+    WriteText("   " + why + ".");
     NewLine();
-    WriteText("   Move it out of the way; to look first, run zorva-tool check.");
+    WriteText("   Nothing was changed. Move it out of the way; to look first, run");
+    NewLine();
+    WriteText("   zorva-tool check.");
     NewLine();
     NewLine();
     EndProgram(kExitUnfinishedRun);

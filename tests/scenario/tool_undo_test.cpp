@@ -296,3 +296,120 @@ TEST(ToolUndo, FinishesAnUndoCutOffBetweenItsRenames) {
 }
 
 }  // namespace
+
+namespace {
+
+// Files of the runs' own that no run can use, planted after two imports (so that the
+// backups and generation 1 are there): check names each; zorva, the import and undo
+// refuse naming it, before TGLOCK.1 is made or anything changes.
+TEST(ToolUndo, RefusesAJournalNoteOrGenerationNoRunCanUse) {
+    struct Planted {
+        const char* name;
+        const char* file;  // below the data directory, as the refusal names it
+        std::function<void(Tree&)> plant;
+        const char* why;
+    };
+    auto fifo = [](const char* name) {
+        return [name](Tree& t) {
+            std::remove(t.Data(name).c_str());
+            ASSERT_EQ(mkfifo(t.Data(name).c_str(), 0644), 0);
+        };
+    };
+    auto directory = [](const char* name) {
+        return [name](Tree& t) {
+            std::remove(t.Data(name).c_str());
+            fixtures::MakeDirs(t.Data(name));
+        };
+    };
+    const Planted cases[] = {
+        {"a FIFO for the journal", "ZORVA.UND", fifo("ZORVA.UND"), "is not a regular file"},
+        {"a directory for the journal", "ZORVA.UND", directory("ZORVA.UND"), "is not a regular file"},
+        {"a directory for the backups' note", "RESTORE\\BACKUPS.INF", directory("RESTORE/BACKUPS.INF"),
+         "is not a regular file"},
+        {"a FIFO for a generation's note", "RESTORE\\00000001.INF", fifo("RESTORE/00000001.INF"),
+         "is not a regular file"},
+        {"a directory for a generation's MAREAS", "RESTORE\\00000001.MAR", directory("RESTORE/00000001.MAR"),
+         "is not a regular file"},
+        {"a FIFO for KEEP.TXT", "RESTORE\\KEEP.TXT", fifo("RESTORE/KEEP.TXT"), "is not a regular file"},
+        {"a generation numbered 99999999", "RESTORE\\99999999.INF",
+         [](Tree& t) {
+             for (const char* extension : {"MAR", "MSC", "INF"})
+                 fixtures::WriteFile(t.Data(std::string("RESTORE/99999999.") + extension),
+                                     t.Read(std::string("RESTORE/00000001.") + extension));
+         },
+         "holds generation 99999999, the last number a generation can have"},
+    };
+    for (const Planted& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tree t;
+        t.Write();
+        t.Import("A");
+        t.Import("B");
+        ASSERT_TRUE(fixtures::Exists(t.Data("RESTORE/00000001.INF")));
+        c.plant(t);
+        const Bytes mareas = t.Read("MAREAS.DAT"), mscan = t.Read("MSCAN.DAT");
+        const Bytes mareasBackup = t.Read("MAREAS.BAK");
+        const std::string named = t.Data("") + c.file;
+        auto unchanged = [&](const char* after) {
+            EXPECT_TRUE(t.Read("MAREAS.DAT") == mareas) << after;
+            EXPECT_TRUE(t.Read("MSCAN.DAT") == mscan) << after;
+            EXPECT_TRUE(t.Read("MAREAS.BAK") == mareasBackup) << after;
+            EXPECT_FALSE(fixtures::Exists(t.Lock())) << "TGLOCK.1 left after " << after;
+        };
+        const std::string dosName = std::string("C:\\TG\\DATA\\") + c.file;
+
+        tooltree::ToolResult check = t.Tool({"check"});
+        EXPECT_EQ(check.code, 1) << check.out;
+        EXPECT_NE(check.out.find(dosName), std::string::npos) << check.out;
+        EXPECT_NE(check.out.find(c.why), std::string::npos) << check.out;
+
+        for (std::vector<std::string> args : {std::vector<std::string>{"import", "C", "--yes"},
+                                              std::vector<std::string>{"undo", "--yes"},
+                                              std::vector<std::string>{"undo", "--keep", "3"}}) {
+            tooltree::ToolResult r = t.Tool(args);
+            EXPECT_EQ(r.code, 65) << args[0] << ": " << r.out << r.err;
+            EXPECT_NE(r.err.find(dosName + " ("), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
+            unchanged(args[0].c_str());
+        }
+        EXPECT_NE(t.Tool({"plan", "C"}).out.find("An import now would be refused: " + dosName), std::string::npos);
+        {
+            harness::Session s(t.ZorvaOptions());
+            harness::ExitStatus end = s.WaitExit(30000);
+            EXPECT_EQ(end.code, 65) << s.Dump();
+            EXPECT_EQ(s.RowTrimmed(8), "   " + dosName) << s.Dump();
+            EXPECT_EQ(s.RowTrimmed(9), std::string("   ") + c.why + ".") << s.Dump();
+            EXPECT_EQ(s.RowTrimmed(10), "   Nothing was changed. Move it out of the way; to look first, run");
+            EXPECT_FALSE(s.Contains("Copying")) << s.Dump();
+            unchanged("zorva");
+        }
+    }
+}
+
+// A point put back by force stays a point the files prove: after the force and another
+// import, undo --to that point takes back just that import.
+TEST(ToolUndo, APointPutBackByForceIsProvedAfterwards) {
+    Tree t;
+    t.Write();
+    const Bytes mareas = t.Read("MAREAS.DAT"), mscan = t.Read("MSCAN.DAT");
+    t.Import("A");
+    t.Import("B");
+    Bytes edited = t.Read("MAREAS.DAT");
+    edited[380 + 10] ^= 1;
+    fixtures::WriteFile(t.Data("MAREAS.DAT"), edited);
+    tooltree::ToolResult forced = t.Tool({"undo", "--to", "1", "--force", "--yes"});
+    ASSERT_EQ(forced.code, 0) << forced.err;
+    ASSERT_TRUE(t.Read("MAREAS.DAT") == mareas);
+    t.Import("A");
+    const nlohmann::json list = nlohmann::json::parse(t.Tool({"undo", "--list", "--json"}).out);
+    const nlohmann::json& oldest = list["restorePoints"].back();
+    ASSERT_EQ(oldest["number"], 1);
+    EXPECT_EQ(oldest["verdict"], "undoable") << oldest.dump();
+    EXPECT_EQ(oldest["areasTakenBack"], 14);
+    tooltree::ToolResult back = t.Tool({"undo", "--to", "1", "--yes"});
+    EXPECT_EQ(back.code, 0) << back.err;
+    EXPECT_TRUE(t.Read("MAREAS.DAT") == mareas);
+    EXPECT_TRUE(t.Read("MSCAN.DAT") == mscan);
+}
+
+}  // namespace
