@@ -1,6 +1,6 @@
 // zorva-tool undo killed at every step: in the test-only build, undo is killed (SIGKILL,
-// nothing cleaned up) as each of its guarded file operations begins, the journal's
-// write among them. What it leaves is then met by zorva, by zorva-tool import and by the
+// nothing cleaned up) as each of its guarded file operations begins from its first change
+// on, the journal's write among them (and once before anything, for its reads). What it leaves is then met by zorva, by zorva-tool import and by the
 // next undo, each on its own copy of the data directory: while the journal is there
 // zorva and the import refuse, naming the undo and the command that finishes it, and
 // change nothing; before the journal is there the undo has changed nothing and both go
@@ -210,12 +210,22 @@ TEST(UndoKill, EveryStepOfUndoLeavesWhatTheNextRunsFinishOrRefuse) {
         ASSERT_EQ(s->WaitExit(30000).code, 0) << s->Stderr();
         const std::vector<std::string> operations = OperationsOf(scratch / "trace");
         ASSERT_GT(operations.size(), 10u);
+        // The undo's reads before its first change all leave what the first one does: the
+        // first stands for them; every operation from TGLOCK.1's creation on is a point.
+        std::vector<int> points = {1};
+        bool changing = false;
+        for (size_t k = 1; k < operations.size(); ++k) {
+            changing = changing || operations[k].rfind("create ", 0) == 0;
+            if (changing) points.push_back(int(k + 1));
+        }
+        ASSERT_GT(points.size(), 10u);
         // Four kill points at a time, each on a tree of its own.
-        std::atomic<int> next{1};
+        std::atomic<size_t> next{0};
         std::vector<std::thread> threads;
         for (int k = 0; k < 4; ++k)
             threads.emplace_back([&] {
-                for (int n; (n = next++) <= int(operations.size());) KillAt(form, n, operations[size_t(n - 1)]);
+                for (size_t at; (at = next++) < points.size();)
+                    KillAt(form, points[at], operations[size_t(points[at] - 1)]);
             });
         for (std::thread& thread : threads) thread.join();
     }
