@@ -199,12 +199,13 @@ private:
     const UndoOptions& options_;
 };
 
-// "MAREAS.BAK and MSCAN.BAK", "generation 3 (RESTORE\00000003.MAR and RESTORE\00000003.MSC)":
-// the files of a point, as "Nothing to undo" names them.
-std::string PointFilesText(const UndoPlan& plan) {
+// "Nothing to undo: ..." naming the point the files are at: the backups, or a generation
+// by its number and files.
+std::string NothingToUndoText(const UndoPlan& plan) {
     const std::string files = plan.proof.mareasName + " and " + plan.proof.mscanName;
-    if (plan.point.backups) return files;
-    return "generation " + std::to_string(plan.point.number) + " (" + files + ")";
+    if (plan.point.backups) return "Nothing to undo: MAREAS.DAT and MSCAN.DAT are as " + files + " hold them.";
+    return "Nothing to undo: MAREAS.DAT and MSCAN.DAT are as restore point " + std::to_string(plan.point.number) +
+           " holds them (" + files + ").";
 }
 
 // How an undo the engine ran ended, in words and as the exit code.
@@ -246,9 +247,7 @@ int UndoEnded(const configrec& config, const UndoOptions& options, const UndoRes
                                       : ""));
             return kExitDataError;
         case UndoEnd::kNothingToUndo:
-            if (!options.json)
-                std::printf("Nothing to undo: MAREAS.DAT and MSCAN.DAT are as %s hold them.\n",
-                            PointFilesText(plan).c_str());
+            if (!options.json) std::printf("%s\n", NothingToUndoText(plan).c_str());
             return finish(false, kExitOk);
         case UndoEnd::kDeclined:
             if (words.cannotAsk) {

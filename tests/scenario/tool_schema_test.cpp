@@ -79,6 +79,17 @@ TEST(ToolSchema, EveryCommandsJsonFollowsTheSchema) {
         {{"check", "--json"}, 0},
         {{"undo", "--yes", "--json"}, 0},
         {{"undo", "--yes", "--json"}, 0},  // nothing to undo
+        {{"undo", "--keep", "4", "--json"}, 0},
+        {{"undo", "--list", "--to", "1", "--json"}, 64},
+        {{"undo", "--keep", "4", "--to", "1", "--json"}, 64},
+        {{"undo", "--to", "7", "--yes", "--json"}, 65},  // no such point
+        {{"undo", "--yes", "--json"}, 65, [](Tree& t) { fixtures::WriteText(t.Data("RESTORE/99999999.INF"), "x"); }},
+        {{"undo", "--list", "--json"}, 0,
+         [](Tree& t) {
+             fixtures::RemoveTree(t.Data("RESTORE/99999999.INF"));
+             fixtures::WriteText(t.Data("ZORVA.UND"), "zorva-tool undo\r\n");
+         }},
+        {{"undo", "--yes", "--json"}, 0},  // finishes the cut-off undo
         {{"dump", t.Data("MAREAS.DAT")}, 0},
         {{"dump", torn}, 0},
         {{"dump", t.Data("MSCAN.DAT")}, 0},

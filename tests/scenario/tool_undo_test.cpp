@@ -413,3 +413,103 @@ TEST(ToolUndo, APointPutBackByForceIsProvedAfterwards) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every combination of undo's options either works or is a usage error (exit 64, on
+// standard error) that changes nothing; with --json each gives one document, the error
+// document for a refusal.
+TEST(ToolUndo, EveryCombinationOfOptionsWorksOrIsAUsageError) {
+    struct Combination {
+        std::vector<std::string> args;
+        int code;
+        const char* said;  // in standard output (0) or standard error (64)
+    };
+    const Combination cases[] = {
+        {{"--yes"}, 0, "Undone"},
+        {{"--to", "1", "--yes"}, 0, "Undone"},
+        {{"--to", "1", "--force", "--yes"}, 0, "Undone"},  // proved: no force needed
+        {{"--list"}, 0, "Restore points, newest first"},
+        {{"--list", "--yes"}, 0, "Restore points, newest first"},  // nothing is asked
+        {{"--keep", "3"}, 0, "Up to 3 generations are kept"},
+        {{"--keep", "0", "--yes"}, 0, "Up to 0 generations are kept"},
+        {{"--force", "--yes"}, 64, "--force requires --to"},
+        {{"--list", "--to", "1"}, 64, "--list excludes --to"},
+        {{"--list", "--to", "1", "--force"}, 64, "excludes"},
+        {{"--list", "--keep", "3"}, 64, "--list excludes --keep"},
+        {{"--keep", "3", "--to", "1", "--yes"}, 64, "excludes --keep"},
+        {{"--keep", "3", "--to", "1", "--force"}, 64, "excludes"},
+        {{"--to", "0", "--yes"}, 64, "--to"},
+        {{"--to", "100000000", "--yes"}, 64, "--to"},
+        {{"--keep", "1000"}, 64, "--keep"},
+        {{"--keep", "-1"}, 64, "--keep"},
+        {{"--to", "1"}, 64, "give --yes"},  // no terminal: the question cannot be asked
+    };
+    for (const Combination& c : cases) {
+        for (const bool json : {false, true}) {
+            std::vector<std::string> args = {"undo"};
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            if (json) args.push_back("--json");
+            std::string line;
+            for (const std::string& a : args) line += a + " ";
+            SCOPED_TRACE(line);
+            Tree t;
+            t.Write();
+            ASSERT_EQ(t.Tool({"import", "A", "--yes"}).code, 0);
+            ASSERT_EQ(t.Tool({"import", "B", "--yes"}).code, 0);
+            const Bytes mareas = t.Read("MAREAS.DAT"), mscan = t.Read("MSCAN.DAT");
+            tooltree::ToolResult r = t.Tool(args);
+            EXPECT_EQ(r.code, c.code) << r.out << r.err;
+            if (json) {
+                const nlohmann::json j = nlohmann::json::parse(r.out, nullptr, false);
+                ASSERT_FALSE(j.is_discarded()) << "not one JSON document: " << r.out;
+                EXPECT_EQ(j["command"], "undo");
+                EXPECT_EQ(j.contains("error"), c.code != 0) << r.out;
+                if (c.code != 0) {
+                    EXPECT_EQ(j["error"]["exitCode"], c.code);
+                }
+            } else {
+                EXPECT_NE((c.code == 0 ? r.out : r.err).find(c.said), std::string::npos) << r.out << r.err;
+            }
+            if (c.code != 0) {
+                EXPECT_TRUE(t.Read("MAREAS.DAT") == mareas);
+                EXPECT_TRUE(t.Read("MSCAN.DAT") == mscan);
+                EXPECT_FALSE(fixtures::Exists(t.Data("RESTORE/KEEP.TXT")));
+            }
+        }
+    }
+}
+
+// "Nothing to undo" names the point the files are at, the backups or a generation, and
+// its JSON says so with the verdict its exit code tells.
+TEST(ToolUndo, NothingToUndoNamesWhatTheFilesMatch) {
+    Tree t;
+    t.Write();
+    t.Import("A");
+    t.Import("B");
+    ASSERT_EQ(t.Tool({"undo", "--to", "1", "--yes"}).code, 0);
+    tooltree::ToolResult text = t.Tool({"undo", "--yes"});
+    EXPECT_EQ(text.code, 0) << text.err;
+    EXPECT_NE(text.out.find("Nothing to undo: MAREAS.DAT and MSCAN.DAT are as restore point 1 holds them "
+                            "(RESTORE\\00000001.MAR and RESTORE\\00000001.MSC)."),
+              std::string::npos)
+        << text.out;
+    nlohmann::json j = nlohmann::json::parse(t.Tool({"undo", "--yes", "--json"}).out);
+    EXPECT_EQ(j["verdict"], "nothingToUndo");
+    EXPECT_EQ(j["restorePoint"], 1);
+    EXPECT_EQ(j["undone"], false);
+    EXPECT_TRUE(j["reason"].is_null());
+
+    // Back at the backups' point after another import and its undo: the backups are named.
+    t.Import("C");
+    ASSERT_EQ(t.Tool({"undo", "--yes"}).code, 0);
+    text = t.Tool({"undo", "--yes"});
+    EXPECT_NE(text.out.find("Nothing to undo: MAREAS.DAT and MSCAN.DAT are as MAREAS.BAK and MSCAN.BAK hold them."),
+              std::string::npos)
+        << text.out;
+    j = nlohmann::json::parse(t.Tool({"undo", "--json", "--yes"}).out);
+    EXPECT_EQ(j["verdict"], "nothingToUndo");
+    EXPECT_EQ(j["restorePoint"], nlohmann::json::parse(t.Tool({"undo", "--list", "--json"}).out)["restorePoints"][0]["number"]);
+}
+
+}  // namespace
