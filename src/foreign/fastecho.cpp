@@ -10,8 +10,6 @@ constexpr uint32_t kHeaderSize = sizeof(FastEchoConfig);
 constexpr uint32_t kAreaBufferSize = sizeof(FastEchoArea);
 // Path and Description end at byte 178: a shorter record would leave them to earlier records.
 constexpr uint32_t kShortestArea = offsetof(FastEchoArea, Description) + sizeof(FastEchoArea::Description);
-constexpr int kBlockAddresses = 7;
-constexpr int kBlockGroupNames = 12;
 
 // Reads count records of recordSize bytes at pos into the first 32 entries of table (the
 // surplus is never read); returns how many entries were read whole. Once the file has
@@ -48,34 +46,50 @@ bool HeaderFitsContent(std::string_view content) {
     return header.ExtensionSize.get() <= content.size() - kHeaderSize;
 }
 
-void ReadExtensionTables(FastEchoFile& fe) {
+void WalkExtensionBlocks(const FastEchoConfig& header, uint64_t fileSize,
+                         const std::function<bool(uint64_t offset, ExtensionHeader& block)>& read,
+                         const std::function<void(const ExtensionHeader& block, uint64_t offset)>& take) {
     bool groupsFound = false;
     bool addressesFound = false;
-    fe.addressesStored = 0;
     // 64-bit so that a huge ExtensionSize cannot wrap the end of the walk.
-    const uint64_t end = uint64_t(kHeaderSize) + fe.header.ExtensionSize.get();
-    const uint64_t fileSize = FileSize(fe.file);
+    const uint64_t end = uint64_t(kHeaderSize) + header.ExtensionSize.get();
     uint64_t pos = kHeaderSize;
-    while (pos < end && pos + sizeof(ExtensionHeader) <= fileSize) {
+    while (!(groupsFound && addressesFound) && pos < end && pos + sizeof(ExtensionHeader) <= fileSize) {
         ExtensionHeader block{};
-        Seek(fe.file, uint32_t(pos));
-        ReadBlock(fe.file, &block, sizeof block);
+        if (!read(pos, block)) return;
+        take(block, pos);
         pos += sizeof block;
-        int type = block.BlockType.get();
+        const int type = block.BlockType.get();
         if (type == kBlockGroupNames) {
-            ReadTableBlock(fe.file, uint32_t(pos), fe.header.GroupCount, fe.groupNames, sizeof(GroupName));
-            pos += uint64_t(fe.header.GroupCount) * sizeof(GroupName);
+            pos += uint64_t(header.GroupCount) * sizeof(GroupName);
             groupsFound = true;
         } else if (type == kBlockAddresses) {
-            fe.addressesStored = ReadTableBlock(fe.file, uint32_t(pos), fe.header.AddressCount, fe.addresses,
-                                                sizeof(FastEchoAddress));
-            pos += uint64_t(fe.header.AddressCount) * sizeof(FastEchoAddress);
+            pos += uint64_t(header.AddressCount) * sizeof(FastEchoAddress);
             addressesFound = true;
         } else {
             pos += block.BlockSize.get();
         }
-        if (groupsFound && addressesFound) break;
     }
+}
+
+void ReadExtensionTables(FastEchoFile& fe) {
+    fe.addressesStored = 0;
+    WalkExtensionBlocks(
+        fe.header, FileSize(fe.file),
+        [&](uint64_t pos, ExtensionHeader& block) {
+            Seek(fe.file, uint32_t(pos));
+            ReadBlock(fe.file, &block, sizeof block);
+            return true;
+        },
+        [&](const ExtensionHeader& block, uint64_t pos) {
+            const uint32_t data = uint32_t(pos + sizeof block);
+            if (block.BlockType.get() == kBlockGroupNames) {
+                ReadTableBlock(fe.file, data, fe.header.GroupCount, fe.groupNames, sizeof(GroupName));
+            } else if (block.BlockType.get() == kBlockAddresses) {
+                fe.addressesStored =
+                    ReadTableBlock(fe.file, data, fe.header.AddressCount, fe.addresses, sizeof(FastEchoAddress));
+            }
+        });
     // A block that was not found leaves its table all zero: no group defined, no address.
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -128,6 +130,19 @@ bool AreaRecordsTooShort(const FastEchoConfig& header);
 // True when content begins with a whole header whose extension area fits in it: what a
 // FASTECHO.CFG holds, and no text file with a stray NUL byte does.
 bool HeaderFitsContent(std::string_view content);
+// The extension area's block types that the import reads.
+inline constexpr int kBlockAddresses = 7;
+inline constexpr int kBlockGroupNames = 12;
+// The extension area walked as the import walks it, in one place for the import and for
+// dump: from the header's end, a block header at each place (read(offset, block); false
+// stops the walk), told to take(block, offset); a group-name or address block ends behind
+// its last record (GroupCount or AddressCount of them), any other after BlockSize bytes.
+// The walk stops once both tables are met, at the area's end, or where the file holds no
+// whole block header.
+void WalkExtensionBlocks(const FastEchoConfig& header, uint64_t fileSize,
+                         const std::function<bool(uint64_t offset, ExtensionHeader& block)>& read,
+                         const std::function<void(const ExtensionHeader& block, uint64_t offset)>& take);
+// The group names and addresses, as the walk finds them.
 void ReadExtensionTables(FastEchoFile& fe);
 void SeekAreaRecords(FastEchoFile& fe);
 // Reads the next AreaRecSize bytes into area (at most 190 kept). Returns false when the

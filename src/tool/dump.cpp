@@ -257,35 +257,37 @@ ToolExit DumpFastEcho(Source& f, Stream& out) {
     // ends behind its last record, any other block after BlockSize bytes, and the walk
     // stops once both are found, at the area's end or the file's.
     Json blocks = Json::array(), groups = nullptr, addresses = nullptr;
-    uint64_t at = sizeof(FastEchoConfig), end = sizeof(FastEchoConfig) + uint64_t(head.ExtensionSize.get());
-    while ((groups.is_null() || addresses.is_null()) && at < end && at + sizeof(ExtensionHeader) <= f.size &&
-           f.readError == 0) {
-        ExtensionHeader h = RecordAt<ExtensionHeader>(f, at);
-        Json block = {{"offset", at}};
-        Merge(block, FieldsJson(kExtensionHeaderFields, &h));
-        blocks.push_back(block);
-        at += sizeof h;
-        if (h.BlockType.get() == 12) {
-            groups = Json::array();
-            for (int k = 0; k < head.GroupCount; ++k, at += sizeof(GroupName)) {
-                GroupName g = RecordAt<GroupName>(f, at);
-                Json entry = {{"group", k}, {"groupLabel", GroupLabelJson(k)}};
-                Merge(entry, FieldsJson(kGroupNameFields, &g));
-                entry["defined"] = g.Name[0] != 0;
-                groups.push_back(entry);
+    WalkExtensionBlocks(
+        head, f.size,
+        [&](uint64_t at, ExtensionHeader& h) {
+            if (f.readError != 0) return false;
+            h = RecordAt<ExtensionHeader>(f, at);
+            return true;
+        },
+        [&](const ExtensionHeader& h, uint64_t at) {
+            Json block = {{"offset", at}};
+            Merge(block, FieldsJson(kExtensionHeaderFields, &h));
+            blocks.push_back(block);
+            at += sizeof h;
+            if (h.BlockType.get() == kBlockGroupNames) {
+                groups = Json::array();
+                for (int k = 0; k < head.GroupCount; ++k, at += sizeof(GroupName)) {
+                    GroupName g = RecordAt<GroupName>(f, at);
+                    Json entry = {{"group", k}, {"groupLabel", GroupLabelJson(k)}};
+                    Merge(entry, FieldsJson(kGroupNameFields, &g));
+                    entry["defined"] = g.Name[0] != 0;
+                    groups.push_back(entry);
+                }
+            } else if (h.BlockType.get() == kBlockAddresses) {
+                addresses = Json::array();
+                for (int k = 0; k < head.AddressCount; ++k, at += sizeof(FastEchoAddress)) {
+                    FastEchoAddress a = RecordAt<FastEchoAddress>(f, at);
+                    Json entry = {{"addressIndex", k}};
+                    Merge(entry, FieldsJson(kFastEchoAddressFields, &a));
+                    addresses.push_back(entry);
+                }
             }
-        } else if (h.BlockType.get() == 7) {
-            addresses = Json::array();
-            for (int k = 0; k < head.AddressCount; ++k, at += sizeof(FastEchoAddress)) {
-                FastEchoAddress a = RecordAt<FastEchoAddress>(f, at);
-                Json entry = {{"addressIndex", k}};
-                Merge(entry, FieldsJson(kFastEchoAddressFields, &a));
-                addresses.push_back(entry);
-            }
-        } else {
-            at += h.BlockSize.get();
-        }
-    }
+        });
     Member(out, "extensionBlocks", blocks);
     Member(out, "groups", groups);
     Member(out, "addresses", addresses);
