@@ -88,8 +88,14 @@ int TtyReadByte(int timeoutMs) {
     if (n == 0 || (n < 0 && errno == EINTR)) return kNoByte;
     if (n < 0) return kReadFailed;
     unsigned char b;
-    if (SysRead(tty.ttyFd, &b, 1) == 1) return b;
-    return kReadFailed;  // end of input: the terminal has hung up
+    const int64_t got = SysRead(tty.ttyFd, &b, 1);
+    if (got == 1) return b;
+    // End of input (or EIO): the terminal has hung up. The kernel sends SIGHUP to this
+    // process only once the session's leader has gone (the shell of a closed window or a
+    // dropped connection, when zorva was started through su or a shell of its own), so
+    // the hang-up counts as that signal now.
+    if (got == 0 || got == -EIO) std::raise(SIGHUP);
+    return kReadFailed;
 }
 
 bool TtyWriteBytes(const char* bytes, size_t count) {

@@ -584,6 +584,12 @@ void Session::Signal(int sig) {
     if (pid_ > 0 && !ended_) kill(pid_, sig);
 }
 
+void Session::HangUp() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+    masterDone_ = true;
+}
+
 void Session::Resize(int cols, int rows) {
     Pump(0);
     opt_.cols = cols;

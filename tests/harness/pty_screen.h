@@ -153,6 +153,9 @@ public:
     bool Running();
     // Sends a signal to the child.
     void Signal(int sig);
+    // Closes this end of the terminal, as a closed terminal window or a dropped connection
+    // does: the kernel hangs the child's terminal up. The screen is not read any more.
+    void HangUp();
     // The child's process number.
     int Pid() const { return pid_; }
     // Changes the terminal's size, as a user dragging the window does: the emulator's

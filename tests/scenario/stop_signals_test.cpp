@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -103,6 +104,30 @@ TEST(StopSignals, AtTheGroupScreenOrItsQuestionEndAsEnterDoes) {
             EXPECT_EQ(s->ModesNow(), s->ModesAtStart());
         }
     }
+}
+
+// A terminal closed under a shell that outlives it (su, a login shell, a terminal
+// window's shell), with zorva at the group screen: the kernel sends the hang-up signal
+// only to the session's leader, here a shell that ignores it, so zorva meets only the end
+// of its terminal's input. That too is the hang-up: as Enter, TGLOCK.1 gone, nothing changed.
+TEST(StopSignals, AClosedTerminalUnderAShellEndsAsEnterDoes) {
+    faults::Tree t(Journey::kImport);
+    const std::string zorva = t.dir / "zorva";
+    std::filesystem::copy_file(harness::ZorvaExe(), zorva);
+    std::filesystem::permissions(zorva, std::filesystem::perms::owner_all);
+    t.Snapshot();
+    harness::RunOptions o = t.Options(Journey::kImport);
+    o.exe = "/bin/sh";
+    o.copyExe = false;
+    o.args = {"-c", "trap '' HUP; \"$0\"; exit $?", zorva};
+    auto s = faults::Start(o);
+    ASSERT_TRUE(s->WaitFor(faults::kGroupPrompt)) << s->Dump();
+    ASSERT_TRUE(fixtures::Exists(t.Lock()));
+    s->HangUp();
+    harness::ExitStatus end = s->WaitExit(20000);
+    ASSERT_TRUE(end.exited);  // the shell's exit: zorva's status as the shell saw it
+    EXPECT_EQ(end.code, 128 + SIGHUP);
+    ExpectNothingChanged(t);
 }
 
 // While MAREAS.DAT is copied (3 GiB, sparse: seconds of copying) the copy is given up
