@@ -5,7 +5,8 @@
 // each command's "Options:" and "Positionals:" rows; an option takes a value when its row
 // names a type, whose {a,b} list gives the values (X-Y a range of letters or digits); FILE
 // is a file; "--json=compact" in an option's text is a value it takes after "=". From
-// zorva's help: every word "zorva /X" or "zorva -x" and "(also -h)" names.
+// zorva's help: every word "zorva /X" or "zorva -x" (the program as its usage line names it)
+// and "(also -h)" names.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -200,10 +201,12 @@ std::vector<std::string> ZorvaWords(const std::string& exe) {
     auto add = [&words](const std::string& w) {
         if (w.size() > 1 && std::find(words.begin(), words.end(), w) == words.end()) words.push_back(w);
     };
+    // The program as its help names it ("Usage: zorva-os2 [/C | /V]" in the OS/2 build).
+    const std::string name = help.rfind("Usage: ", 0) == 0 ? WordAt(help, 7, "") + " " : "zorva ";
     // "zorva /C", "zorva --help", not "zorva-tool drives --export".
-    for (size_t at = help.find("zorva "); at != std::string::npos; at = help.find("zorva ", at + 1)) {
+    for (size_t at = help.find(name); at != std::string::npos; at = help.find(name, at + 1)) {
         const bool alone = at == 0 || !(std::isalnum(static_cast<unsigned char>(help[at - 1])) || help[at - 1] == '-' || help[at - 1] == '_');
-        const size_t word = at + 6;
+        const size_t word = at + name.size();
         if (alone && word < help.size() && (help[word] == '/' || help[word] == '-')) add(WordAt(help, word, ",;:)"));
     }
     // "(also -h)"

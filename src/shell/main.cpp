@@ -18,23 +18,35 @@ namespace {
 
 constexpr int kExitUsage = 64;
 
-constexpr const char* kUsage =
-    "Usage: zorva [/C | /V]\n"
-    "Imports FastEcho's echomail and netmail areas into Telegard's MAREAS.DAT and\n"
-    "MSCAN.DAT, on an 80x25 terminal.\n"
-    "\n"
-    "  zorva          the import run: backups, node check, TGLOCK.1, the group screen\n"
-    "  zorva /C       the defaults editor (ZORVA.DAT: ZORVA_DEFAULTS, else beside the\n"
-    "                 program, else ~/.config/zorva/; man zorva tells the order)\n"
-    "  zorva /V       the credits screen\n"
-    "  zorva --help   this text (also -h and /?); zorva --version: the version\n"
-    "\n"
-    "Only the first word counts, in either case; any other is the import run. A word\n"
-    "that begins with - is an option: one not listed here is refused (exit code 64).\n"
-    "DOS paths are found through ZORVA_DRIVES (\"C=/srv/bbs/c;D=/srv/fido\"), as your\n"
-    "DOS emulator mounts its drives; zorva-tool drives --export prints it. The exit\n"
-    "codes are in the manual page (man zorva). zorva-tool runs the same import from\n"
-    "scripts.\n";
+// The usage, naming this build's programs ("zorva-os2 /C" in the OS/2 build). Rows are
+// written at 80 columns for the DOS build's names; WrapHelp re-flows them for longer names
+// and for the terminal's width.
+std::string UsageText() {
+    const std::string zorva = kZorvaProgram;
+    const std::string tool = kToolProgram;
+    const size_t column = zorva.size() + 12;  // "  zorva --help" and 3 spaces
+    auto row = [&](const std::string& words, const std::string& text) {
+        const std::string head = "  " + zorva + words;
+        return head + std::string(column - head.size(), ' ') + text + "\n";
+    };
+    const std::string more(column, ' ');
+    return "Usage: " + zorva + " [/C | /V]\n"
+           "Imports FastEcho's echomail and netmail areas into Telegard's MAREAS.DAT and\n"
+           "MSCAN.DAT, on an 80x25 terminal.\n"
+           "\n" +
+           row("", "the import run: backups, node check, TGLOCK.1, the group screen") +
+           row(" /C", "the defaults editor (ZORVA.DAT: ZORVA_DEFAULTS, else beside the") + more +
+           "program, else ~/.config/zorva/; man " + zorva + " tells the order)\n" +
+           row(" /V", "the credits screen") +
+           row(" --help", "this text (also -h and /?); " + zorva + " --version: the version") +
+           "\n"
+           "Only the first word counts, in either case; any other is the import run. A word\n"
+           "that begins with - is an option: one not listed here is refused (exit code 64).\n"
+           "DOS paths are found through ZORVA_DRIVES (\"C=/srv/bbs/c;D=/srv/fido\"), as your\n"
+           "DOS emulator mounts its drives; " + tool + " drives --export prints it. The exit\n"
+           "codes are in the manual page (man " + zorva + "). " + tool + " runs the same import from\n"
+           "scripts.\n";
+}
 
 constexpr const char* kOptions[] = {"--help", "-h", "--version"};
 
@@ -49,7 +61,7 @@ void WriteOrFail(int descriptor, const std::string& text) {
     std::signal(SIGPIPE, SIG_IGN);  // a reader gone is a failed write, told by the exit code
     if (SysWrite(descriptor, text.data(), text.size()) != int64_t(text.size())) {
         if (descriptor == 1) {
-            const std::string error = "zorva: cannot write to standard output\n";
+            const std::string error = std::string(kZorvaProgram) + ": cannot write to standard output\n";
             SysWrite(2, error.data(), error.size());
         }
         SysExitNow(descriptor == 1 ? 1 : kExitUsage);
@@ -77,9 +89,10 @@ std::string Suggestion(const std::string& word) {
 // A mistyped option must not start the import run, which writes backups: one line on
 // standard error and exit code 64, before anything else happens.
 [[noreturn]] void RefuseUnknownOption(const std::string& word) {
-    std::string text = "zorva: \"" + ShownText(word) + "\" is not an option";
+    const std::string zorva = kZorvaProgram;
+    std::string text = zorva + ": \"" + ShownText(word) + "\" is not an option";
     const std::string suggestion = Suggestion(word);
-    if (!suggestion.empty()) text += "; did you mean " + suggestion + "? (zorva --help lists them)";
+    if (!suggestion.empty()) text += "; did you mean " + suggestion + "? (" + zorva + " --help lists them)";
     else text += "; the options are --help (-h, /?) and --version, the modes /C and /V";
     WriteOrFail(2, text + "\n");
     SysExitNow(kExitUsage);
@@ -102,7 +115,7 @@ int main(int argc, char** argv) {
     // "/?" is DOS's way to ask; as a mode word it counts only first.
     if (answer == nullptr && argc > 1 && std::strcmp(argv[1], "/?") == 0) answer = "--help";
     if (answer != nullptr) {
-        WriteOrFail(1, std::strcmp(answer, "--version") == 0 ? VersionText() : WrapHelp(kUsage, HelpWidth()));
+        WriteOrFail(1, std::strcmp(answer, "--version") == 0 ? VersionText() : WrapHelp(UsageText(), HelpWidth()));
         return 0;
     }
     RunZorva(argc, argv);

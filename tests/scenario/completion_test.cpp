@@ -194,10 +194,10 @@ TEST(Completion, EveryShellOffersWhatTheHelpLists) {
         if (h.json) cases.push_back({tool + " " + command + " --json=", {"compact", "pretty"}});
     }
     cases.push_back({tool + " help ", top.commands});
-    // zorva's words: what its help shows after "zorva " ("zorva /C", "zorva --help").
+    // zorva's words: what its help shows after its name ("zorva /C", "zorva-os2 --help").
     const std::string zorvaHelp = RunIt(harness::ZorvaExe(), {"--help"}, {{"COLUMNS", "1000"}}).out;
     Words zorvaWords;
-    const std::regex word("(^|[^-\\w])zorva ([/-][^\\s,;:)]+)");
+    const std::regex word("(^|[^-\\w])" + zorva + " ([/-][^\\s,;:)]+)");
     for (auto it = std::sregex_iterator(zorvaHelp.begin(), zorvaHelp.end(), word); it != std::sregex_iterator(); ++it)
         zorvaWords.insert((*it)[2]);
     ASSERT_TRUE(zorvaWords.count("/C") && zorvaWords.count("--help")) << zorvaHelp;

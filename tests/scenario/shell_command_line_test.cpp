@@ -35,7 +35,7 @@ const Case kCases[] = {
     {{"/C", "--help"}, Outcome::kHelp},  // an option counts wherever it stands
     {{"--version"}, Outcome::kVersion},
     {{"x", "--version"}, Outcome::kVersion},
-    {{"--verison"}, Outcome::kRefused, "zorva: \"--verison\" is not an option; did you mean \"--version\"?"},
+    {{"--verison"}, Outcome::kRefused, "\"--verison\" is not an option; did you mean \"--version\"?"},
     {{"--HELP"}, Outcome::kRefused, "did you mean \"--help\"?"},
     {{"--vers"}, Outcome::kRefused, "did you mean \"--version\"?"},
     {{"-V"}, Outcome::kRefused, "\"-V\" is not an option; did you mean \"--version\" or \"/V\"?"},
@@ -55,6 +55,9 @@ const Case kCases[] = {
     {{"x", "/V"}, Outcome::kImportRun},
     {{"x", "/?"}, Outcome::kImportRun},  // like every DOS word, "/?" counts only first
 };
+
+// The program's name as this build installs it.
+std::string Zorva() { return fixtures::ThisBuildIsOs2() ? "zorva-os2" : "zorva"; }
 
 std::string Shown(const std::vector<std::string>& args) {
     std::string text;
@@ -91,6 +94,11 @@ void Check(const Case& c) {
         {
             const std::string err = s.Stderr();
             EXPECT_TRUE(Has(err, c.err)) << err;
+            // Named as this build's program is called, in the line and in its hint.
+            EXPECT_EQ(err.rfind(Zorva() + ": \"", 0), 0u) << err;
+            if (Has(err, "lists them")) {
+                EXPECT_TRUE(Has(err, "(" + Zorva() + " --help lists them)")) << err;
+            }
             EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
             EXPECT_FALSE(Has(err, "\x1b")) << "a raw escape on standard error";
             EXPECT_EQ(s.Stdout(), "");
@@ -98,7 +106,15 @@ void Check(const Case& c) {
         }
         case Outcome::kHelp:
             EXPECT_EQ(end.code, 0);
-            EXPECT_EQ(s.Stdout().rfind("Usage: zorva [/C | /V]\n", 0), 0u) << s.Stdout();
+            EXPECT_EQ(s.Stdout().rfind("Usage: " + Zorva() + " [/C | /V]\n", 0), 0u) << s.Stdout();
+            EXPECT_TRUE(Has(s.Stdout(), "\n  " + Zorva() + " /C ")) << s.Stdout();
+            EXPECT_TRUE(Has(s.Stdout(), "(man " + Zorva() + ")")) << s.Stdout();
+            EXPECT_TRUE(Has(s.Stdout(), std::string(fixtures::ThisBuildIsOs2() ? "zorva-tool-os2" : "zorva-tool") +
+                                            " drives --export"))
+                << s.Stdout();
+            if (fixtures::ThisBuildIsOs2()) {
+                EXPECT_FALSE(Has(s.Stdout(), "zorva ")) << s.Stdout();
+            }
             EXPECT_EQ(s.Stderr(), "");
             break;
         case Outcome::kVersion:
