@@ -54,7 +54,7 @@ struct UndoOptions {
     bool force = false;   // --force: with --to, a point the files do not prove
     int32_t keep = -1;    // --keep N: how many generations are kept; -1 not given
 };
-int RunUndo(const UndoOptions& options);
+ToolExit RunUndo(const UndoOptions& options);
 
 ToolExit RunCheck(bool json, const AreaSourceOptions& source);
 

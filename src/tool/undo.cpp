@@ -10,6 +10,7 @@
 #include <string>
 
 
+#include "common/number_text.h"
 #include "common/text_list.h"
 #include "foreign/telegard_config.h"
 #include "bbs/restore_points.h"
@@ -75,7 +76,7 @@ Json UndoJson(const BackupProof& proof, int32_t point, bool resumed, bool undone
 
 void PrintRemoval(const BackupProof& proof) {
     const size_t n = proof.appended.size();
-    std::printf("Undo removes %zu area%s from MAREAS.DAT%s:\n", n, n == 1 ? "" : "s",
+    std::printf("Undo removes %s from MAREAS.DAT%s:\n", Plural(int64_t(n), "area", "areas").c_str(),
                 n == 0 ? "" : (" (" + AppendedAreasText(proof) + ")").c_str());
     for (size_t i = 0; i < n; ++i) {
         const marearec& r = proof.appended[i];
@@ -84,10 +85,9 @@ void PrintRemoval(const BackupProof& proof) {
                     Utf8OfCp437(r.filename.str()).c_str());
     }
     if (proof.tornBytes != 0) std::printf("  and a partial record of %u bytes at its end\n", proof.tornBytes);
-    std::printf("MAREAS.DAT goes back to %s (%zu bytes); MSCAN.DAT to %s: %lld user%s' scan "
-                "records change.\n",
+    std::printf("MAREAS.DAT goes back to %s (%zu bytes); MSCAN.DAT to %s: %s' scan records change.\n",
                 proof.mareasName.c_str(), size_t(proof.mareasBackupBytes), proof.mscanName.c_str(),
-                (long long)proof.usersChanged, proof.usersChanged == 1 ? "" : "s");
+                Plural(proof.usersChanged, "user", "users").c_str());
 }
 
 // "2026-12-24 19:40:00" and "zorva-tool 1.02 DOS" from a note's first line.
@@ -114,7 +114,7 @@ std::string TakesBackText(const BackupProof& proof) {
     return text;
 }
 
-int ListPoints(const configrec& config, const std::vector<RestorePoint>& points, uint32_t R, bool json, bool undoCutOff) {
+ToolExit ListPoints(const configrec& config, const std::vector<RestorePoint>& points, uint32_t R, bool json, bool undoCutOff) {
     Json list = Json::array();
     if (!json) {
         if (points.empty()) std::printf("No restore point: there are no backups yet.\n");
@@ -209,11 +209,11 @@ std::string NothingToUndoText(const UndoPlan& plan) {
 }
 
 // How an undo the engine ran ended, in words and as the exit code.
-int UndoEnded(const configrec& config, const UndoOptions& options, const UndoResult& result,
+ToolExit UndoEnded(const configrec& config, const UndoOptions& options, const UndoResult& result,
               const UndoWords& words) {
     const UndoPlan& plan = result.plan;
     const int32_t number = plan.point.number;
-    auto finish = [&](bool undone, int code) {
+    auto finish = [&](bool undone, ToolExit code) {
         if (options.json) PrintJson(UndoJson(plan.proof, number, plan.resumed, undone));
         return code;
     };
@@ -273,7 +273,7 @@ int UndoEnded(const configrec& config, const UndoOptions& options, const UndoRes
 }
 
 // --list and --keep: the restore points read, or how many are kept set; no undo.
-int ListOrKeep(const configrec& config, const UndoOptions& options) {
+ToolExit ListOrKeep(const configrec& config, const UndoOptions& options) {
     if (int error = TakeRunLock(config.datapath.str())) {
         if (error == kRunLockBusy) {
             ToolMessage("another run is working on these files; undo when it has finished");
@@ -307,13 +307,13 @@ int ListOrKeep(const configrec& config, const UndoOptions& options) {
 
 }  // namespace
 
-int RunUndo(const UndoOptions& options) {
+ToolExit RunUndo(const UndoOptions& options) {
     // --list changes nothing, so it works where the user may only read.
     if (options.list) SetFileAccess(FileAccess::kReadOnly);
     BbsSettings bbs;
-    if (int code = ReadTelegardSettings(bbs)) return code;
+    if (ToolExit code = ReadTelegardSettings(bbs)) return code;
     const configrec& config = bbs.config;
-    if (int code = RefuseTwins(RunFileNames(config))) return code;
+    if (ToolExit code = RefuseTwins(RunFileNames(config))) return code;
     for (const char* name : {"MAREAS.DAT", "MSCAN.DAT", "NODES.DAT"})
         if (!RequireFile(name, DataFileName(config, name))) return kExitNoInput;
     if (options.list || options.keep >= 0) {
