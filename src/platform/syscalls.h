@@ -1,6 +1,7 @@
-// Every system call of the file, clock and process services, in one place. Each call
-// is retried when a signal interrupts it, and reads and writes are carried on until
-// the whole transfer is done or the host has no more to give. A failed call returns
+// Every system call of the file, clock and process services, in one place (the file and
+// directory calls through one table, syscalls.cpp). Each call is retried when a signal
+// interrupts it, and reads and writes are carried on until the whole transfer is done or
+// the host has no more to give. A failed call returns
 // the host's error as a negative number (-errno); nothing here ends the program.
 #pragma once
 
@@ -106,10 +107,11 @@ enum class HostAccess { kReading, kWriting };
 // found"; the caller tells a missing directory on the way apart.
 int DosErrorOfHost(int hostError, HostAccess access);
 
-// The test-only build's fault: the DOS error for this guarded operation when ZORVA_FAULT
-// ("N:E") names it as the N-th of the run, otherwise 0; "N:kill" kills the process there. Its trace names the operation by
-// the code location its report would give, its work and its file. Always 0 in shipped
-// builds.
+// The fault hook, an entry of the system-call table beside the calls: the DOS error that
+// ends this guarded operation before it acts, or 0. Always 0 in shipped builds; the
+// test-only build's hook gives ZORVA_FAULT's ("N:E") error to the N-th operation of the
+// run ("N:kill" kills the process there), and its trace names the operation by the code
+// location its report would give, its work and its file.
 int InjectedFault(const Site& site, const char* operation, const std::string& dosPath);
 // The test-only build's trace: the guarded operations from here on are the import
 // engine's (true) or the program's own (false). Does nothing in shipped builds.
