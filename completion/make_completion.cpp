@@ -229,9 +229,27 @@ std::vector<std::string> AllNames(const std::vector<Option>& options) {
     return names;
 }
 
-// What a short help row says first: up to its first ";" or "(".
+// What a help row says first, as a whole phrase: its text without the parts in parentheses
+// or brackets, up to the first ";" or the end of the first sentence ("." before a blank or
+// the end; "a .NA list", "'...'" go on).
 std::string Short(const std::string& help) {
-    std::string text = help.substr(0, help.find_first_of(";(["));
+    std::string text;
+    int depth = 0;
+    for (size_t i = 0; i < help.size(); ++i) {
+        const char c = help[i];
+        if (c == '(' || c == '[') {
+            ++depth;
+            while (!text.empty() && text.back() == ' ') text.pop_back();
+            continue;
+        }
+        if (depth > 0) {
+            if (c == ')' || c == ']') --depth;
+            continue;
+        }
+        if (c == ';') break;
+        if (c == '.' && (i + 1 == help.size() || help[i + 1] == ' ') && !(i > 0 && help[i - 1] == '.')) break;
+        text += c;
+    }
     while (!text.empty() && (text.back() == ' ' || text.back() == ',' || text.back() == ':')) text.pop_back();
     return text;
 }

@@ -62,26 +62,43 @@ struct Help {
     std::map<std::string, Words> values;  // option -> the values its row lists
     Words operandValues;                  // the {...} of the first operand's row
     bool json = false;
+    std::map<std::string, std::string> texts;  // command or long option -> its row's text, lines joined
 };
 
 Help ReadHelp(const std::string& text) {
     Help h;
     std::string section;
+    std::vector<std::string> row;  // the names of the row read last
+    auto addText = [&h, &row](const std::string& part) {
+        const size_t at = part.find_first_not_of(' ');
+        if (at == std::string::npos) return;
+        for (const std::string& name : row) h.texts[name] += (h.texts[name].empty() ? "" : " ") + part.substr(at);
+    };
     for (const std::string& l : Lines(text)) {
         if (!l.empty() && l[0] != ' ') section = l;
+        if (l.size() > 2 && l.rfind("   ", 0) == 0) addText(l);
         if (l.size() < 3 || l[0] != ' ' || l[1] != ' ' || l[2] == ' ') continue;
         const std::string head = l.substr(2, l.find("  ", 2) - 2);
+        row.clear();
+        if (section == "Subcommands:") row.push_back(head);
         std::smatch list;
         const bool listed = std::regex_search(head, list, std::regex("\\{([^}]*)\\}"));
         if (section == "Subcommands:") h.commands.insert(head);
         if (section == "Positionals:" && listed && h.operandValues.empty()) h.operandValues = Expand(list[1]);
-        if (section != "Options:") continue;
+        if (section != "Options:") {
+            addText(l.substr(std::min(l.size(), 2 + head.size())));
+            continue;
+        }
         static const std::regex longName("--[a-z-]+");
         for (auto it = std::sregex_iterator(head.begin(), head.end(), longName); it != std::sregex_iterator(); ++it) {
             h.longOptions.insert(it->str());
+            // "--list Excludes: --to --force": the row is --list's alone.
+            const size_t others = std::min(head.find("Needs:"), head.find("Excludes:"));
+            if (size_t(it->position()) < others) row.push_back(it->str());
             if (listed) h.values[it->str()] = Expand(list[1]);
             if (it->str() == "--json") h.json = true;
         }
+        addText(l.substr(std::min(l.size(), 2 + head.size())));
     }
     return h;
 }
@@ -127,6 +144,17 @@ public:
         return Offers(r.out, equal != std::string::npos && equal > line.rfind(' ') ? line.substr(line.rfind(' ') + 1) : "");
     }
 
+    // What fish shows beside each offer ("--json<Tab>print one JSON object ...").
+    std::map<std::string, std::string> FishDescriptions(const std::string& line) {
+        std::vector<std::pair<std::string, std::string>> env = env_;
+        env.push_back({"COMPLETION_LINE", line});
+        Ran r = RunIt("/usr/bin/fish", {"-c", "complete -C \"$COMPLETION_LINE\""}, env);
+        std::map<std::string, std::string> described;
+        for (const std::string& l : Lines(r.out))
+            if (l.find('\t') != std::string::npos) described[l.substr(0, l.find('\t'))] = l.substr(l.find('\t') + 1);
+        return described;
+    }
+
 private:
     static Words Offers(const std::string& out, const std::string& typed) {
         Words words;
@@ -167,6 +195,24 @@ std::string Shown(const Words& words) {
     std::string text;
     for (const std::string& w : words) text += w + " ";
     return text;
+}
+
+// Whether a shell's description of an offer is its help row's text up to the end of a
+// phrase: the row's words, with what stands in parentheses or brackets left out, followed
+// there by nothing, a ";" or a sentence's ".". "print one JSON object of what was" (cut
+// where "(or would be) removed" began) is not.
+bool WholePhrase(const std::string& said, const std::string& row) {
+    std::string plain;
+    int depth = 0;
+    for (char c : row) {
+        if (c == '(' || c == '[') ++depth;
+        else if ((c == ')' || c == ']') && depth > 0) --depth;
+        else if (depth == 0 && !(c == ' ' && (plain.empty() || plain.back() == ' '))) plain += c;
+    }
+    if (plain.rfind(said, 0) != 0 || said.empty()) return false;
+    const size_t next = plain.find_first_not_of(' ', said.size());
+    if (next == std::string::npos) return true;
+    return plain[next] == ';' || (plain[next] == '.' && (next + 1 == plain.size() || plain[next + 1] == ' '));
 }
 
 TEST(Completion, EveryShellOffersWhatTheHelpLists) {
@@ -211,6 +257,21 @@ TEST(Completion, EveryShellOffersWhatTheHelpLists) {
     EXPECT_TRUE(undoSeen);
 
     Shells shells(prefix.path());
+
+    // The descriptions fish shows are whole phrases of the help, for commands and options.
+    std::map<std::string, std::map<std::string, std::string>> rowTexts = {{tool + " ", top.texts}};
+    for (const std::string& command : top.commands)
+        rowTexts[tool + " " + command + " --"] = ReadHelp(RunIt(harness::ToolExe(), {command, "--help"}).out).texts;
+    int described = 0;
+    for (const auto& [line, texts] : rowTexts)
+        for (const auto& [offer, said] : shells.FishDescriptions(line)) {
+            const auto row = texts.find(offer);
+            if (row == texts.end()) continue;
+            EXPECT_TRUE(WholePhrase(said, row->second))
+                << "fish: \"" << line << "\" describes " << offer << " as \"" << said << "\"; its help: " << row->second;
+            ++described;
+        }
+    EXPECT_GT(described, int(top.commands.size())) << "no description was compared with the help";
     for (const Case& c : cases) {
         const std::string last = c.line.substr(c.line.rfind(' ') + 1);
         const std::string typed = last.substr(last.find('=') == std::string::npos ? 0 : last.find('=') + 1);
