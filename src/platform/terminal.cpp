@@ -99,9 +99,14 @@ int TtyReadByte(int timeoutMs) {
 }
 
 bool TtyWriteBytes(const char* bytes, size_t count) {
+    const int64_t wrote = SysWrite(tty.ttyFd, bytes, count);
+    if (wrote == int64_t(count)) return true;
+    // EIO: the terminal has hung up, as a read tells it; a run that is drawing and not
+    // reading meets it here first.
+    if (wrote == -EIO) std::raise(SIGHUP);
     // A terminal that hung up is gone: after its stop signal what it would have shown
     // is no failure of the run that is ending.
-    return SysWrite(tty.ttyFd, bytes, count) == int64_t(count) || StopSignal() != 0;
+    return StopSignal() != 0;
 }
 
 // ---- Modes and signals ----
@@ -428,7 +433,7 @@ int ReadTerminalKey() {
             continue;
         }
         int key = DecodeKey(b);
-        if (key == kReadFailed) return kKeyFailed;
+        if (key == kReadFailed) return StopSignal() != 0 ? kKeyStopped : kKeyFailed;
         if (key >= 0) return key;
     }
 }

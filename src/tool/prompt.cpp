@@ -1,11 +1,13 @@
 // The question before import and undo change anything, asked on the terminal: standard
 // input when it is one, otherwise the controlling terminal, so that standard output may
 // go to a log or a pipe (`zorva-tool import A | tee log`).
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <string>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include "common/letters.h"
@@ -36,6 +38,15 @@ Terminal FindTerminal() {
     found.out = isatty(STDERR_FILENO) ? STDERR_FILENO : controlling();
     if (found.out < 0) found.out = STDERR_FILENO;
     return found;
+}
+
+// A read that found the terminal hung up: EIO, or the end of input with the hang-up
+// shown (the end alone is Ctrl-D).
+bool HungUp(int fd, int64_t got) {
+    if (got == -EIO) return true;
+    if (got != 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & POLLHUP) != 0;
 }
 
 volatile int interrupted = 0;
@@ -71,6 +82,17 @@ bool Confirmed(const std::string& question) {
     char c = 0;
     while (!interrupted) {
         const int64_t n = SysReadSome(terminal.in, &c, 1, &interrupted);
+        if (n <= 0 && HungUp(terminal.in, n)) {
+            // A closed terminal: the program ends as the SIGHUP that follows ends it,
+            // nothing changed, and no failure to show the answer reported (unless the
+            // sysop ignores SIGHUP, as nohup does: then it is no answer).
+            struct sigaction hangUp {};
+            sigaction(SIGHUP, nullptr, &hangUp);
+            if (hangUp.sa_handler != SIG_IGN) {
+                std::signal(SIGHUP, SIG_DFL);
+                std::raise(SIGHUP);
+            }
+        }
         if (n <= 0 || c == '\n' || answer.size() > 256) break;
         answer += c;
     }

@@ -286,6 +286,23 @@ Session::Session(RunOptions options) : opt_(std::move(options)) {
             std::fprintf(stderr, "harness: cannot chdir to %s\n", cwd.c_str());
             _exit(126);
         }
+        if (opt_.underShell) {
+            // The leader ignores the hang-up's SIGHUP, waits for the program and ends as
+            // it did.
+            signal(SIGHUP, SIG_IGN);
+            const pid_t program = fork();
+            if (program > 0) {
+                int st = 0;
+                while (waitpid(program, &st, 0) < 0 && errno == EINTR) {
+                }
+                if (WIFSIGNALED(st)) {
+                    signal(WTERMSIG(st), SIG_DFL);
+                    raise(WTERMSIG(st));
+                }
+                _exit(WIFEXITED(st) ? WEXITSTATUS(st) : 126);
+            }
+            signal(SIGHUP, SIG_DFL);
+        }
         execve(exePath_.c_str(), argv.data(), envp.data());
         std::fprintf(stderr, "harness: cannot run %s: %s\n", exePath_.c_str(), std::strerror(errno));
         _exit(127);

@@ -72,6 +72,10 @@ struct RunOptions {
     int cols = 80, rows = 25;   // terminal size
     long fileSizeLimit = -1;    // >= 0: RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
     long openFilesLimit = -1;   // >= 0: RLIMIT_NOFILE
+    bool underShell = false;    // true: the program runs as the child of a session leader that
+                                // outlives a hang-up, as a login shell's child does, so that
+                                // HangUp reaches it only through its terminal (the kernel
+                                // signals the leader alone); the status is the program's
     int timeoutMs = 10000;      // default bound of every wait; a child still running at the end is killed
     int uid = -1;               // >= 0: the child runs as this user, in group gid and no others (the
     int gid = -1;               // tests must run as root); the program directory must be its to reach

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -52,6 +53,17 @@ bool Stopped(pid_t pid) {
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     const size_t paren = text.rfind(')');
     return paren != std::string::npos && paren + 2 < text.size() && (text[paren + 2] == 'T' || text[paren + 2] == 't');
+}
+
+// Every file under dir (host path -> its bytes).
+std::map<std::string, std::string> TreeFiles(const std::string& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[entry.path().string()] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return files;
 }
 
 harness::RunOptions ZorvaOptions(const faults::Tree& t) {
@@ -128,6 +140,34 @@ TEST(StopSignals, AClosedTerminalUnderAShellEndsAsEnterDoes) {
     ASSERT_TRUE(end.exited);  // the shell's exit: zorva's status as the shell saw it
     EXPECT_EQ(end.code, 128 + SIGHUP);
     ExpectNothingChanged(t);
+}
+
+// zorva-tool's question before import and undo, on a terminal closed under a shell that
+// outlives it: no answer and no failure to write, the tool ends as SIGHUP ends it, nothing
+// changed.
+TEST(StopSignals, AClosedTerminalAtTheToolsQuestionEndsAsSighupDoes) {
+    for (bool undo : {false, true}) {
+        SCOPED_TRACE(undo ? "undo" : "import");
+        faults::Tree t(Journey::kImport);
+        if (undo) {
+            harness::Session first(ToolOptions(t, {"import", "E", "--yes"}));
+            ASSERT_EQ(first.WaitExit().code, 0) << first.Stderr();
+        }
+        t.Snapshot();
+        harness::RunOptions options = ToolOptions(t, {undo ? "undo" : "import"});
+        if (!undo) options.args.push_back("E");
+        options.noTerminal = false;
+        options.underShell = true;
+        auto s = faults::Start(options);
+        ASSERT_TRUE(s->WaitFor("[y/N]"));
+        std::map<std::string, std::string> atQuestion = TreeFiles(t.dir.path());
+        s->HangUp();
+        harness::ExitStatus end = s->WaitExit(20000);
+        EXPECT_FALSE(end.exited) << "exit code " << end.code;
+        EXPECT_EQ(end.signal, SIGHUP);
+        ExpectNothingChanged(t);
+        EXPECT_TRUE(TreeFiles(t.dir.path()) == atQuestion) << "a file under the tree changed";
+    }
 }
 
 // While MAREAS.DAT is copied (3 GiB, sparse: seconds of copying) the copy is given up
