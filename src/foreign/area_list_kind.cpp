@@ -91,6 +91,8 @@ namespace {
 // whether the lines can be a .NA list.
 struct LinesSeen {
     int fidoconfig = 0, crashmail = 0, timEd = 0, golded = 0;
+    int notFidoconfig = 0;  // the first line that begins with no fidoconfig keyword
+    bool continues = false;  // the line before ends in " \\": fidoconfig goes on with this one
     std::string fidoconfigKeyword, crashmailKeyword;
     // AREAS.BBS: the lines after the origin line, and those that begin with a path.
     bool originSeen = false;
@@ -124,6 +126,9 @@ void SeeNaLine(const ListLine& line, const std::vector<std::string_view>& words,
 }
 
 void SeeLine(const ListLine& line, LinesSeen& seen) {
+    const bool continued = seen.continues;
+    const std::string_view t = line.text;
+    seen.continues = (continued && t == "\\") || (t.size() >= 2 && t.back() == '\\' && IsBlank(t[t.size() - 2]));
     if (line.text.empty() || line.text[0] == ';') return;
     const std::vector<std::string_view> words = ListWords(line.text);
     // AREAS.BBS: the first line is the origin; "#" lines are its passthrough areas.
@@ -137,6 +142,8 @@ void SeeLine(const ListLine& line, LinesSeen& seen) {
         }
     }
     if (line.text[0] == '#') return;
+    if (!continued && seen.notFidoconfig == 0 && FidoconfigKeywordOf(words[0]) == FidoconfigKeyword::kNone)
+        seen.notFidoconfig = line.number;
     SeeNaLine(line, words, seen);
     if (seen.fidoconfig || seen.crashmail || seen.timEd || seen.golded) return;
     // timEd's area lines use fidoconfig's keywords, the description in quotes first.
@@ -182,7 +189,10 @@ bool AreaListKindOf(std::string_view content, AreaListKind& kind, std::string& w
     if (seen.fidoconfig != 0) {
         kind = AreaListKind::kFidoconfig;
         why = at + std::to_string(seen.fidoconfig) + " begins with the fidoconfig keyword " + seen.fidoconfigKeyword;
-        return true;
+        // hpt refuses a configuration with a line it has no keyword for.
+        if (seen.notFidoconfig == 0) return true;
+        why += ", but line " + std::to_string(seen.notFidoconfig) + " begins with a word that is no fidoconfig keyword";
+        return false;
     }
     if (seen.crashmail != 0) {
         kind = AreaListKind::kCrashmail;

@@ -26,6 +26,7 @@ constexpr KeywordName kKeywords[] = {
     {"ifdef", FidoconfigKeyword::kIfdef},
     {"ifndef", FidoconfigKeyword::kIfndef},
     {"elseif", FidoconfigKeyword::kElseif},
+    {"elif", FidoconfigKeyword::kElseif},
     {"else", FidoconfigKeyword::kElse},
     {"endif", FidoconfigKeyword::kEndif},
     {"commentChar", FidoconfigKeyword::kCommentChar},
@@ -42,6 +43,56 @@ constexpr KeywordName kKeywords[] = {
     {"AreaGroup", FidoconfigKeyword::kAreaGroup},
     {"AreaGroupDefaults", FidoconfigKeyword::kAreaGroupDefaults},
 };
+// The keywords of husky's fidoconfig that say nothing of an area Telegard could have
+// (links, passwords, routes, directories, robots, carbon copies, file areas, ...), as its
+// keyword table lists them. Their lines are not read.
+constexpr const char* kOtherKeywords[] = {
+    "accessgrp", "adddlc", "addtoseen", "advancedareafix", "advisorylock", "advstatisticsfile", "afterunpack",
+    "aka", "allowemptypktpwd", "allowpktaddrdiffer", "allowremotecontrol", "annaddrfrom", "annaddrto", "annareatag",
+    "annexclude", "annfileorigin", "annfilerfrom", "annfrom", "anninclude", "annmessflags", "annorigin",
+    "announcespool", "annsubj", "annto", "arcmailsize", "arcnetmail", "areafix", "areafixfrompkt", "areafixpwd",
+    "areasfilenamecase", "areasmaxdupeage", "autoareacreatesubdirs", "autoareapause", "autocreate",
+    "autocreatedefaults", "autocreatefile", "autocreateflag", "autofilecreatesubdirs", "autopassive", "autopause",
+    "autosubscribe", "availlist", "badfilesdir", "bbsarea", "bbspwd", "beforepack", "bundlenamestyle",
+    "busyfiledir", "carbonaddr", "carbonandquit", "carboncopy", "carbondelete", "carbonexcludefwdfrom",
+    "carbonextern", "carbonfrom", "carbonfromarea", "carbongroups", "carbonkeepsb", "carbonkludge", "carbonmove",
+    "carbonout", "carbonreason", "carbonrule", "carbonsubj", "carbontext", "carbonto", "convertlongnames",
+    "convertshortnames", "createadduplink", "createareascase", "createdirs", "createfwdnonpass", "dailybundles",
+    "dailynodelist", "defarcmailsize", "defaultzone", "delapplieddiff", "delnotreceivedtic", "denyfwdreqaccess",
+    "denyrescan", "denyuncondfwdreqaccess", "diffupdate", "disablekludgerescanned", "disablepid", "disabletid",
+    "dlcdigits", "dupebasetype", "dupehistorydir", "echolimit", "echomailflavour", "echotosslog", "email",
+    "emailencoding", "emailfrom", "emailsubj", "excludepassthroughcarbon", "execonfile", "export", "fidouserlist",
+    "filearclist", "filearea", "fileareabasedir", "fileareacreateperms", "fileareadefaults", "fileareaslog",
+    "filebox", "fileboxalways", "fileboxesdir", "filecheckdest", "filedescname", "filedescpos", "filedescription",
+    "filedirumask", "filedupelist", "fileechoflavour", "filefileumask", "filefix", "filefixfsc87subset",
+    "filefixpwd", "fileldescstring", "filelist", "filelocalpwd", "filemaxdupeage", "filenewareaslog",
+    "filepasslist", "filesingledescline", "flavour", "forwardpkts", "forwardrequests", "forwardrequesttimeout",
+    "fromname", "fullupdate", "fwddenyfile", "fwddenymask", "fwdfile", "fwdmask", "fwdpriority", "grpdesc",
+    "handle", "helpfile", "hptperlfile", "idlepassthrutimeout", "ignorecapword", "ignoreseen", "import",
+    "importlog", "inbound", "intab", "keeptrsfiles", "keeptrsmail", "killedrequesttimeout", "killrequests",
+    "kludgeareanetmail", "level", "link", "linkbundlenamestyle", "linkdefaults", "linkfilebasedir", "linkgrp",
+    "linkmsgbasedir", "linkwithimportlog", "listinbound", "localinbound", "location", "lockfile", "logdateformat",
+    "logechotoscreen", "logfiledir", "loglevels", "logowner", "logperm", "longdirnames", "longnamelist", "magic",
+    "mandatory", "manual", "maxticlinelength", "maxunpackednetmail", "mindiskfreespace", "msgbasedir", "msgsize",
+    "name", "netmailextern", "netmailflag", "netmailflavour", "newarearefusefile", "nodelist", "nodelistdir",
+    "nodelistformat", "noprocessbundles", "norules", "notic", "notvalidfilenamechars", "optgrp", "origin",
+    "origininannounce", "ouraka", "outbound", "outtab", "pack", "packaka", "packer", "packnetmail",
+    "packnetmailonscan", "passfileareadir", "password", "pause", "pktpwd", "pktsize", "processpkt", "protinbound",
+    "public", "publicgroup", "queryreports", "queuefile", "readonly", "recodemsgbase", "reducedseenby", "remap",
+    "reportrequester", "reportsattr", "reportto", "reqidxdir", "rescangrp", "rescanlimit", "robot", "robotnames",
+    "robotorigin", "robotsarea", "route", "routefile", "routemail", "rulesdir", "savetic", "screenloglevels",
+    "semadir", "sendmailcmd", "sendnotifymessages", "separatebundles", "seqdir", "seqoutrun", "sessionpwd",
+    "setconsoletitle", "sortecholist", "splitdirs", "splitstr", "statlog", "syslogfacility", "sysop", "tearline",
+    "tempdir", "tempinbound", "tempoutbound", "tickerpacktobox", "ticoutbound", "ticpwd", "tossingext", "unpack",
+    "unsubscribeonareadelete", "uueechogroup", "version", "writeonly",
+};
+
+bool IsOtherKeyword(std::string_view word) {
+    for (const char* k : kOtherKeywords) {
+        if (SameWord(word, k)) return true;
+    }
+    return false;
+}
 
 // The words of a line; a word in double quotes may hold blanks (the quotes are dropped).
 std::vector<std::string> Tokens(std::string_view text) {
@@ -402,10 +453,12 @@ struct Reader {
             case FidoconfigKeyword::kElseif:
             case FidoconfigKeyword::kElse:
             case FidoconfigKeyword::kEndif: return Conditional(keyword, word, rest, file, line);
-            case FidoconfigKeyword::kNone: return;
             default: break;
         }
-        if (!Active()) return;
+        if (!Active() || keyword == FidoconfigKeyword::kOther) return;
+        // hpt refuses a configuration with such a line. The word is not shown: on a
+        // damaged line it could be a password.
+        if (keyword == FidoconfigKeyword::kNone) return Problem(file, line, "begins with a word that is no fidoconfig keyword");
         if (keyword == FidoconfigKeyword::kCommentChar) {
             if (!rest.empty()) commentChar = rest.front();
             return;
@@ -521,7 +574,13 @@ FidoconfigKeyword FidoconfigKeywordOf(std::string_view word) {
     for (const KeywordName& k : kKeywords) {
         if (SameWord(word, k.word)) return k.keyword;
     }
-    return FidoconfigKeyword::kNone;
+    // A robot's keywords may be given with areafix or filefix before them.
+    for (std::string_view robot : {"areafix", "filefix"}) {
+        if (word.size() > robot.size() && SameWord(word.substr(0, robot.size()), robot)) {
+            if (IsOtherKeyword(word.substr(robot.size()))) return FidoconfigKeyword::kOther;
+        }
+    }
+    return IsOtherKeyword(word) ? FidoconfigKeyword::kOther : FidoconfigKeyword::kNone;
 }
 
 AreaList ReadFidoconfig(const std::string& hostPath, const FidoconfigHost& host) {

@@ -24,10 +24,11 @@ struct FidoconfigHost {
     std::function<bool(const std::string& name, std::string& value)> environment;
 };
 
-// The keywords the reader knows, and the keyword a word is (letter case aside); kNone
-// for any other word. NetArea is NetmailArea.
+// The keywords the reader knows, and the keyword a word is (letter case aside); kOther
+// for every other keyword of fidoconfig (its lines say nothing of areas), kNone for a word
+// that is no keyword. NetArea is NetmailArea, elif is elseif.
 enum class FidoconfigKeyword {
-    kNone, kIf, kIfdef, kIfndef, kElseif, kElse, kEndif, kCommentChar, kInclude, kSet, kAddress,
+    kNone, kOther, kIf, kIfdef, kIfndef, kElseif, kElse, kEndif, kCommentChar, kInclude, kSet, kAddress,
     kEchoArea, kNetmailArea, kLocalArea, kBadArea, kDupeArea, kEchoAreaDefaults, kAreaGroup, kAreaGroupDefaults,
 };
 FidoconfigKeyword FidoconfigKeywordOf(std::string_view word);

@@ -493,7 +493,20 @@ TEST(ToolLists, CrashmailPrefsAsCrashmailReadsIt) {
     EXPECT_NE(asNa.err.find("is a crashmail (line 6 is a crashmail AKA line), not read as na: give --from-format crashmail"),
               std::string::npos)
         << asNa.err;
-    std::vector<tooltree::ToolResult> runs = {plan, planA, asNa, t.Tool({"plan", "all", "--wide", "--from", prefs}),
+    // Read as a fidoconfig, its lines that begin with no fidoconfig keyword are reported
+    // (never their words) and the import refuses, as hpt refuses such a configuration.
+    tooltree::ToolResult asFido = t.Tool({"plan", "all", "--from", prefs, "--from-format", "fidoconfig"});
+    tooltree::ToolResult checkAsFido = t.Tool({"check", "--json", "--from", prefs, "--from-format", "fidoconfig"});
+    tooltree::ToolResult importAsFido = t.Tool({"import", "all", "--yes", "--from", prefs, "--from-format", "fidoconfig"});
+    for (int line : {1, 10, 14}) {  // "; comment", NODE, NETMAIL
+        const std::string reported = "crashmail.prefs:" + std::to_string(line) + ": begins with a word that is no fidoconfig keyword";
+        EXPECT_NE(asFido.err.find(reported), std::string::npos) << asFido.err;
+        EXPECT_NE(importAsFido.err.find(reported), std::string::npos) << importAsFido.err;
+    }
+    EXPECT_EQ(importAsFido.code, 65) << importAsFido.err;
+    EXPECT_EQ(checkAsFido.code, 1) << checkAsFido.out;
+    EXPECT_NE(checkAsFido.out.find("begins with a word that is no fidoconfig keyword"), std::string::npos) << checkAsFido.out;
+    std::vector<tooltree::ToolResult> runs = {plan, planA, asNa, asFido, checkAsFido, importAsFido, t.Tool({"plan", "all", "--wide", "--from", prefs}),
                                               t.Tool({"plan", "all", "--from", prefs, "--from-format", "areas-bbs"}),
                                               t.Tool({"check", "--json", "--from", prefs}),
                                               t.Tool({"check", "--from", prefs}),

@@ -334,6 +334,53 @@ TEST(Fidoconfig, ReadsAreasAsHptDoes) {
            "ECHOAREA PASSED passthrough 2:5020/1\r\n"}},
          {"MOVED JAM D:\\moved address 2:5020/77 @4", "PASSED passthrough address 2:5020/77 @5",
           "problem /etc/fido/config:3: EchoArea names no path"}},
+        {"a node's configuration with many keywords that say nothing of areas",
+         {{"/etc/fido/config",
+           "Version 1.9\n"
+           "Name Our Station\nLocation Moscow, Russia\nSysop Ivan Sysop\n"
+           "Address 2:5020/9999\n"
+           "Inbound /var/spool/ftn/in\nProtInbound /var/spool/ftn/in.sec\nLocalInbound /var/spool/ftn/local\n"
+           "Outbound /var/spool/ftn/out\nTempOutbound /var/spool/ftn/tmp.out\nLogFileDir /var/log/husky\n"
+           "DupeHistoryDir /var/lib/husky/dupes\nNodelistDir /var/lib/husky/nodelist\nMsgBaseDir /srv/fido/msgb\n"
+           "Semadir /var/lib/husky/sema\nLockFile /var/lock/hpt\nLogLevels 1-9\nScreenLogLevels 1-6\n"
+           "EchoTossLog /var/log/husky/toss.log\nImportLog /var/log/husky/import.log\n"
+           "Pack zip zip -9 -j -q $a $f\nUnpack \"unzip -j -Loqq $a $f -d $p\" 0 504b0304\n"
+           "Robot default\nAreafixFromName Areafix robot\nFilefixFromName Filefix robot\nAreafixPwd s3cret\n"
+           "Robot areafix\nHelpFile /etc/fido/areafix.hlp\nQueueFile /var/lib/husky/queue\n"
+           "Carbonto Ivan Sysop\nCarbonCopy PERSONAL.MAIL\n"
+           "LinkDefaults begin\nEchoMailFlavour Normal\nLinkDefaults end\n"
+           "Link Uplink\nAka 2:5020/1\nourAka 2:5020/9999\nPassword up-s3cret\nPktPwd up-pkt\n"
+           "AutoCreate on\nAutoCreateDefaults -b Jam -dupeCheck move\nForwardRequests on\nPackNetmail on\n"
+           "Route crash 2:5020/1 2:*\nRouteMail hold 2:5020/1 2:5020/*\n"
+           "elif [OS]==OS/2\n"  // hpt's other spelling of elseif, here with no if before it
+           "EchoAreaDefaults -b Jam\n"
+           "EchoArea FIDOTEST /srv/fido/msgb/fidotest 2:5020/1\n"
+           "FileArea FILES /srv/fido/files -p 30\n"
+           "if [OS]==OS/2\n"
+           "Nonsense said only where the condition does not hold\n"
+           "endif\n"}},
+         {"FIDOTEST JAM D:\\msgb\\fidotest address 2:5020/9999 @48",
+          "problem /etc/fido/config:46: elif without an if before it"}},
+        {"a crashmail.prefs read as a fidoconfig, and misspelt keywords",
+         {{"/etc/fido/config",
+           "; crashmail.prefs\n"
+           "SYSOP \"Joe\"\n"
+           "AKA 2:200/108.7\n"
+           "NODE 2:200/100 \"\" \"s3cretpw\" PACKNETMAIL\n"
+           "AREAFIXINFO \"afixpw\" \"AB\" \"\" \"\"\n"
+           "AREA \"R20_A\" 2:200/108.7 JAM \"/srv/fido/a\"\n"
+           "Address 2:5020/1\n"
+           "EchoAria TYPO /srv/fido/typo -b Jam\n"
+           "s3cret-on-a-line-of-its-own\n"
+           "AreafixNoSuchThing on\n"
+           "EchoArea GOOD /srv/fido/good -b Jam\n"}},
+         {"GOOD JAM D:\\good address 2:5020/1 @11", "problem /etc/fido/config:1: begins with a word that is no fidoconfig keyword",
+          "problem /etc/fido/config:4: begins with a word that is no fidoconfig keyword",
+          "problem /etc/fido/config:5: begins with a word that is no fidoconfig keyword",
+          "problem /etc/fido/config:6: begins with a word that is no fidoconfig keyword",
+          "problem /etc/fido/config:8: begins with a word that is no fidoconfig keyword",
+          "problem /etc/fido/config:9: begins with a word that is no fidoconfig keyword",
+          "problem /etc/fido/config:10: begins with a word that is no fidoconfig keyword"}},
         {"include loops and commands",
          {{"/etc/fido/config",
            "include /etc/fido/config\n"
@@ -574,6 +621,11 @@ TEST(AreaLists, KindFoundFromTheContent) {
         {"name My Station\ninclude /etc/fido/areas\n", "fidoconfig",
          "line 2 begins with the fidoconfig keyword include"},
         {"ECHOAREA A /x -b Jam\n", "fidoconfig", "line 1 begins with the fidoconfig keyword ECHOAREA"},
+        {"ECHOAREA A /x -b Jam \\\n  -d \"continued\" \\\n\\\nLink Uplink\n", "fidoconfig",
+         "line 1 begins with the fidoconfig keyword ECHOAREA"},
+        // hpt refuses a configuration with a line of no keyword: so is such a file.
+        {"Address 2:5020/1\nEchoAria A /x -b Jam\nEchoArea B /y -b Jam\nNoSuchWord\n", nullptr,
+         "line 1 begins with the fidoconfig keyword Address, but line 2 begins with a word that is no fidoconfig keyword"},
         {"; c\nBBS ! Sysop\n$C:\\MSG\\A A 1:2/3\n#B B\nP C\n", "areas-bbs", "line 3 begins with a message base path"},
         {"BBS ! Sysop\n42 HUDSON 1:2/3\n", "areas-bbs", "line 2 begins with a message base path"},
         // crashexport's AREAS.BBS: host paths.
