@@ -16,6 +16,7 @@
 #include "bbs/undo_journal.h"
 #include "platform/build_profile.h"
 #include "platform/dos_namespace.h"
+#include "platform/dos_path.h"
 #include "platform/files.h"
 #include "platform/host_text.h"
 #include "platform/syscalls.h"
@@ -63,6 +64,21 @@ FidoconfigHost SystemHost(const std::string& topPath, const std::string& topText
         return true;
     };
     return host;
+}
+
+// The first name of a DOS path that DOS takes for a device (NUL of C:\FE\NUL.BBS), or
+// empty.
+std::string DeviceNameIn(const std::string& dosPath) {
+    size_t at = dosPath.find('\\');
+    if (at == std::string::npos) return std::string();
+    for (++at; at < dosPath.size();) {
+        size_t end = dosPath.find('\\', at);
+        if (end == std::string::npos) end = dosPath.size();
+        const std::string name = dosPath.substr(at, end - at);
+        if (IsDosDeviceName(name)) return UpperCaseText(name.substr(0, name.find('.')));
+        at = end + 1;
+    }
+    return std::string();
 }
 
 // Says why the list cannot be used, notes it for check's finding, returns the code.
@@ -197,9 +213,17 @@ ToolExit ReadAreaSource(const AreaSourceOptions& options, BbsSettings& bbs, Area
     const std::string fileName = source.dosPath.empty() ? hostPath : source.dosPath;
     switch (source.kind) {
         case AreaListKind::kFastEcho:
-            if (source.dosPath.empty())
+            if (source.dosPath.empty()) {
+                // Under a drive, but by a name DOS opens a device by.
+                const std::string dos = DosPathOfHost(hostPath), device = DeviceNameIn(dos);
+                if (!device.empty())
+                    return ListFails(source, kExitUsage,
+                                     hostPath + " is " + dos + " to DOS, and " + device +
+                                         " is a DOS device name: DOS opens the device, never this file (FASTECHO.CFG "
+                                         "is read through ZORVA_DRIVES; give it another name)");
                 return ListFails(source, kExitUsage,
                                  hostPath + " lies under no mapped drive: FASTECHO.CFG is read through ZORVA_DRIVES");
+            }
             return OpenFastEchoSource(bbs, source.dosPath);
         case AreaListKind::kAreasBbs: source.list = ReadAreasBbs(text, fileName, DosPathOfListedBase); break;
         case AreaListKind::kNa: source.list = ReadNaList(text, fileName); break;

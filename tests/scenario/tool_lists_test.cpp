@@ -796,6 +796,36 @@ TEST(ToolLists, AListThatIsNoRegularFileIsNamedSo) {
     }
 }
 
+// A FASTECHO.CFG given by a host path under a drive, but by a name DOS opens a device by,
+// is refused naming the device, not as lying under no drive; one under no drive still is.
+TEST(ToolLists, AFastEchoFileByADeviceNameIsNamedSo) {
+    tooltree::Tree t;
+    t.Write();
+    const std::string root = t.dir.path();
+    fixtures::TempDir elsewhere;
+    const fixtures::Bytes cfg = fixtures::ReadFile(root + "/FE/FASTECHO.CFG");
+    const std::string cfgText(cfg.begin(), cfg.end());
+    struct Case {
+        std::string host;
+        std::string err;  // upper-cased part of standard error
+    };
+    const Case cases[] = {
+        {root + "/FE/nul.bbs", " IS C:\\FE\\NUL.BBS TO DOS, AND NUL IS A DOS DEVICE NAME: DOS OPENS THE DEVICE, NEVER THIS FILE"},
+        {root + "/FE/lpt1", " IS C:\\FE\\LPT1 TO DOS, AND LPT1 IS A DOS DEVICE NAME"},
+        {root + "/FE/con/FASTECHO.CFG", " IS C:\\FE\\CON\\FASTECHO.CFG TO DOS, AND CON IS A DOS DEVICE NAME"},
+        {elsewhere.path() + "/FASTECHO.CFG", " LIES UNDER NO MAPPED DRIVE: FASTECHO.CFG IS READ THROUGH ZORVA_DRIVES"},
+    };
+    for (const Case& c : cases) {
+        fixtures::WriteText(c.host, cfgText);
+        tooltree::ToolResult r = t.Tool({"plan", "all", "--from", c.host, "--from-format", "fastecho"});
+        EXPECT_EQ(r.code, 64) << c.host << "\n" << r.err;
+        EXPECT_NE(Upper(r.err).find(Upper(c.host) + c.err), std::string::npos) << c.host << "\n" << r.err;
+        if (c.host.find(root) == 0) {
+            EXPECT_EQ(r.err.find("no mapped drive"), std::string::npos) << r.err;
+        }
+    }
+}
+
 // A base whose file name another area has stays a duplicate wherever its directory is,
 // and plan, import and JSON say when the directories differ. A base name the record
 // cannot hold whole (a dot, more than 8 characters) is not taken in either build.
