@@ -12,11 +12,11 @@
 #include "foreign/list_text.h"
 #include "foreign/na_list.h"
 #include "import/area_construction.h"
+#include "import/base_name.h"
 #include "bbs/run_marker.h"
 #include "bbs/undo_journal.h"
 #include "platform/build_profile.h"
 #include "platform/dos_namespace.h"
-#include "platform/dos_path.h"
 #include "platform/files.h"
 #include "platform/host_text.h"
 #include "platform/syscalls.h"
@@ -64,21 +64,6 @@ FidoconfigHost SystemHost(const std::string& topPath, const std::string& topText
         return true;
     };
     return host;
-}
-
-// The first name of a DOS path that DOS takes for a device (NUL of C:\FE\NUL.BBS), or
-// empty.
-std::string DeviceNameIn(const std::string& dosPath) {
-    size_t at = dosPath.find('\\');
-    if (at == std::string::npos) return std::string();
-    for (++at; at < dosPath.size();) {
-        size_t end = dosPath.find('\\', at);
-        if (end == std::string::npos) end = dosPath.size();
-        const std::string name = dosPath.substr(at, end - at);
-        if (IsDosDeviceName(name)) return UpperCaseText(name.substr(0, name.find('.')));
-        at = end + 1;
-    }
-    return std::string();
 }
 
 // Says why the list cannot be used, notes it for check's finding, returns the code.
@@ -163,12 +148,15 @@ void AddAreaSourceOptions(CLI::App& command, AreaSourceOptions& options, bool se
     command.add_option("--from-format", options.fromFormat, "the kind of the --from list (default: found from its content)")
         ->check(CLI::IsMember(AreaListKindNames()))
         ->type_name("KIND");
-    if (!selection) return;
+    auto baseDir = [&] {
+        command.add_option("--base-dir", options.baseDir, "for a .NA list: the DOS directory the new message bases go in")
+            ->type_name("DOSDIR");
+    };
+    if (!selection) return baseDir();
     command.add_option("--tag", options.tags, "only the areas whose tag matches (DOS wildcards * and ?; repeatable)")
         ->allow_extra_args(false)
         ->type_name("PATTERN");
-    command.add_option("--base-dir", options.baseDir, "for a .NA list: the DOS directory the new message bases go in")
-        ->type_name("DOSDIR");
+    baseDir();
     command.add_option("--base-format", options.baseFormat, "for a .NA list: the new bases' format, jam or squish")
         ->check(CLI::IsMember({"jam", "squish"}, CLI::ignore_case))
         ->type_name("FORMAT");
@@ -215,7 +203,8 @@ ToolExit ReadAreaSource(const AreaSourceOptions& options, BbsSettings& bbs, Area
         case AreaListKind::kFastEcho:
             if (source.dosPath.empty()) {
                 // Under a drive, but by a name DOS opens a device by.
-                const std::string dos = DosPathOfHost(hostPath), device = DeviceNameIn(dos);
+                const std::string dos = DosPathOfHost(hostPath), name = DeviceNameInDirectory(dos);
+                const std::string device = UpperCaseText(name.substr(0, name.find('.')));
                 if (!device.empty())
                     return ListFails(source, kExitUsage,
                                      hostPath + " is " + dos + " to DOS, and " + device +
@@ -235,6 +224,15 @@ ToolExit ReadAreaSource(const AreaSourceOptions& options, BbsSettings& bbs, Area
     if (source.kind == AreaListKind::kNa && !options.baseDir.empty() && options.baseDir[0] == '/' &&
         DosPathOfHost(options.baseDir).empty()) {
         for (SourceArea& a : source.list.areas) a.unusable = "--base-dir " + options.baseDir + " lies under no mapped drive";
+    }
+    if (source.kind == AreaListKind::kNa && !options.baseDir.empty()) {
+        // A host directory is named by its DOS path (when it has none, every area is
+        // not taken, and the directory is never written).
+        std::string dir = options.baseDir[0] == '/' ? DosPathOfHost(options.baseDir) : FullPath(options.baseDir);
+        if (options.baseDir[0] == '/' && kUpperCaseFullPath) dir = UpperCaseText(dir);
+        if (dir.empty()) dir = options.baseDir;
+        if (dir.back() != '\\' && dir.back() != '/') dir += '\\';
+        source.baseDirectory = dir;
     }
     for (const ListProblem& p : source.list.problems) ToolMessage(ListProblemText(p));
     if (source.list.problemsNotKept > 0)
@@ -292,13 +290,7 @@ bool ChooseSourceAreas(const std::string& group, const AreaSourceOptions& option
             return false;
         }
         run.baseFormat = SameWord(options.baseFormat, "jam") ? SourceFormat::kJam : SourceFormat::kSquish;
-        // A host directory is named by its DOS path (when it has none, every area is
-        // not taken, and the directory is never written).
-        std::string dir = options.baseDir[0] == '/' ? DosPathOfHost(options.baseDir) : FullPath(options.baseDir);
-        if (options.baseDir[0] == '/' && kUpperCaseFullPath) dir = UpperCaseText(dir);
-        if (dir.empty()) dir = options.baseDir;
-        if (dir.back() != '\\' && dir.back() != '/') dir += '\\';
-        run.baseDirectory = dir;
+        run.baseDirectory = source.baseDirectory;
     }
     return true;
 }

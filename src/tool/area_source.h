@@ -20,6 +20,9 @@ struct AreaSource {
     std::string kindFound;  // how the kind was found when --from-format was not given
     AreaList list;          // the areas of a list other than FASTECHO.CFG
     std::string failure;    // why the list could not be used, as said on standard error
+    // A .NA list's: the DOS directory --base-dir names for its new bases, ending in "\";
+    // empty without --base-dir.
+    std::string baseDirectory;
     // A list other than FASTECHO.CFG: its areas take the place of FASTECHO.CFG's.
     bool IsList() const { return fromList && kind != AreaListKind::kFastEcho; }
 };

@@ -152,18 +152,26 @@ void CheckList(Check& c, BbsSettings& bbs, const ImportRun& base, const AreaSour
     }
     std::sort(owners.begin(), owners.end(), [](const NameOwner* a, const NameOwner* b) { return a->index < b->index; });
 
-    int64_t lacking = 0, limited = 0;
+    // The areas as plan all would take them. A .NA list's new bases go in --base-dir;
+    // without it the directory is unknown, and an area Telegard has by name is its own:
+    // the bases are made in a stand-in directory, which decides neither the base names
+    // nor whether DOS takes them for devices.
+    ImportRun run = base;
+    run.importAll = true;
+    const bool byNameOnly = byName && source.baseDirectory.empty();
     if (byName) {
-        for (const SourceArea& a : source.list.areas)
-            lacking += names.count(UpperCaseText(a.tag.substr(0, 40))) == 0 &&
-                       names.count(UpperCaseText(a.description.substr(0, 40))) == 0;
-    } else {
-        ImportRun run = base;
-        run.importAll = true;
-        const Plan plan = PlanAreas(bbs, run);
-        DeviceBases(c, plan, source.name);
-        lacking = plan.imported;
-        for (const AreaDecision& d : plan.areas) limited += d.outcome == AreaOutcome::kLimit;
+        run.baseFormat = SourceFormat::kJam;
+        run.baseDirectory = byNameOnly ? std::string("C:\\") : source.baseDirectory;
+    }
+    const Plan plan = PlanAreas(bbs, run);
+    DeviceBases(c, plan, source.name);
+    int64_t lacking = 0, limited = 0;
+    for (const AreaDecision& d : plan.areas) {
+        if (byNameOnly && (names.count(UpperCaseText(d.area.tag.substr(0, 40))) != 0 ||
+                           names.count(UpperCaseText(d.area.description.substr(0, 40))) != 0))
+            continue;
+        lacking += d.outcome == AreaOutcome::kImport;
+        limited += d.outcome == AreaOutcome::kLimit;
     }
     if (lacking != 0 || limited != 0) {
         std::string text = Plural(lacking, "area", "areas") + " of the list Telegard does not have yet";
@@ -516,6 +524,10 @@ ToolExit RunCheck(bool json, const AreaSourceOptions& sourceOptions) {
     const ToolExit code = ReadAreaSource(sourceOptions, bbs, source);
     TellSource(source);
     if (code == kExitUsage) return code;
+    if (code == kExitOk && !sourceOptions.baseDir.empty() && !(source.IsList() && source.kind == AreaListKind::kNa)) {
+        ToolMessage("--base-dir is for .NA lists, whose areas name no message base");
+        return kExitUsage;
+    }
     if (!source.failure.empty()) {
         c.Add(Severity::kError, source.name, source.failure, "give --from an area list that can be read");
         return Report(c, json);

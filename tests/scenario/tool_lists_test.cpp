@@ -597,14 +597,39 @@ TEST(ToolLists, ADeviceNameIsNoMessageBaseFromAnyList) {
         const tooltree::ToolResult r = t.Tool(rows);
         EXPECT_NE(r.out.find("DOS device    message base name "), std::string::npos) << source << "\n" << r.out;
 
-        const tooltree::ToolResult k = t.Tool(check);
-        size_t warned = 0;
-        const nlohmann::json findings = nlohmann::json::parse(k.out)["findings"];
-        for (const nlohmann::json& f : findings)
-            warned += f["finding"].get<std::string>().find("is a DOS device name, so DOS would open the device") !=
-                      std::string::npos;
-        // check compares a .NA list by names only, without making bases: nothing to warn of.
-        EXPECT_EQ(warned, c.from.size() == 6 ? 0u : c.devices.size()) << source << "\n" << k.out;
+        // check warns of the same areas and counts what the import takes; for a .NA list
+        // with --base-dir as the import has it, and without it too (the bases' names do
+        // not depend on their directory).
+        std::vector<std::vector<std::string>> checks = {check};
+        if (c.from.size() == 6) {
+            checks[0].resize(checks[0].size() - 2);  // --base-format is the import's alone
+            checks.push_back(checks[0]);
+            checks[1].resize(checks[1].size() - 2);
+        }
+        for (const std::vector<std::string>& args : checks) {
+            const tooltree::ToolResult k = t.Tool(args);
+            EXPECT_EQ(k.code, 0) << source << "\n" << k.err;
+            std::set<std::string> warned;
+            std::vector<std::string> counts;
+            const nlohmann::json findings = nlohmann::json::parse(k.out)["findings"];
+            for (const nlohmann::json& f : findings) {
+                const std::string text = f["finding"];
+                if (text.find("is a DOS device name, so DOS would open the device") != std::string::npos)
+                    warned.insert(text.substr(5, text.find(':') - 5));  // "area CON: its message base ..."
+                if (text.find("Telegard does not have yet") != std::string::npos) counts.push_back(text);
+            }
+            EXPECT_EQ(warned, c.devices) << source << " " << args.size() << "\n" << k.out;
+            if (c.from.empty()) continue;
+            EXPECT_EQ(counts, std::vector<std::string>{std::to_string(6 - c.devices.size()) +
+                                                       " areas of the list Telegard does not have yet"})
+                << source << " " << args.size() << "\n" << k.out;
+        }
+    }
+    // --base-dir is a .NA list's: check refuses it for any other, as plan does.
+    for (const char* from : {"C:\\FE\\AREAS.BBS", "C:\\FE\\config"}) {
+        const tooltree::ToolResult k = t.Tool({"check", "--from", from, "--base-dir", "C:\\MB"});
+        EXPECT_EQ(k.code, 64) << from << "\n" << k.out;
+        EXPECT_NE(k.err.find("--base-dir is for .NA lists"), std::string::npos) << k.err;
     }
 
     // A fidoconfig base in a directory named as a device: DOS could reach no file there.
