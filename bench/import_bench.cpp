@@ -59,9 +59,7 @@ constexpr int kRuns = 5;
 // zorva's own fixed pause after its start-up steps.
 constexpr double kFixedPauses = 0.300;
 
-double SecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 struct Size {
     int existing = 20000;
@@ -218,10 +216,11 @@ double LeastFileWork(const Tree& t, int existing) {
     if (fd < 0) Stop("scan records");
     const off_t first = existing / 8, span = kNewAreas / 8;
     std::vector<char> block(1 << 20);
-    for (off_t at = 0; ; at += off_t(block.size())) {
+    for (off_t at = 0;; at += off_t(block.size())) {
         const ssize_t got = pread(fd, block.data(), block.size(), at);
         if (got <= 0) break;
-        for (ssize_t user = 0; user + 4096 <= got; user += 4096) std::memset(block.data() + user + first, 0xFF, size_t(span));
+        for (ssize_t user = 0; user + 4096 <= got; user += 4096)
+            std::memset(block.data() + user + first, 0xFF, size_t(span));
         if (pwrite(fd, block.data(), size_t(got), at) != got) Stop("scan records");
         sync_file_range(fd, at, got, SYNC_FILE_RANGE_WRITE);
     }
@@ -229,7 +228,6 @@ double LeastFileWork(const Tree& t, int existing) {
     close(fd);
     return SecondsSince(start);
 }
-
 
 std::vector<std::string> Wrapped(const std::vector<std::string>& wrapper, const std::string& exe,
                                  const std::string& name) {

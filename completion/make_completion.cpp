@@ -22,12 +22,12 @@
 namespace {
 
 struct Option {
-    std::vector<std::string> names;  // "-y", "--yes"
-    bool value = false;              // takes a value, as the next word
-    bool file = false;               // that value is a file
-    bool many = false;               // may be given again
-    std::vector<std::string> values;     // the values it takes, when the help lists them
-    std::vector<std::string> afterEqual; // --json=compact: values after "=" only
+    std::vector<std::string> names;       // "-y", "--yes"
+    bool value = false;                   // takes a value, as the next word
+    bool file = false;                    // that value is a file
+    bool many = false;                    // may be given again
+    std::vector<std::string> values;      // the values it takes, when the help lists them
+    std::vector<std::string> afterEqual;  // --json=compact: values after "=" only
     std::string help;
 };
 
@@ -140,7 +140,8 @@ std::vector<Option> Options(const std::vector<std::string>& lines) {
         for (const std::string& name : o.names)
             for (size_t at = r.text.find(name + "="); at != std::string::npos; at = r.text.find(name + "=", at + 1)) {
                 std::string value;
-                for (size_t k = at + name.size() + 1; k < r.text.size() && std::islower(static_cast<unsigned char>(r.text[k])); ++k)
+                for (size_t k = at + name.size() + 1;
+                     k < r.text.size() && std::islower(static_cast<unsigned char>(r.text[k])); ++k)
                     value += r.text[k];
                 if (!value.empty()) o.afterEqual.push_back(value);
             }
@@ -191,7 +192,8 @@ Tool ReadTool(const std::string& exe) {
 // A word up to a blank or one of `ends`.
 std::string WordAt(const std::string& text, size_t at, const char* ends) {
     size_t end = at;
-    while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])) && !std::strchr(ends, text[end])) ++end;
+    while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])) && !std::strchr(ends, text[end]))
+        ++end;
     return text.substr(at, end - at);
 }
 
@@ -205,7 +207,8 @@ std::vector<std::string> ZorvaWords(const std::string& exe) {
     const std::string name = help.rfind("Usage: ", 0) == 0 ? WordAt(help, 7, "") + " " : "zorva ";
     // "zorva /C", "zorva --help", not "zorva-tool drives --export".
     for (size_t at = help.find(name); at != std::string::npos; at = help.find(name, at + 1)) {
-        const bool alone = at == 0 || !(std::isalnum(static_cast<unsigned char>(help[at - 1])) || help[at - 1] == '-' || help[at - 1] == '_');
+        const bool alone = at == 0 || !(std::isalnum(static_cast<unsigned char>(help[at - 1])) || help[at - 1] == '-' ||
+                                        help[at - 1] == '_');
         const size_t word = at + name.size();
         if (alone && word < help.size() && (help[word] == '/' || help[word] == '-')) add(WordAt(help, word, ",;:)"));
     }
@@ -286,7 +289,8 @@ std::string Bash(const Tool& t, const std::vector<std::string>& zorvaWords) {
     for (const Command& c : t.commands)
         for (const Option& o : c.options)
             if (!o.afterEqual.empty())
-                for (const std::string& n : o.names) s << " [" << Quoted(c.name + " " + n) << "]=" << Quoted(Join(o.afterEqual));
+                for (const std::string& n : o.names)
+                    s << " [" << Quoted(c.name + " " + n) << "]=" << Quoted(Join(o.afterEqual));
     s << ")\n# Keyed \"COMMAND N\", the Nth operand from 0; \"COMMAND *\" every one after the last named.\n"
       << "declare -gA _zorva_tool_operands=(";
     for (const Command& c : t.commands)
@@ -395,7 +399,8 @@ std::string Zsh(const Tool& t, const std::vector<std::string>& zorvaWords) {
         for (size_t i = 0; i < c.operands.size(); ++i) {
             const Operand& p = c.operands[i];
             const std::string what = p.file ? "_files" : "(" + Join(p.values) + ")";
-            s << " \\\n        " << Quoted((p.many ? std::string("*") : std::to_string(i + 1)) + ":" + p.name + ":" + what);
+            s << " \\\n        "
+              << Quoted((p.many ? std::string("*") : std::to_string(i + 1)) + ":" + p.name + ":" + what);
         }
         s << " ;;\n";
     }
@@ -429,9 +434,12 @@ std::string Fish(const Tool& t, const std::vector<std::string>& zorvaWords) {
         for (const Option& o : c.options) option(in, o);
         for (const Operand& p : c.operands) {
             // Files only for a word that is no option: "--json=" is not followed by a file.
-            s << "    complete -c $tool -n " << Quoted(p.file ? in + "; and not string match -q -- '-*' (commandline -ct)" : in);
-            if (p.file) s << " -F";
-            else s << " -a " << Quoted(Join(p.values));
+            s << "    complete -c $tool -n "
+              << Quoted(p.file ? in + "; and not string match -q -- '-*' (commandline -ct)" : in);
+            if (p.file)
+                s << " -F";
+            else
+                s << " -a " << Quoted(Join(p.values));
             s << " -d " << Quoted(p.name) << "\n";
         }
     }

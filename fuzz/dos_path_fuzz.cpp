@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/dos_path.h"
 #include "platform/dos_namespace.h"
+#include "platform/dos_path.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string input(reinterpret_cast<const char*>(data), size);

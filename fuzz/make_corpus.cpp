@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
     fixtures::ZorvaDefaults d = fixtures::SampleDefaults();
     for (fixtures::Layout l : {fixtures::Layout::Dos, fixtures::Layout::Os2}) {
         std::string name = l == fixtures::Layout::Dos ? "dos" : "os2";
-        Seed("defaults_screen", name, fixtures::Join({fixtures::ZorvaDatBytes(d, l), fixtures::NetworkBytes(bbs.network)}));
+        Seed("defaults_screen", name,
+             fixtures::Join({fixtures::ZorvaDatBytes(d, l), fixtures::NetworkBytes(bbs.network)}));
     }
 
     Seed("colour_codes", "pipes", "|12Hello |07and |1Fblink |31|3");
@@ -65,12 +66,18 @@ int main(int argc, char** argv) {
     Seed("dos_path", "relative", "c=/tmp\nd:SEMA\\..\\..\\TGLOCK.1");
     Seed("dos_path", "host", "\n/home/sysop/../zorva/");
     Seed("keys", "arrows-and-function-keys", std::string("\x01\x1b[A\x1b[B\x1bOP\x1b[15~\x1b[24~x\x1b\x1b[[A"));
-    Seed("keys", "line-with-edits", std::string("\x9e" "C:\\TG\x7f\x7f" "FE\x1b") + "\xc3\xa9t\xe2\x96\x91\r");
+    Seed("keys", "line-with-edits",
+         std::string("\x9e"
+                     "C:\\TG\x7f\x7f"
+                     "FE\x1b") +
+             "\xc3\xa9t\xe2\x96\x91\r");
     Seed("areas_bbs", "squish",
          "; comment\r\nNo-name BBS * Anytown! Joe SysOp\r\n  C:\\Max\\Msg\\Piffle  PIFFLE  1:123/456 789\r\n"
          " $C:\\Max\\Msg\\Cackle CACKLE 1:123/456\r\n#$C:\\Max\\Msg\\Pass PASSTHRU 1:123/1\r\n\x1a");
-    Seed("areas_bbs", "jam-hudson-lf", "My BBS!Sysop\n!D:\\JAM\\LINUX\tLINUX\t2:5020/1\nP FIDOTEST\n42 HUDSON\n$ NOPATH\nLONELY\n");
-    Seed("na_list", "backbone", "; FIDONET.NA\r\nADS                 Advertising area\r\nBBS_ADS\tBBS ads\r\n\r\nNODESC\r\n");
+    Seed("areas_bbs", "jam-hudson-lf",
+         "My BBS!Sysop\n!D:\\JAM\\LINUX\tLINUX\t2:5020/1\nP FIDOTEST\n42 HUDSON\n$ NOPATH\nLONELY\n");
+    Seed("na_list", "backbone",
+         "; FIDONET.NA\r\nADS                 Advertising area\r\nBBS_ADS\tBBS ads\r\n\r\nNODESC\r\n");
     Seed("fidoconfig", "areas",
          "# main\nset base=/srv/fido/msgb\ncommentChar ;\nEchoAreaDefaults -b Squish -a 2:280/1507 -g F\n"
          "AreaGroup RU ru.*\nAreaGroupDefaults RU -b Jam -g R\n"

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bbs/scan_flags.h"
 #include "foreign/telegard_config.h"
 #include "fuzz_support.h"
 #include "import/import_core.h"
-#include "bbs/scan_flags.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 5) return -1;

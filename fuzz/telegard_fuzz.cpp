@@ -3,11 +3,11 @@
 // The input is cut into the three files: 8612 bytes, 1076 bytes, the rest.
 #include <algorithm>
 
+#include "bbs/marea.h"
 #include "foreign/network.h"
 #include "foreign/telegard_config.h"
 #include "fuzz_support.h"
 #include "import/import_engine.h"
-#include "bbs/marea.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t configSize = sizeof(configrec), networkSize = sizeof(networkrec);

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "foreign/telegard_config.h"
 #include "bbs/run_marker.h"
 #include "bbs/scan_flags.h"
-#include "platform/files.h"
-#include "platform/report.h"
 #include "common/cp437.h"
 #include "common/number_text.h"
+#include "foreign/telegard_config.h"
+#include "platform/files.h"
+#include "platform/report.h"
 
 namespace {
 
@@ -91,7 +91,8 @@ bool ProveMScan(const configrec& config, BackupProof& proof, const std::string& 
     if (recordSize == 0) {
         // No record can hold a bit: only an unchanged file is the backup's.
         proof.mscanSame = nowBytes == beforeBytes && FirstDifference(now, before, nowBytes, kCompareBlock) == nowBytes;
-        if (!proof.mscanSame) proof.reason = "MSCAN.DAT differs from " + proof.mscanName + " (CONFIG.TG's mscanrecsize is 0)";
+        if (!proof.mscanSame)
+            proof.reason = "MSCAN.DAT differs from " + proof.mscanName + " (CONFIG.TG's mscanrecsize is 0)";
         return end(proof.mscanSame);
     }
     proof.users = int64_t(nowBytes / recordSize);
@@ -137,10 +138,10 @@ bool ProveMScan(const configrec& config, BackupProof& proof, const std::string& 
             for (size_t i = 0; i < bytes; ++i) {
                 if (((a[i] ^ b[i]) & ~mask[i]) != 0) {
                     const int64_t number = int64_t((start + offset) / recordSize) + 1;
-                    proof.reason = proof.appended.empty()
-                                       ? "MSCAN.DAT user " + std::to_string(number) + " differs from " + proof.mscanName
-                                       : "MSCAN.DAT user " + std::to_string(number) + " differs outside " +
-                                             BitsText(proof);
+                    proof.reason =
+                        proof.appended.empty()
+                            ? "MSCAN.DAT user " + std::to_string(number) + " differs from " + proof.mscanName
+                            : "MSCAN.DAT user " + std::to_string(number) + " differs outside " + BitsText(proof);
                     return end(false);
                 }
                 changed = changed || a[i] != b[i];
@@ -176,7 +177,8 @@ bool HoldsFirstRecords(const configrec& config, const RestorePoint& point, int32
 }
 
 // The records past the point's are those the runs since it appended (the header).
-bool ProveAppendedSince(const configrec& config, BackupProof& proof, const std::vector<RestorePoint>& points, size_t chosen, bool runCutOff) {
+bool ProveAppendedSince(const configrec& config, BackupProof& proof, const std::vector<RestorePoint>& points,
+                        size_t chosen, bool runCutOff) {
     int32_t at = proof.backupAreas;
     size_t k = chosen;
     for (;;) {
@@ -192,8 +194,9 @@ bool ProveAppendedSince(const configrec& config, BackupProof& proof, const std::
         const std::vector<uint64_t>& noted = p.note.appended;
         size_t have = 0;
         while (have < noted.size() && at + int32_t(have) < proof.areas &&
-               RecordDigest(reinterpret_cast<const uint8_t*>(&proof.appended[size_t(at + int32_t(have) - proof.backupAreas)]),
-                            p.note.wideDigest) == noted[have])
+               RecordDigest(
+                   reinterpret_cast<const uint8_t*>(&proof.appended[size_t(at + int32_t(have) - proof.backupAreas)]),
+                   p.note.wideDigest) == noted[have])
             ++have;
         at += int32_t(have);
         if (at == proof.areas) return true;
@@ -203,8 +206,8 @@ bool ProveAppendedSince(const configrec& config, BackupProof& proof, const std::
         size_t next = k + 1;
         while (next < points.size() && !HoldsFirstRecords(config, points[next], at)) ++next;
         if (next == points.size()) {
-            proof.reason = "MAREAS.DAT " + AreaOf(proof, at) + " is not one the imports since " + proof.mareasName +
-                           " appended";
+            proof.reason =
+                "MAREAS.DAT " + AreaOf(proof, at) + " is not one the imports since " + proof.mareasName + " appended";
             return false;
         }
         k = next;

@@ -39,12 +39,12 @@ enum class BackupVerdict {
 
 struct BackupProof {
     BackupVerdict verdict = BackupVerdict::kNoBackup;
-    std::string reason;        // kNoBackup, kRefused: the line that says why
-    int32_t backupAreas = 0;   // whole records of MAREAS.BAK
-    int32_t areas = 0;         // whole records of MAREAS.DAT
-    uint32_t tornBytes = 0;    // bytes of a partial record at MAREAS.DAT's end
-    bool mareasSame = false;   // MAREAS.DAT is the point's byte for byte
-    bool mscanSame = false;    // MSCAN.DAT is the point's byte for byte
+    std::string reason;              // kNoBackup, kRefused: the line that says why
+    int32_t backupAreas = 0;         // whole records of MAREAS.BAK
+    int32_t areas = 0;               // whole records of MAREAS.DAT
+    uint32_t tornBytes = 0;          // bytes of a partial record at MAREAS.DAT's end
+    bool mareasSame = false;         // MAREAS.DAT is the point's byte for byte
+    bool mscanSame = false;          // MSCAN.DAT is the point's byte for byte
     std::vector<marearec> appended;  // the records past the backup's, area backupAreas + 1 on
     int64_t users = 0;               // whole records of MSCAN.DAT
     int64_t usersChanged = 0;        // users whose record differs from the backup's

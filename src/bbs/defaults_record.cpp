@@ -9,9 +9,7 @@
 namespace {
 
 // The program's directory, as a host path ending with "/": it may lie under no drive.
-std::string ProgramDirectory() {
-    return PathDirectory(ProgramPath(), false);
-}
+std::string ProgramDirectory() { return PathDirectory(ProgramPath(), false); }
 
 // Beside ZORVA.DAT: the record of a first start is written here before it takes its place.
 // A file ZORVA_DEFAULTS names by another name keeps that name, with the extension NEW.
@@ -50,14 +48,10 @@ void LocateDefaults(DefaultsFile& zorvaDat) {
     zorvaDat.name = config + "zorva/" + (kOs2Build ? "os2" : "dos") + "/ZORVA.DAT";
 }
 
-bool OpenDefaults(DefaultsFile& zorvaDat) {
-    return TryOpenHostFile(zorvaDat.file, zorvaDat.name, kZorvaDatSize) == 0;
-}
+bool OpenDefaults(DefaultsFile& zorvaDat) { return TryOpenHostFile(zorvaDat.file, zorvaDat.name, kZorvaDatSize) == 0; }
 
 // Every caller has just opened the file, so record 0 is where the file stands.
-void ReadDefaults(DefaultsFile& zorvaDat) {
-    ReadRecord(zorvaDat.file, &zorvaDat.record);
-}
+void ReadDefaults(DefaultsFile& zorvaDat) { ReadRecord(zorvaDat.file, &zorvaDat.record); }
 
 void SaveDefaults(DefaultsFile& zorvaDat) {
     Seek(zorvaDat.file, 0);
@@ -68,8 +62,7 @@ void SaveDefaults(DefaultsFile& zorvaDat) {
 void CreateDefaults(DefaultsFile& zorvaDat) {
     // Creating over ZORVA.DAT must fail as it would at once: a read-only file or a
     // directory of that name is refused before the operator answers anything.
-    if (zorvaDat.place == DefaultsPlace::kConfigDirectory)
-        MakeHostDirectories(PathDirectory(zorvaDat.name, false));
+    if (zorvaDat.place == DefaultsPlace::kConfigDirectory) MakeHostDirectories(PathDirectory(zorvaDat.name, false));
     DosFile probe;
     int error = TryOpenHostFile(probe, zorvaDat.name, kZorvaDatSize);
     if (error == 0) {

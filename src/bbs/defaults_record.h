@@ -38,7 +38,7 @@ struct ImportDefaultsLayout {
     CountedString<8> infoFile;
     le16 maxMessages;
     le16 maxDays;
-    uint8_t importAreaTag;      // 1: name new areas after their tag
+    uint8_t importAreaTag;  // 1: name new areas after their tag
 };
 #pragma pack(pop)
 
@@ -74,7 +74,7 @@ inline constexpr Field kImportDefaultsFields[] = {
 };
 static_assert(sizeof(DosImportDefaults) == 410 && FieldsMatch(kImportDefaultsFields<79>, sizeof(DosImportDefaults)));
 static_assert(sizeof(Os2ImportDefaults) == 762 && FieldsMatch(kImportDefaultsFields<255>, sizeof(Os2ImportDefaults)));
-#define ZORVA_CHECK_OFFSET(field, dos, os2)                                   \
+#define ZORVA_CHECK_OFFSET(field, dos, os2)                                \
     static_assert(FieldOffset(kImportDefaultsFields<79>, #field) == dos && \
                   FieldOffset(kImportDefaultsFields<255>, #field) == os2)
 ZORVA_CHECK_OFFSET(version, 0, 0);

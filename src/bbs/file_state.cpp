@@ -15,7 +15,8 @@ std::string TwinsText(const std::string& dosPath) {
     const std::vector<std::string> twins = TwinsOf(dosPath);
     if (twins.empty()) return std::string();
     std::string names;
-    for (size_t k = 0; k < twins.size(); ++k) names += (k == 0 ? "" : k + 1 == twins.size() ? " and " : ", ") + twins[k];
+    for (size_t k = 0; k < twins.size(); ++k)
+        names += (k == 0 ? "" : k + 1 == twins.size() ? " and " : ", ") + twins[k];
     return "stands for " + std::to_string(twins.size()) + " host files, " + names +
            "; DOS shows only one of them, and Zorva uses neither";
 }

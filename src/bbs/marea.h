@@ -27,7 +27,7 @@ struct marearec {
     le16 maxdays;
     MAreaFlags flags;
     uint8_t baseformat;
-    uint8_t areatype;   // 3 echomail, 2 netmail
+    uint8_t areatype;  // 3 echomail, 2 netmail
     uint8_t anontype;
     uint8_t posttype;
     CountedString<50> origin;
@@ -37,8 +37,8 @@ struct marearec {
     Attr origincolor;
     uint8_t akanum;
     uint8_t scantype;
-    le32 created;       // local seconds since 1970
-    le32 qwkindex;      // signed
+    le32 created;   // local seconds since 1970
+    le32 qwkindex;  // signed
     Attr textcolor;
     uint8_t anontracking;
     uint8_t signatures;
@@ -46,34 +46,20 @@ struct marearec {
 };
 #pragma pack(pop)
 inline constexpr Field kMAreaRecFields[] = {
-    ZORVA_FIELD(marearec, name, kCounted),
-    ZORVA_FIELD(marearec, msgpath, kCounted),
-    ZORVA_FIELD(marearec, filename, kCounted),
-    ZORVA_FIELD(marearec, infofile, kCounted),
-    ZORVA_FIELD(marearec, readacs, kCounted),
-    ZORVA_FIELD(marearec, postacs, kCounted),
-    ZORVA_FIELD(marearec, sysopacs, kCounted),
-    ZORVA_FIELD(marearec, netacs, kCounted),
-    ZORVA_FIELD(marearec, maxmsgs, kLe16),
-    ZORVA_FIELD(marearec, maxdays, kLe16),
-    ZORVA_FIELD(marearec, flags, kFlags),
-    ZORVA_FIELD(marearec, baseformat, kByte),
-    ZORVA_FIELD(marearec, areatype, kByte),
-    ZORVA_FIELD(marearec, anontype, kByte),
-    ZORVA_FIELD(marearec, posttype, kByte),
-    ZORVA_FIELD(marearec, origin, kCounted),
-    ZORVA_FIELD(marearec, kludgecolor, kAttr),
-    ZORVA_FIELD(marearec, quotecolor, kAttr),
-    ZORVA_FIELD(marearec, tearcolor, kAttr),
-    ZORVA_FIELD(marearec, origincolor, kAttr),
-    ZORVA_FIELD(marearec, akanum, kByte),
-    ZORVA_FIELD(marearec, scantype, kByte),
-    ZORVA_FIELD(marearec, created, kLe32Signed),
-    ZORVA_FIELD(marearec, qwkindex, kLe32Signed),
-    ZORVA_FIELD(marearec, textcolor, kAttr),
-    ZORVA_FIELD(marearec, anontracking, kByte),
-    ZORVA_FIELD(marearec, signatures, kByte),
-    ZORVA_FIELD(marearec, opaque342, kOpaque),
+    ZORVA_FIELD(marearec, name, kCounted),       ZORVA_FIELD(marearec, msgpath, kCounted),
+    ZORVA_FIELD(marearec, filename, kCounted),   ZORVA_FIELD(marearec, infofile, kCounted),
+    ZORVA_FIELD(marearec, readacs, kCounted),    ZORVA_FIELD(marearec, postacs, kCounted),
+    ZORVA_FIELD(marearec, sysopacs, kCounted),   ZORVA_FIELD(marearec, netacs, kCounted),
+    ZORVA_FIELD(marearec, maxmsgs, kLe16),       ZORVA_FIELD(marearec, maxdays, kLe16),
+    ZORVA_FIELD(marearec, flags, kFlags),        ZORVA_FIELD(marearec, baseformat, kByte),
+    ZORVA_FIELD(marearec, areatype, kByte),      ZORVA_FIELD(marearec, anontype, kByte),
+    ZORVA_FIELD(marearec, posttype, kByte),      ZORVA_FIELD(marearec, origin, kCounted),
+    ZORVA_FIELD(marearec, kludgecolor, kAttr),   ZORVA_FIELD(marearec, quotecolor, kAttr),
+    ZORVA_FIELD(marearec, tearcolor, kAttr),     ZORVA_FIELD(marearec, origincolor, kAttr),
+    ZORVA_FIELD(marearec, akanum, kByte),        ZORVA_FIELD(marearec, scantype, kByte),
+    ZORVA_FIELD(marearec, created, kLe32Signed), ZORVA_FIELD(marearec, qwkindex, kLe32Signed),
+    ZORVA_FIELD(marearec, textcolor, kAttr),     ZORVA_FIELD(marearec, anontracking, kByte),
+    ZORVA_FIELD(marearec, signatures, kByte),    ZORVA_FIELD(marearec, opaque342, kOpaque),
 };
 static_assert(sizeof(marearec) == 380 && FieldsMatch(kMAreaRecFields, sizeof(marearec)));
 static_assert(FieldOffset(kMAreaRecFields, "name") == 0);

@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bbs/marea.h"
+#include "bbs/run_marker.h"
+#include "bbs/safety_steps.h"
 #include "common/digest.h"
 #include "common/letters.h"
 #include "common/text_list.h"
 #include "foreign/telegard_config.h"
-#include "bbs/marea.h"
-#include "bbs/run_marker.h"
-#include "bbs/safety_steps.h"
 #include "platform/file_operation.h"
 #include "platform/files.h"
 #include "platform/report.h"
@@ -131,7 +131,8 @@ void ReadBlocks(DosFile& f, uint32_t from, Each each) {
     const uint32_t perBlock = std::max<uint32_t>(1, kCompareBlock / f.recordSize);
     std::vector<uint8_t> buffer(size_t(perBlock) * f.recordSize);
     Seek(f, from);
-    for (uint32_t got; (got = ReadBlock(f, buffer.data(), perBlock)) != 0;) each(buffer.data(), size_t(got) * f.recordSize);
+    for (uint32_t got; (got = ReadBlock(f, buffer.data(), perBlock)) != 0;)
+        each(buffer.data(), size_t(got) * f.recordSize);
 }
 
 // The size and digest (wide or FNV-1a) of a whole file.
@@ -142,8 +143,10 @@ void SizeAndDigest(const std::string& dosPath, bool wide, uint64_t& size, uint64
     WideDigestStream wideStream;
     DigestStream stream;
     ReadBlocks(f, 0, [&](const uint8_t* bytes, size_t count) {
-        if (wide) wideStream.Add(bytes, count);
-        else stream.Add(bytes, count);
+        if (wide)
+            wideStream.Add(bytes, count);
+        else
+            stream.Add(bytes, count);
     });
     digest = wide ? wideStream.Value() : stream.Value();
     CloseFile(f);
@@ -211,8 +214,8 @@ void KeepFile(const std::string& target, const std::string& source, bool secondN
 // Keeps the pair of files as the next generation (of the backups: secondNames), its note
 // written last, which also puts the names on the disk; then the oldest beyond the count
 // kept go.
-int32_t KeepGeneration(const configrec& config, const std::string& mareasFile, const std::string& mscanFile, const PointNote& note,
-                       bool secondNames, bool keepOnlyNewest) {
+int32_t KeepGeneration(const configrec& config, const std::string& mareasFile, const std::string& mscanFile,
+                       const PointNote& note, bool secondNames, bool keepOnlyNewest) {
     const std::vector<int32_t> numbers = Generations(config);
     const int32_t number = numbers.empty() ? 1 : numbers.back() + 1;
     MakeDirectory(RestoreFolder(config));
@@ -234,9 +237,10 @@ bool NewestHolds(const configrec& config, const std::string& mareasFile, const s
     if (!ReadNote(GenerationName(config, newest, "INF"), note) || note.mareasSize != FileBytes(mareasFile) ||
         note.mscanSize != FileBytes(mscanFile))
         return false;
-    return IsExistingFile(GenerationName(config, newest, "MAR")) && IsExistingFile(GenerationName(config, newest, "MSC")) &&
-           SameFiles(GenerationName(config, newest, "MAR"), mareasFile) && SameFiles(GenerationName(config, newest, "MSC"), mscanFile) &&
-           NoteFits(note, mareasFile, mscanFile);
+    return IsExistingFile(GenerationName(config, newest, "MAR")) &&
+           IsExistingFile(GenerationName(config, newest, "MSC")) &&
+           SameFiles(GenerationName(config, newest, "MAR"), mareasFile) &&
+           SameFiles(GenerationName(config, newest, "MSC"), mscanFile) && NoteFits(note, mareasFile, mscanFile);
 }
 
 // True when the file opens (otherwise left for the guarded step that needs it to report).
@@ -341,13 +345,14 @@ std::vector<RestorePoint> RestorePoints(const configrec& config) {
 
 void KeepRestorePoint(const configrec& config) {
     const std::string mareas = DataFileName(config, "MAREAS.DAT"), mscan = DataFileName(config, "MSCAN.DAT");
-    const std::string mareasBackup = DataFileName(config, "MAREAS.BAK"), mscanBackup = DataFileName(config, "MSCAN.BAK");
+    const std::string mareasBackup = DataFileName(config, "MAREAS.BAK"),
+                      mscanBackup = DataFileName(config, "MSCAN.BAK");
     if (!Opens(mareas)) return;
     const bool mscanThere = Opens(mscan);
 
     if (Opens(mareasBackup) && Opens(mscanBackup) &&
-        !(mscanThere && SameFiles(mareasBackup, mareas) && SameFiles(mscanBackup, mscan)) && KeptGenerations(config) > 0 &&
-        !NewestHolds(config, mareasBackup, mscanBackup)) {
+        !(mscanThere && SameFiles(mareasBackup, mareas) && SameFiles(mscanBackup, mscan)) &&
+        KeptGenerations(config) > 0 && !NewestHolds(config, mareasBackup, mscanBackup)) {
         PointNote note;
         if (!ReadNote(BackupsNoteName(config), note) || !NoteFits(note, mareasBackup, mscanBackup)) {
             note = NoteOf("unknown", mareasBackup, mscanBackup);
@@ -388,7 +393,8 @@ void NoteRunAppended(const configrec& config) {
     const uint64_t first = note.mareasSize / sizeof(marearec);
     if (first < FileSize(mareas)) {
         ReadBlocks(mareas, uint32_t(first), [&](const uint8_t* bytes, size_t count) {
-            for (size_t at = 0; at < count; at += sizeof(marearec)) note.appended.push_back(RecordDigest(bytes + at, note.wideDigest));
+            for (size_t at = 0; at < count; at += sizeof(marearec))
+                note.appended.push_back(RecordDigest(bytes + at, note.wideDigest));
         });
     }
     CloseFile(mareas);
@@ -420,7 +426,8 @@ int32_t KeptGenerations(const configrec& config) {
 void SetKeptGenerations(const configrec& config, int32_t count) {
     const std::string text = std::to_string(count) + "\r\n";
     MakeDirectory(RestoreFolder(config));
-    WriteCopyOf(InFolder(config, "KEEP.TXT"), DataFileName(config, "MAREAS.DAT"), std::vector<uint8_t>(text.begin(), text.end()));
+    WriteCopyOf(InFolder(config, "KEEP.TXT"), DataFileName(config, "MAREAS.DAT"),
+                std::vector<uint8_t>(text.begin(), text.end()));
     KeepOnly(config, count);
 }
 

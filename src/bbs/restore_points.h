@@ -36,8 +36,8 @@
 #include <string>
 #include <vector>
 
-#include "foreign/telegard_config.h"
 #include "bbs/safety_steps.h"
+#include "foreign/telegard_config.h"
 
 struct PointNote {
     std::string madeBy;  // line 1, "unknown" when the pair had no note
@@ -50,10 +50,10 @@ struct PointNote {
 
 struct RestorePoint {
     int32_t number = 0;
-    bool backups = false;     // MAREAS.BAK and MSCAN.BAK themselves
-    std::string mareasFile;   // DOS paths
+    bool backups = false;    // MAREAS.BAK and MSCAN.BAK themselves
+    std::string mareasFile;  // DOS paths
     std::string mscanFile;
-    bool noted = false;       // a note was read (whether it fits the files is the reader's to test)
+    bool noted = false;  // a note was read (whether it fits the files is the reader's to test)
     PointNote note;
 };
 

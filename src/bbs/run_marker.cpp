@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "bbs/safety_steps.h"
 #include "common/version.h"
 #include "foreign/telegard_config.h"
-#include "bbs/safety_steps.h"
 #include "platform/build_profile.h"
 #include "platform/files.h"
 #include "platform/report.h"
@@ -93,8 +93,8 @@ bool ParseRunMarker(std::string_view text, RunMarker& m) {
     char tail;
     if (std::sscanf(w[3].c_str(), "%4u-%2u-%2u%c", &year, &month, &day, &tail) != 3) return false;
     if (std::sscanf(w[4].c_str(), "%2u:%2u:%2u%c", &hour, &minute, &second, &tail) != 3) return false;
-    parsed.began = DateTime{uint16_t(year), uint16_t(month), uint16_t(day), uint16_t(hour), uint16_t(minute),
-                            uint16_t(second), 0, 0};
+    parsed.began = DateTime{
+        uint16_t(year), uint16_t(month), uint16_t(day), uint16_t(hour), uint16_t(minute), uint16_t(second), 0, 0};
     uint64_t process;
     if (!ReadNumber(w[6], process) || process > uint64_t(LONG_MAX)) return false;
     parsed.process = long(process);

@@ -32,7 +32,8 @@ namespace {
 void CopyDigested(DosFile& from, DosFile& copy, CopiedBytes* copied, bool untilStop) {
     WideDigestStream digest;
     std::vector<uint8_t> block(kDigestedBlock);
-    for (uint32_t got; !(untilStop && StopSignal() != 0) && (got = ReadBlock(from, block.data(), kDigestedBlock)) != 0;) {
+    for (uint32_t got;
+         !(untilStop && StopSignal() != 0) && (got = ReadBlock(from, block.data(), kDigestedBlock)) != 0;) {
         digest.Add(block.data(), got);
         WriteBlock(copy, block.data(), got);
         copied->size += got;

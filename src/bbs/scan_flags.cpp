@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "foreign/telegard_config.h"
 #include "bbs/marea.h"
+#include "foreign/telegard_config.h"
 #include "platform/files.h"
 #include "platform/report.h"
 

@@ -10,10 +10,10 @@
 // A file an import opens for writing, or a directory it makes files in, that this user
 // may not write.
 struct WriteRefusal {
-    std::string file;      // its DOS path, or the host path of ZORVA.DAT
+    std::string file;  // its DOS path, or the host path of ZORVA.DAT
     std::string hostPath;
-    std::string reason;    // "DOS error 5 (access denied), Permission denied"
-    std::string text;      // the whole of it: "cannot write C:\TG\DATA\MAREAS.DAT (...): ..."
+    std::string reason;  // "DOS error 5 (access denied), Permission denied"
+    std::string text;    // the whole of it: "cannot write C:\TG\DATA\MAREAS.DAT (...): ..."
 };
 
 // Every place an import of these settings would be refused for want of write access,

@@ -22,6 +22,6 @@ StampDate DateOfStamp(int32_t seconds) {
     uint32_t year = 1970, month = 1;
     for (; days >= YearDays(year); ++year) days -= YearDays(year);
     for (; days >= MonthDays(month, year); ++month) days -= MonthDays(month, year);
-    return {uint16_t(year), uint16_t(month), uint16_t(days + 1), uint16_t(rest / 3600), uint16_t(rest / 60 % 60),
-            uint16_t(rest % 60)};
+    return {uint16_t(year),        uint16_t(month),          uint16_t(days + 1),
+            uint16_t(rest / 3600), uint16_t(rest / 60 % 60), uint16_t(rest % 60)};
 }

@@ -69,8 +69,8 @@ void WideDigestStream::Add(const uint8_t* bytes, size_t count) {
 }
 
 uint64_t WideDigestStream::Value() const {
-    uint64_t h = RotateLeft(lanes_[0], 1) + RotateLeft(lanes_[1], 7) + RotateLeft(lanes_[2], 12) +
-                 RotateLeft(lanes_[3], 18);
+    uint64_t h =
+        RotateLeft(lanes_[0], 1) + RotateLeft(lanes_[1], 7) + RotateLeft(lanes_[2], 12) + RotateLeft(lanes_[3], 18);
     for (uint64_t lane : lanes_) h = (h ^ Round(0, lane)) * kPrime1 + kPrime4;
     h += count_;
     for (size_t i = 0; i < heldCount_; ++i) h = RotateLeft(h ^ (held_[i] * kPrime3), 11) * kPrime1;

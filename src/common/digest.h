@@ -34,8 +34,7 @@ public:
 private:
     void Strides(const uint8_t* bytes, size_t strides);
 
-    uint64_t lanes_[4] = {0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull,
-                          0x85ebca77c2b2ae63ull};
+    uint64_t lanes_[4] = {0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull, 0x85ebca77c2b2ae63ull};
     uint64_t count_ = 0;
     uint8_t held_[32] = {};
     size_t heldCount_ = 0;

@@ -33,10 +33,12 @@ struct Field {
 };
 
 // One table entry per struct member, so that each field is named once.
+// clang-format off
 #define ZORVA_FIELD(rec, member, kind) \
     Field { #member, offsetof(rec, member), sizeof(rec::member), FieldKind::kind, {} }
 #define ZORVA_RECORDS(rec, member, elementTable) \
     Field { #member, offsetof(rec, member), sizeof(rec::member), FieldKind::kRecords, elementTable }
+// clang-format on
 
 // The bytes a table covers.
 constexpr size_t TableSize(std::span<const Field> table) {

@@ -16,18 +16,22 @@ struct le16 {
     uint8_t b[2];
     uint16_t get() const { return uint16_t(b[0] | (b[1] << 8)); }
     int16_t gets() const { return int16_t(get()); }
-    void set(uint16_t v) { b[0] = uint8_t(v); b[1] = uint8_t(v >> 8); }
+    void set(uint16_t v) {
+        b[0] = uint8_t(v);
+        b[1] = uint8_t(v >> 8);
+    }
 };
 
 // Little-endian 32-bit integer.
 struct le32 {
     uint8_t b[4];
-    uint32_t get() const {
-        return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-    }
+    uint32_t get() const { return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24; }
     int32_t gets() const { return int32_t(get()); }
     void set(uint32_t v) {
-        b[0] = uint8_t(v); b[1] = uint8_t(v >> 8); b[2] = uint8_t(v >> 16); b[3] = uint8_t(v >> 24);
+        b[0] = uint8_t(v);
+        b[1] = uint8_t(v >> 8);
+        b[2] = uint8_t(v >> 16);
+        b[3] = uint8_t(v >> 24);
     }
 };
 
@@ -55,8 +59,17 @@ using Attr = uint8_t;
 
 // Members of Telegard's message area flag set; bit k is member k.
 enum MAreaFlag : int {
-    mbrealname = 0, mbvisible = 1, mbansi = 2, mb8bit = 3, mbstrip = 4, mbaddtear = 5,
-    mbnopubstat = 6, mbnocredit = 7, mbinternet = 8, mbfattach = 9, mbstripcolour = 10,
+    mbrealname = 0,
+    mbvisible = 1,
+    mbansi = 2,
+    mb8bit = 3,
+    mbstrip = 4,
+    mbaddtear = 5,
+    mbnopubstat = 6,
+    mbnocredit = 7,
+    mbinternet = 8,
+    mbfattach = 9,
+    mbstripcolour = 10,
     mbareasubj = 11,
 };
 

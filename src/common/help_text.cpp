@@ -34,9 +34,7 @@ size_t Indent(const std::string& line) {
 }
 
 // "Exit codes:", "Usage: ...": a line that heads what follows, never joined to the one before.
-bool StartsSection(const std::string& line) {
-    return line.back() == ':' || line.rfind("Usage:", 0) == 0;
-}
+bool StartsSection(const std::string& line) { return line.back() == ':' || line.rfind("Usage:", 0) == 0; }
 
 }  // namespace
 

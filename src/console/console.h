@@ -52,4 +52,3 @@ inline constexpr int kLineInputLimit = 126;
 // moves to column 1 of the next row; at most kLineInputLimit typed, the first n kept.
 std::string ReadTextLine(int n);
 void Pause(int ms);
-

@@ -1,12 +1,12 @@
 // The colour chooser: foreground, background and blinking for one of the five colours.
 #include "defaults/colour_chooser.h"
 
+#include "bbs/defaults_record.h"
 #include "common/letters.h"
 #include "common/number_text.h"
 #include "console/colour_codes.h"
 #include "console/console.h"
 #include "console/frame.h"
-#include "bbs/defaults_record.h"
 #include "defaults/defaults_screen.h"
 
 namespace {
@@ -18,10 +18,8 @@ struct ColourItem {
 };
 
 constexpr ColourItem items[] = {
-    {'A', " Text Color   ", &ImportDefaults::textColor},
-    {'B', " Kludge Color ", &ImportDefaults::kludgeColor},
-    {'C', " Quote Color  ", &ImportDefaults::quoteColor},
-    {'D', " Tear Color   ", &ImportDefaults::tearColor},
+    {'A', " Text Color   ", &ImportDefaults::textColor},   {'B', " Kludge Color ", &ImportDefaults::kludgeColor},
+    {'C', " Quote Color  ", &ImportDefaults::quoteColor},  {'D', " Tear Color   ", &ImportDefaults::tearColor},
     {'E', " Origin Color ", &ImportDefaults::originColor},
 };
 
@@ -102,11 +100,11 @@ void RunColourChooser(ImportDefaults& defaults) {
         NewLine();
         for (const ColourItem& item : items) {
             if (item.key != key) continue;
-            std::string foreground = AskColour("|03Foreground |11- ", 15, "0-15",
-                                               "  What would you like the new foreground color to be? (");
+            std::string foreground =
+                AskColour("|03Foreground |11- ", 15, "0-15", "  What would you like the new foreground color to be? (");
             BlankWorkRows();
-            std::string background = AskColour("|03Background |11- ", 7, "0-7",
-                                               "  What would you like the new background color to be? (");
+            std::string background =
+                AskColour("|03Background |11- ", 7, "0-7", "  What would you like the new background color to be? (");
             BlankWorkRows();
             MoveCursor(3, 15);
             WriteCoded("|11Blinking? |03(|11Y|03/|11N|03) ");

@@ -1,12 +1,12 @@
 // The defaults editor: one key selects an option, "Q" saves the record and ends.
 #include "defaults/defaults_editor.h"
 
+#include "bbs/defaults_record.h"
 #include "common/letters.h"
 #include "common/number_text.h"
 #include "console/console.h"
 #include "console/frame.h"
 #include "defaults/colour_chooser.h"
-#include "bbs/defaults_record.h"
 #include "defaults/defaults_screen.h"
 #include "defaults/flags_editor.h"
 #include "defaults/option_choosers.h"
@@ -101,26 +101,38 @@ void RunDefaultsEditor(BbsSettings& settings) {
         // An extended key arrives as 0 and its scan code: the 0 does nothing and the
         // scan code counts as an ordinary key.
         switch (UpperLetter(ReadKeyPress())) {
-            case 'A': EditPath(settings, defaults.configTgFile, "CONFIG.TG"); break;
-            case 'B': EditPath(settings, defaults.fastEchoCfgFile, "FASTECHO.CFG"); break;
-            case 'C': EditText(defaults.postAcs, 6, 20, 20); break;
-            case 'D': EditText(defaults.readAcs, 7, 20, 20); break;
-            case 'E': EditText(defaults.sysopAcs, 8, 20, 20); break;
-            case 'F': EditText(defaults.networkAcs, 9, 20, 20); break;
-            case 'G': RunColourChooser(defaults); DrawDefaultsScreen(defaults, network); break;
-            case 'H': RunFlagsEditor(defaults); DrawDefaultsScreen(defaults, network); break;
-            case 'I': StepPostingType(defaults); break;
-            case 'J': StepScanType(defaults); break;
-            case 'K': StepSignatures(defaults); break;
-            case 'L': RunAkaChooser(defaults, network); DrawDefaultsScreen(defaults, network); break;
-            case 'M': RunAnonymousChooser(defaults); DrawDefaultsScreen(defaults, network); break;
-            case 'N': EditNumber(defaults.maxMessages, 17); break;
-            case 'O': EditNumber(defaults.maxDays, 18); break;
-            case 'P': EditInfoFile(defaults); break;
-            case 'R': EditText(defaults.originLine, 20, 50, 50); break;
-            case 'S': ToggleImportAreaTag(defaults); break;
-            case 'Q': SaveAndEnd(settings.zorvaDat);
-            default: break;
+        case 'A': EditPath(settings, defaults.configTgFile, "CONFIG.TG"); break;
+        case 'B': EditPath(settings, defaults.fastEchoCfgFile, "FASTECHO.CFG"); break;
+        case 'C': EditText(defaults.postAcs, 6, 20, 20); break;
+        case 'D': EditText(defaults.readAcs, 7, 20, 20); break;
+        case 'E': EditText(defaults.sysopAcs, 8, 20, 20); break;
+        case 'F': EditText(defaults.networkAcs, 9, 20, 20); break;
+        case 'G':
+            RunColourChooser(defaults);
+            DrawDefaultsScreen(defaults, network);
+            break;
+        case 'H':
+            RunFlagsEditor(defaults);
+            DrawDefaultsScreen(defaults, network);
+            break;
+        case 'I': StepPostingType(defaults); break;
+        case 'J': StepScanType(defaults); break;
+        case 'K': StepSignatures(defaults); break;
+        case 'L':
+            RunAkaChooser(defaults, network);
+            DrawDefaultsScreen(defaults, network);
+            break;
+        case 'M':
+            RunAnonymousChooser(defaults);
+            DrawDefaultsScreen(defaults, network);
+            break;
+        case 'N': EditNumber(defaults.maxMessages, 17); break;
+        case 'O': EditNumber(defaults.maxDays, 18); break;
+        case 'P': EditInfoFile(defaults); break;
+        case 'R': EditText(defaults.originLine, 20, 50, 50); break;
+        case 'S': ToggleImportAreaTag(defaults); break;
+        case 'Q': SaveAndEnd(settings.zorvaDat);
+        default: break;
         }
     }
 }

@@ -1,10 +1,10 @@
 // The defaults screen: every field of the defaults record on its own row.
 #include "defaults/defaults_screen.h"
 
+#include "bbs/defaults_record.h"
 #include "common/path_parts.h"
 #include "console/console.h"
 #include "console/frame.h"
-#include "bbs/defaults_record.h"
 #include "defaults/flags_editor.h"
 #include "foreign/network.h"
 
@@ -49,8 +49,9 @@ std::string PostingTypeText(int code) { return CodeText(code, 1, {"Public", "Pri
 std::string ScanTypeText(int code) { return CodeText(code, 0, {"Default ON", "Default OFF", "Mandatory"}); }
 std::string SignaturesText(int code) { return CodeText(code, 0, {"None", "Use Short", "Use Long"}); }
 std::string AnonymousTypeText(int code) {
-    return CodeText(code, 1, {"No anonymous allowed", "Anonymous allowed", "Forced anonymous", "Dear Abby",
-                              "Any name", "RealName/Handle"});
+    return CodeText(
+        code, 1,
+        {"No anonymous allowed", "Anonymous allowed", "Forced anonymous", "Dear Abby", "Any name", "RealName/Handle"});
 }
 std::string AnonymousTrackingText(int code) { return CodeText(code, 1, {"^aREALNAME Kludge", "UserID", "None"}); }
 

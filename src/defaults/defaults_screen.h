@@ -15,7 +15,7 @@ void DrawDefaultsScreen(const ImportDefaults& defaults, const networkrec& networ
 std::string PostingTypeText(int code);
 std::string ScanTypeText(int code);
 std::string SignaturesText(int code);
-std::string AnonymousTypeText(int code);      // this screen's words, not the chooser's
+std::string AnonymousTypeText(int code);  // this screen's words, not the chooser's
 std::string AnonymousTrackingText(int code);
 
 // The directory of a path as rows 4 and 5 show it: up to its last "\" or "/", at most

@@ -3,11 +3,11 @@
 
 #include <cstring>
 
+#include "bbs/defaults_record.h"
 #include "common/version.h"
 #include "console/console.h"
 #include "console/frame.h"
 #include "defaults/defaults_editor.h"
-#include "bbs/defaults_record.h"
 
 namespace {
 

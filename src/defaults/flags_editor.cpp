@@ -1,10 +1,10 @@
 // The message flags editor: two columns of flags, one key toggles one flag.
 #include "defaults/flags_editor.h"
 
+#include "bbs/defaults_record.h"
 #include "common/letters.h"
 #include "console/console.h"
 #include "console/frame.h"
-#include "bbs/defaults_record.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "common/fields.h"
 #include "bbs/defaults_record.h"
+#include "common/fields.h"
 
 // One character per flag that can be toggled, the key's own character when the member is
 // in the set, "-" when not: nine for echomail ("123456789"), ten for netmail ("A" to "J").

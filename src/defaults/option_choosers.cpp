@@ -2,11 +2,11 @@
 // anonymous posting with its tracking.
 #include "defaults/option_choosers.h"
 
+#include "bbs/defaults_record.h"
 #include "common/letters.h"
 #include "common/number_text.h"
 #include "console/console.h"
 #include "console/frame.h"
-#include "bbs/defaults_record.h"
 #include "defaults/defaults_screen.h"
 #include "foreign/network.h"
 
@@ -56,8 +56,9 @@ void DrawAkaChooser(const networkrec& network) {
 
 // The chooser's own words for the codes, longer than the defaults screen's.
 std::string CurrentAnonymousText(int code) {
-    static const char* const texts[] = {"No Anonymous Allowed", "Anonymous Allowed", "Forced Anonymous",
-                                        "Dear Abby", "Any Name", "Real Name/Handle (User chooses)"};
+    static const char* const texts[] = {
+        "No Anonymous Allowed",           "Anonymous Allowed", "Forced Anonymous", "Dear Abby", "Any Name",
+        "Real Name/Handle (User chooses)"};
     return code >= 1 && code <= 6 ? texts[code - 1] : "";
 }
 

@@ -16,11 +16,8 @@ struct KindName {
     const char* name;
 };
 constexpr KindName kKindNames[] = {
-    {AreaListKind::kFastEcho, "fastecho"},
-    {AreaListKind::kAreasBbs, "areas-bbs"},
-    {AreaListKind::kNa, "na"},
-    {AreaListKind::kFidoconfig, "fidoconfig"},
-    {AreaListKind::kCrashmail, "crashmail"},
+    {AreaListKind::kFastEcho, "fastecho"},     {AreaListKind::kAreasBbs, "areas-bbs"},  {AreaListKind::kNa, "na"},
+    {AreaListKind::kFidoconfig, "fidoconfig"}, {AreaListKind::kCrashmail, "crashmail"},
 };
 
 // The keywords only a fidoconfig begins a line with: its area and defaults keywords;
@@ -29,15 +26,15 @@ constexpr KindName kKindNames[] = {
 bool IsFidoconfigLine(const std::vector<std::string_view>& words) {
     WantedAddress address;
     switch (FidoconfigKeywordOf(words[0])) {
-        case FidoconfigKeyword::kEchoArea:
-        case FidoconfigKeyword::kNetmailArea:
-        case FidoconfigKeyword::kLocalArea:
-        case FidoconfigKeyword::kBadArea:
-        case FidoconfigKeyword::kDupeArea:
-        case FidoconfigKeyword::kEchoAreaDefaults: return words.size() >= 2;
-        case FidoconfigKeyword::kInclude: return words.size() == 2 && words[1].find('/') != std::string_view::npos;
-        case FidoconfigKeyword::kAddress: return words.size() == 2 && ParseFtnAddress(words[1], address);
-        default: return false;
+    case FidoconfigKeyword::kEchoArea:
+    case FidoconfigKeyword::kNetmailArea:
+    case FidoconfigKeyword::kLocalArea:
+    case FidoconfigKeyword::kBadArea:
+    case FidoconfigKeyword::kDupeArea:
+    case FidoconfigKeyword::kEchoAreaDefaults: return words.size() >= 2;
+    case FidoconfigKeyword::kInclude: return words.size() == 2 && words[1].find('/') != std::string_view::npos;
+    case FidoconfigKeyword::kAddress: return words.size() == 2 && ParseFtnAddress(words[1], address);
+    default: return false;
     }
 }
 
@@ -91,7 +88,7 @@ namespace {
 // whether the lines can be a .NA list.
 struct LinesSeen {
     int fidoconfig = 0, crashmail = 0, timEd = 0, golded = 0;
-    int notFidoconfig = 0;  // the first line that begins with no fidoconfig keyword
+    int notFidoconfig = 0;   // the first line that begins with no fidoconfig keyword
     bool continues = false;  // the line before ends in " \\": fidoconfig goes on with this one
     std::string fidoconfigKeyword, crashmailKeyword;
     // AREAS.BBS: the lines after the origin line, and those that begin with a path.

@@ -17,10 +17,14 @@ void ReadPathWord(std::string_view word, const HostBasePlacer& place, SourceArea
     bool passthrough = false, squish = false, jam = false;
     size_t k = 0;
     for (; k < word.size(); ++k) {
-        if (word[k] == '#') passthrough = true;
-        else if (word[k] == '$') squish = true;
-        else if (word[k] == '!') jam = true;
-        else break;
+        if (word[k] == '#')
+            passthrough = true;
+        else if (word[k] == '$')
+            squish = true;
+        else if (word[k] == '!')
+            jam = true;
+        else
+            break;
     }
     std::string_view path = word.substr(k);
     area.formatText = std::string(word.substr(0, k));
@@ -28,8 +32,10 @@ void ReadPathWord(std::string_view word, const HostBasePlacer& place, SourceArea
         // A passthrough area keeps no messages for the BBS; the path it may still name
         // holds only the tosser's own data.
         area.format = SourceFormat::kPassthrough;
-        if (k == 0) area.formatText = std::string(path);
-        else if (path.empty() || path.front() != '/') area.dosPath = std::string(path);
+        if (k == 0)
+            area.formatText = std::string(path);
+        else if (path.empty() || path.front() != '/')
+            area.dosPath = std::string(path);
         return;
     }
     if (AllDigits(path) && !squish && !jam) {
@@ -38,12 +44,18 @@ void ReadPathWord(std::string_view word, const HostBasePlacer& place, SourceArea
         return;
     }
     // A host path is Telegard's only by its DOS path; a DOS path is taken as written.
-    if (!path.empty() && path.front() == '/') PlaceHostBase(std::string(path), place, area);
-    else area.dosPath = std::string(path);
-    if (squish && jam) area.format = SourceFormat::kOther;
-    else if (squish) area.format = SourceFormat::kSquish;
-    else if (jam) area.format = SourceFormat::kJam;
-    else area.format = SourceFormat::kMsg;
+    if (!path.empty() && path.front() == '/')
+        PlaceHostBase(std::string(path), place, area);
+    else
+        area.dosPath = std::string(path);
+    if (squish && jam)
+        area.format = SourceFormat::kOther;
+    else if (squish)
+        area.format = SourceFormat::kSquish;
+    else if (jam)
+        area.format = SourceFormat::kJam;
+    else
+        area.format = SourceFormat::kMsg;
 }
 
 }  // namespace
@@ -65,8 +77,8 @@ AreaList ReadAreasBbs(std::string_view text, const std::string& fileName, const 
         }
         std::vector<std::string_view> words = ListWords(line.text);
         if (words.size() < 2) {
-            AddListProblem(list, {fileName, line.number, "names no area tag after the path \"" +
-                                                                 std::string(words[0]) + "\""});
+            AddListProblem(
+                list, {fileName, line.number, "names no area tag after the path \"" + std::string(words[0]) + "\""});
             return;
         }
         SourceArea area;

@@ -49,19 +49,93 @@ constexpr KeywordName kKeywords[] = {
 // The keywords of crashmail 1.7 that say nothing of an area Telegard could have: nodes,
 // passwords, routes, packers, paths of its own, filters. Their lines are not read.
 constexpr const char* kTosserKeywords[] = {
-    "ADDNODE", "ADDTID", "ALLOWKILLSENT", "ALLOWRESCAN", "ANSWERAUDIT", "ANSWERRECEIPT", "AREAFIXHELP",
-    "AREAFIXINFO", "AREAFIXMAXLINES", "AREAFIXNAME", "AREAFIXREMOVE", "AREALIST", "BANNED",
-    "BEFOREPACK", "BEFORETOSS", "BOUNCE", "BOUNCEHEADER", "BOUNCEHEADERONLY", "BOUNCEMSG",
-    "BOUNCEPOINTS", "CHANGE", "CHECKPKTDEST", "CHECKSEENBY", "COPY", "CREATEPKTDIR", "DEFAULTGROUP",
-    "DEFAULTZONE", "DEFREADONLY", "DOMAIN", "DUPEFILE", "DUPEMODE", "EXECUTE", "EXPORT", "FILEATTACH",
-    "FILTER", "FLOWCRLF", "FORCEINTL", "FORWARDPASSTHRU", "GROUPNAME", "IGNOREDUPES", "IGNORESEENBY",
-    "IMPORT", "IMPORTAREAFIX", "IMPORTEMPTYNETMAIL", "IMPORTSEENBY", "INBOUND", "INCLUDEFORWARD",
-    "JAM_HIGHWATER", "JAM_LINK", "JAM_MAXOPEN", "JAM_QUICKLINK", "KEEPDAYS", "KEEPNUM", "KILL",
-    "LOGFILE", "LOGLEVEL", "LOOPMODE", "MANDATORY", "MAXBUNDLESIZE", "MAXPKTSIZE", "MSG_HIGHWATER",
-    "MSG_WRITEBACK", "NODE", "NODELIST", "NODIRECTATTACH", "NOEXPORTNETMAIL", "NOMAXOUTBOUNDZONE",
-    "NOROUTE", "OUTBOUND", "PACKER", "PACKETDIR", "PATH3D", "PKTFROM", "REMAPMSG", "REMNODE",
-    "REMOTEAF", "REMOTESYSOP", "REMOVEWHENFEED", "ROUTE", "STATSFILE", "STRIPRE", "SYSOP", "TEMPDIR",
-    "TWIT", "WEEKDAYNAMING", "WRITEBAD", "WRITELOG",
+    "ADDNODE",
+    "ADDTID",
+    "ALLOWKILLSENT",
+    "ALLOWRESCAN",
+    "ANSWERAUDIT",
+    "ANSWERRECEIPT",
+    "AREAFIXHELP",
+    "AREAFIXINFO",
+    "AREAFIXMAXLINES",
+    "AREAFIXNAME",
+    "AREAFIXREMOVE",
+    "AREALIST",
+    "BANNED",
+    "BEFOREPACK",
+    "BEFORETOSS",
+    "BOUNCE",
+    "BOUNCEHEADER",
+    "BOUNCEHEADERONLY",
+    "BOUNCEMSG",
+    "BOUNCEPOINTS",
+    "CHANGE",
+    "CHECKPKTDEST",
+    "CHECKSEENBY",
+    "COPY",
+    "CREATEPKTDIR",
+    "DEFAULTGROUP",
+    "DEFAULTZONE",
+    "DEFREADONLY",
+    "DOMAIN",
+    "DUPEFILE",
+    "DUPEMODE",
+    "EXECUTE",
+    "EXPORT",
+    "FILEATTACH",
+    "FILTER",
+    "FLOWCRLF",
+    "FORCEINTL",
+    "FORWARDPASSTHRU",
+    "GROUPNAME",
+    "IGNOREDUPES",
+    "IGNORESEENBY",
+    "IMPORT",
+    "IMPORTAREAFIX",
+    "IMPORTEMPTYNETMAIL",
+    "IMPORTSEENBY",
+    "INBOUND",
+    "INCLUDEFORWARD",
+    "JAM_HIGHWATER",
+    "JAM_LINK",
+    "JAM_MAXOPEN",
+    "JAM_QUICKLINK",
+    "KEEPDAYS",
+    "KEEPNUM",
+    "KILL",
+    "LOGFILE",
+    "LOGLEVEL",
+    "LOOPMODE",
+    "MANDATORY",
+    "MAXBUNDLESIZE",
+    "MAXPKTSIZE",
+    "MSG_HIGHWATER",
+    "MSG_WRITEBACK",
+    "NODE",
+    "NODELIST",
+    "NODIRECTATTACH",
+    "NOEXPORTNETMAIL",
+    "NOMAXOUTBOUNDZONE",
+    "NOROUTE",
+    "OUTBOUND",
+    "PACKER",
+    "PACKETDIR",
+    "PATH3D",
+    "PKTFROM",
+    "REMAPMSG",
+    "REMNODE",
+    "REMOTEAF",
+    "REMOTESYSOP",
+    "REMOVEWHENFEED",
+    "ROUTE",
+    "STATSFILE",
+    "STRIPRE",
+    "SYSOP",
+    "TEMPDIR",
+    "TWIT",
+    "WEEKDAYNAMING",
+    "WRITEBAD",
+    "WRITELOG",
 };
 
 Keyword KeywordOf(std::string_view word) {
@@ -94,7 +168,9 @@ struct Reader {
     void Area(Keyword keyword, std::string_view text, size_t at, int line) {
         areaOpen = false;
         areaLineSeen = true;
-        const char* name = keyword == Keyword::kNetmail ? "NETMAIL" : keyword == Keyword::kLocalArea ? "LOCALAREA" : "AREA";
+        const char* name = keyword == Keyword::kNetmail     ? "NETMAIL"
+                           : keyword == Keyword::kLocalArea ? "LOCALAREA"
+                                                            : "AREA";
         std::string tag, aka, format, path;
         if (!NextWord(text, at, kTagRoom, tag)) return Problem(line, std::string(name) + " names no area tag");
         const std::string area = std::string(name) + " \"" + tag + "\"";
@@ -121,7 +197,8 @@ struct Reader {
                  : keyword == Keyword::kLocalArea ? SourceAreaType::kLocal
                                                   : SourceAreaType::kEchomail;
         const bool isTemplate =
-            keyword == Keyword::kArea && (SameWord(tag, "DEFAULT") || (tag.size() >= 8 && SameWord(std::string_view(tag).substr(0, 8), "DEFAULT_")));
+            keyword == Keyword::kArea &&
+            (SameWord(tag, "DEFAULT") || (tag.size() >= 8 && SameWord(std::string_view(tag).substr(0, 8), "DEFAULT_")));
         if (!base) {
             a.format = SourceFormat::kPassthrough;
             a.formatText = "passthrough";
@@ -151,22 +228,22 @@ struct Reader {
         if (!NextWord(text, at, kWordRoom, word) || (!word.empty() && word.front() == ';')) return;
         const Keyword keyword = KeywordOf(word);
         switch (keyword) {
-            // The word is not shown: on a damaged line it may be a password.
-            case Keyword::kUnknown: return Problem(line, "begins with a word that is no crashmail keyword");
-            case Keyword::kTosser: return;
-            case Keyword::kAka: {
-                WantedAddress address;
-                if (!NextWord(text, at, kWordRoom, word) || !ParseFtnAddress(word, address))
-                    return Problem(line, "AKA names no network address");
-                akas.push_back(address);
-                return;
-            }
-            case Keyword::kArea:
-            case Keyword::kNetmail:
-            case Keyword::kLocalArea: return Area(keyword, text, at, line);
-            case Keyword::kDescription:
-            case Keyword::kGroup:
-            case Keyword::kUnconfirmed: break;
+        // The word is not shown: on a damaged line it may be a password.
+        case Keyword::kUnknown: return Problem(line, "begins with a word that is no crashmail keyword");
+        case Keyword::kTosser: return;
+        case Keyword::kAka: {
+            WantedAddress address;
+            if (!NextWord(text, at, kWordRoom, word) || !ParseFtnAddress(word, address))
+                return Problem(line, "AKA names no network address");
+            akas.push_back(address);
+            return;
+        }
+        case Keyword::kArea:
+        case Keyword::kNetmail:
+        case Keyword::kLocalArea: return Area(keyword, text, at, line);
+        case Keyword::kDescription:
+        case Keyword::kGroup:
+        case Keyword::kUnconfirmed: break;
         }
         if (!areaOpen) {
             if (!areaLineSeen) Problem(line, UpperCaseText(word) + " with no area line before it");

@@ -15,9 +15,6 @@ struct AutoexecLine {
     std::string text;
 };
 
-
-
-
 void DosBoxMount(Run& run, const std::vector<std::string>& words, const std::string& lastConfig) {
     std::vector<std::string> positional;
     std::string type = "dir", unmount;
@@ -192,7 +189,8 @@ bool RunDosBoxLine(Run& run, const AutoexecLine& line, const std::string& lastCo
         return true;
     }
     if (HoldsVariable(text)) {
-        run.Note(command + " with a variable (\"" + std::string(TrimBlanks(text)) + "\"): its value is not known here; not mapped");
+        run.Note(command + " with a variable (\"" + std::string(TrimBlanks(text)) +
+                 "\"): its value is not known here; not mapped");
         char letter = 0;
         if (words.size() > 1 && ParseLetter(words[1], false, letter) && letter != 'Z' &&
             run.At(letter).state == Letter::kFree) {
@@ -208,8 +206,9 @@ bool RunDosBoxLine(Run& run, const AutoexecLine& line, const std::string& lastCo
     return true;
 }
 
-bool IsFalse(const std::string& value) { return IsOneOf(LowerCaseText(value), {"false", "off", "0", "no", "disabled"}); }
-
+bool IsFalse(const std::string& value) {
+    return IsOneOf(LowerCaseText(value), {"false", "off", "0", "no", "disabled"});
+}
 
 }  // namespace
 

@@ -17,7 +17,6 @@ struct Setting {
     int line = 0;
 };
 
-
 std::string DosemuDirectory(const DrivesHost& host) { return JoinPath(host.home, ".dosemu"); }
 
 // One $_hdimage entry at `letter`; returns the letters it takes.

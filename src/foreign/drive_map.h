@@ -9,9 +9,9 @@ enum class Emulator { kDosBox, kDosBoxX, kDosBoxStaging, kDosemu };
 
 // Where a configuration's relative names start.
 struct DrivesHost {
-    std::string home;                        // $HOME: "~", and dosemu2's ~/.dosemu
-    std::string currentDirectory;            // where the emulator starts: its relative paths
-    std::string xdgConfigHome;               // $XDG_CONFIG_HOME; empty when unset
+    std::string home;                            // $HOME: "~", and dosemu2's ~/.dosemu
+    std::string currentDirectory;                // where the emulator starts: its relative paths
+    std::string xdgConfigHome;                   // $XDG_CONFIG_HOME; empty when unset
     std::string systemConfigDirectory = "/etc";  // dosemu2's global dosemu/dosemu.conf
 };
 
@@ -30,7 +30,7 @@ struct MappedDrive {
 };
 
 struct DriveMap {
-    std::vector<MappedDrive> drives;      // in letter order
-    std::vector<DriveNote> notes;         // in the order met
-    std::vector<std::string> filesRead;   // the configuration files, then dosemu2's DOS-side files
+    std::vector<MappedDrive> drives;     // in letter order
+    std::vector<DriveNote> notes;        // in the order met
+    std::vector<std::string> filesRead;  // the configuration files, then dosemu2's DOS-side files
 };

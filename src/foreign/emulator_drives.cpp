@@ -7,10 +7,10 @@ using namespace emulator_reading;
 
 const char* EmulatorName(Emulator emulator) {
     switch (emulator) {
-        case Emulator::kDosBox: return "DOSBox";
-        case Emulator::kDosBoxX: return "DOSBox-X";
-        case Emulator::kDosBoxStaging: return "dosbox-staging";
-        case Emulator::kDosemu: return "dosemu2";
+    case Emulator::kDosBox: return "DOSBox";
+    case Emulator::kDosBoxX: return "DOSBox-X";
+    case Emulator::kDosBoxStaging: return "dosbox-staging";
+    case Emulator::kDosemu: return "dosemu2";
     }
     return "";
 }
@@ -25,8 +25,10 @@ bool ConfigurationKind(const std::string& path, Emulator& kind) {
         std::string name2, value;
         if (ParseDosemuSetting(t, name2, value) && name2.starts_with("_")) dosemu = true;
         if (t.starts_with("[") && Contains(t, "]")) dosbox = true;
-        if (t.starts_with("#DOSBOX-X:") || (t.starts_with("#") && Contains(LowerCaseText(t), "dosbox-x"))) dosboxX = true;
-        if (t.starts_with("#") && (Contains(LowerCaseText(t), "dosbox staging") || Contains(LowerCaseText(t), "dosbox-staging"))) {
+        if (t.starts_with("#DOSBOX-X:") || (t.starts_with("#") && Contains(LowerCaseText(t), "dosbox-x")))
+            dosboxX = true;
+        if (t.starts_with("#") &&
+            (Contains(LowerCaseText(t), "dosbox staging") || Contains(LowerCaseText(t), "dosbox-staging"))) {
             staging = true;
         }
     }

@@ -40,8 +40,9 @@ std::vector<ConfigurationSet> DefaultConfigurations(const DrivesHost& host, std:
             }
             if (found.size() == 1) dosbox = found;
             if (found.size() > 1) {
-                notes.push_back({directory, 0, "holds a configuration for more than one DOSBox version; name the one "
-                                               "you use: zorva-tool drives FILE"});
+                notes.push_back({directory, 0,
+                                 "holds a configuration for more than one DOSBox version; name the one "
+                                 "you use: zorva-tool drives FILE"});
             }
         }
     }
@@ -51,7 +52,8 @@ std::vector<ConfigurationSet> DefaultConfigurations(const DrivesHost& host, std:
     std::vector<std::string> staging;
     if (!host.home.empty() || !host.xdgConfigHome.empty()) {
         std::vector<std::string> primaries;
-        if (!host.xdgConfigHome.empty()) primaries.push_back(JoinPath(host.xdgConfigHome, "dosbox/dosbox-staging.conf"));
+        if (!host.xdgConfigHome.empty())
+            primaries.push_back(JoinPath(host.xdgConfigHome, "dosbox/dosbox-staging.conf"));
         if (!host.home.empty()) {
             primaries.push_back(JoinPath(host.home, ".config/dosbox/dosbox-staging.conf"));
             primaries.push_back(JoinPath(host.home, ".dosbox/dosbox-staging.conf"));

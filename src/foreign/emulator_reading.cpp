@@ -49,7 +49,6 @@ bool ReadConfiguration(const std::string& path, std::string& text, std::string& 
     return true;
 }
 
-
 PathKind KindOfPath(const std::string& path) {
     HostStatus status{};
     if (path.empty() || SysPathStatus(path, status) != 0) return PathKind::kMissing;
@@ -194,6 +193,5 @@ bool ParseDosemuSetting(const std::string& raw, std::string& name, std::string& 
     }
     return true;
 }
-
 
 }  // namespace emulator_reading

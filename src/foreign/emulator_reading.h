@@ -75,9 +75,7 @@ struct Run {
 
     void Note(const std::string& text) { map.notes.push_back({file, line, text}); }
 
-    std::string Where(const Letter& l) const {
-        return l.line > 0 ? l.file + ":" + std::to_string(l.line) : l.file;
-    }
+    std::string Where(const Letter& l) const { return l.line > 0 ? l.file + ":" + std::to_string(l.line) : l.file; }
 
     void Map(char letter, const std::string& directory) {
         At(letter) = {Letter::kMapped, RealDirectory(directory), "", file, line};
@@ -115,16 +113,12 @@ struct Run {
     void MapDirectory(char letter, const std::string& written, const std::string& path, bool fileTakes) {
         std::string drive = std::string(1, letter) + ":";
         switch (KindOfPath(path)) {
-            case PathKind::kDirectory:
-                Map(letter, path);
-                return;
-            case PathKind::kOther:
-                Note(drive + " \"" + written + "\" is a file (an image), not a directory; not mapped");
-                if (fileTakes) Take(letter, "an image");
-                return;
-            case PathKind::kMissing:
-                Note(drive + " \"" + written + "\" does not exist; not mapped");
-                return;
+        case PathKind::kDirectory: Map(letter, path); return;
+        case PathKind::kOther:
+            Note(drive + " \"" + written + "\" is a file (an image), not a directory; not mapped");
+            if (fileTakes) Take(letter, "an image");
+            return;
+        case PathKind::kMissing: Note(drive + " \"" + written + "\" does not exist; not mapped"); return;
         }
     }
 };

@@ -26,13 +26,9 @@ int ReadTableBlock(DosFile& f, uint32_t pos, int count, void* table, uint32_t re
 
 }  // namespace
 
-void OpenFastEchoConfig(FastEchoFile& fe, const std::string& path) {
-    OpenFile(fe.file, path, 1);
-}
+void OpenFastEchoConfig(FastEchoFile& fe, const std::string& path) { OpenFile(fe.file, path, 1); }
 
-void ReadHeader(FastEchoFile& fe) {
-    ReadBlock(fe.file, &fe.header, kHeaderSize);
-}
+void ReadHeader(FastEchoFile& fe) { ReadBlock(fe.file, &fe.header, kHeaderSize); }
 
 bool AreaRecordsTooShort(const FastEchoConfig& header) {
     return header.AreaCount.gets() > 0 && header.AreaRecSize.get() < kShortestArea;
@@ -119,17 +115,11 @@ std::string GroupText(const FastEchoFile& fe, int k) {
     return std::string(fe.groupNames[k].Name, sizeof(GroupName));
 }
 
-bool IsGroupDefined(const FastEchoFile& fe, int k) {
-    return k >= 0 && k < 32 && fe.groupNames[k].Name[0] != 0;
-}
+bool IsGroupDefined(const FastEchoFile& fe, int k) { return k >= 0 && k < 32 && fe.groupNames[k].Name[0] != 0; }
 
-bool IsStoredAddress(const FastEchoFile& fe, int k) {
-    return k >= 0 && k < fe.addressesStored && k < 32;
-}
+bool IsStoredAddress(const FastEchoFile& fe, int k) { return k >= 0 && k < fe.addressesStored && k < 32; }
 
-uint16_t AddressZone(const FastEchoFile& fe, int k) {
-    return IsStoredAddress(fe, k) ? fe.addresses[k].Zone.get() : 0;
-}
+uint16_t AddressZone(const FastEchoFile& fe, int k) { return IsStoredAddress(fe, k) ? fe.addresses[k].Zone.get() : 0; }
 
 std::string AreaTag(const FastEchoArea& area) { return FieldText(area.AreaTag, sizeof area.AreaTag); }
 std::string Path(const FastEchoArea& area) { return FieldText(area.Path, sizeof area.Path); }

@@ -57,18 +57,12 @@ struct FastEchoArea {
 };
 #pragma pack(pop)
 inline constexpr Field kFastEchoConfigFields[] = {
-    ZORVA_FIELD(FastEchoConfig, opaque0, kOpaque),
-    ZORVA_FIELD(FastEchoConfig, NodeCount, kLe16),
-    ZORVA_FIELD(FastEchoConfig, AreaCount, kLe16Signed),
-    ZORVA_FIELD(FastEchoConfig, opaque10, kOpaque),
-    ZORVA_FIELD(FastEchoConfig, AddressCount, kByte),
-    ZORVA_FIELD(FastEchoConfig, opaque3251, kOpaque),
-    ZORVA_FIELD(FastEchoConfig, GroupCount, kByte),
-    ZORVA_FIELD(FastEchoConfig, opaque3817, kOpaque),
-    ZORVA_FIELD(FastEchoConfig, AreaRecSize, kLe16),
-    ZORVA_FIELD(FastEchoConfig, opaque4632, kOpaque),
-    ZORVA_FIELD(FastEchoConfig, NodeRecSize, kLe16),
-    ZORVA_FIELD(FastEchoConfig, ExtensionSize, kLe32),
+    ZORVA_FIELD(FastEchoConfig, opaque0, kOpaque),       ZORVA_FIELD(FastEchoConfig, NodeCount, kLe16),
+    ZORVA_FIELD(FastEchoConfig, AreaCount, kLe16Signed), ZORVA_FIELD(FastEchoConfig, opaque10, kOpaque),
+    ZORVA_FIELD(FastEchoConfig, AddressCount, kByte),    ZORVA_FIELD(FastEchoConfig, opaque3251, kOpaque),
+    ZORVA_FIELD(FastEchoConfig, GroupCount, kByte),      ZORVA_FIELD(FastEchoConfig, opaque3817, kOpaque),
+    ZORVA_FIELD(FastEchoConfig, AreaRecSize, kLe16),     ZORVA_FIELD(FastEchoConfig, opaque4632, kOpaque),
+    ZORVA_FIELD(FastEchoConfig, NodeRecSize, kLe16),     ZORVA_FIELD(FastEchoConfig, ExtensionSize, kLe32),
 };
 inline constexpr Field kExtensionHeaderFields[] = {
     ZORVA_FIELD(ExtensionHeader, BlockType, kLe16),
@@ -83,14 +77,10 @@ inline constexpr Field kGroupNameFields[] = {
 };
 // TypeAndFormat holds AreaType in bits 4-7 and MsgBaseFormat in bits 0-3.
 inline constexpr Field kFastEchoAreaFields[] = {
-    ZORVA_FIELD(FastEchoArea, AreaTag, kChars),
-    ZORVA_FIELD(FastEchoArea, opaque52, kOpaque),
-    ZORVA_FIELD(FastEchoArea, AddressIndex, kByte),
-    ZORVA_FIELD(FastEchoArea, Group, kByte),
-    ZORVA_FIELD(FastEchoArea, TypeAndFormat, kByte),
-    ZORVA_FIELD(FastEchoArea, opaque63, kOpaque),
-    ZORVA_FIELD(FastEchoArea, Path, kChars),
-    ZORVA_FIELD(FastEchoArea, Description, kChars),
+    ZORVA_FIELD(FastEchoArea, AreaTag, kChars),      ZORVA_FIELD(FastEchoArea, opaque52, kOpaque),
+    ZORVA_FIELD(FastEchoArea, AddressIndex, kByte),  ZORVA_FIELD(FastEchoArea, Group, kByte),
+    ZORVA_FIELD(FastEchoArea, TypeAndFormat, kByte), ZORVA_FIELD(FastEchoArea, opaque63, kOpaque),
+    ZORVA_FIELD(FastEchoArea, Path, kChars),         ZORVA_FIELD(FastEchoArea, Description, kChars),
     ZORVA_FIELD(FastEchoArea, opaque178, kOpaque),
 };
 static_assert(sizeof(FastEchoConfig) == 4644 && FieldsMatch(kFastEchoConfigFields, sizeof(FastEchoConfig)));

@@ -47,44 +47,268 @@ constexpr KeywordName kKeywords[] = {
 // (links, passwords, routes, directories, robots, carbon copies, file areas, ...), as its
 // keyword table lists them. Their lines are not read.
 constexpr const char* kOtherKeywords[] = {
-    "accessgrp", "adddlc", "addtoseen", "advancedareafix", "advisorylock", "advstatisticsfile", "afterunpack",
-    "aka", "allowemptypktpwd", "allowpktaddrdiffer", "allowremotecontrol", "annaddrfrom", "annaddrto", "annareatag",
-    "annexclude", "annfileorigin", "annfilerfrom", "annfrom", "anninclude", "annmessflags", "annorigin",
-    "announcespool", "annsubj", "annto", "arcmailsize", "arcnetmail", "areafix", "areafixfrompkt", "areafixpwd",
-    "areasfilenamecase", "areasmaxdupeage", "autoareacreatesubdirs", "autoareapause", "autocreate",
-    "autocreatedefaults", "autocreatefile", "autocreateflag", "autofilecreatesubdirs", "autopassive", "autopause",
-    "autosubscribe", "availlist", "badfilesdir", "bbsarea", "bbspwd", "beforepack", "bundlenamestyle",
-    "busyfiledir", "carbonaddr", "carbonandquit", "carboncopy", "carbondelete", "carbonexcludefwdfrom",
-    "carbonextern", "carbonfrom", "carbonfromarea", "carbongroups", "carbonkeepsb", "carbonkludge", "carbonmove",
-    "carbonout", "carbonreason", "carbonrule", "carbonsubj", "carbontext", "carbonto", "convertlongnames",
-    "convertshortnames", "createadduplink", "createareascase", "createdirs", "createfwdnonpass", "dailybundles",
-    "dailynodelist", "defarcmailsize", "defaultzone", "delapplieddiff", "delnotreceivedtic", "denyfwdreqaccess",
-    "denyrescan", "denyuncondfwdreqaccess", "diffupdate", "disablekludgerescanned", "disablepid", "disabletid",
-    "dlcdigits", "dupebasetype", "dupehistorydir", "echolimit", "echomailflavour", "echotosslog", "email",
-    "emailencoding", "emailfrom", "emailsubj", "excludepassthroughcarbon", "execonfile", "export", "fidouserlist",
-    "filearclist", "filearea", "fileareabasedir", "fileareacreateperms", "fileareadefaults", "fileareaslog",
-    "filebox", "fileboxalways", "fileboxesdir", "filecheckdest", "filedescname", "filedescpos", "filedescription",
-    "filedirumask", "filedupelist", "fileechoflavour", "filefileumask", "filefix", "filefixfsc87subset",
-    "filefixpwd", "fileldescstring", "filelist", "filelocalpwd", "filemaxdupeage", "filenewareaslog",
-    "filepasslist", "filesingledescline", "flavour", "forwardpkts", "forwardrequests", "forwardrequesttimeout",
-    "fromname", "fullupdate", "fwddenyfile", "fwddenymask", "fwdfile", "fwdmask", "fwdpriority", "grpdesc",
-    "handle", "helpfile", "hptperlfile", "idlepassthrutimeout", "ignorecapword", "ignoreseen", "import",
-    "importlog", "inbound", "intab", "keeptrsfiles", "keeptrsmail", "killedrequesttimeout", "killrequests",
-    "kludgeareanetmail", "level", "link", "linkbundlenamestyle", "linkdefaults", "linkfilebasedir", "linkgrp",
-    "linkmsgbasedir", "linkwithimportlog", "listinbound", "localinbound", "location", "lockfile", "logdateformat",
-    "logechotoscreen", "logfiledir", "loglevels", "logowner", "logperm", "longdirnames", "longnamelist", "magic",
-    "mandatory", "manual", "maxticlinelength", "maxunpackednetmail", "mindiskfreespace", "msgbasedir", "msgsize",
-    "name", "netmailextern", "netmailflag", "netmailflavour", "newarearefusefile", "nodelist", "nodelistdir",
-    "nodelistformat", "noprocessbundles", "norules", "notic", "notvalidfilenamechars", "optgrp", "origin",
-    "origininannounce", "ouraka", "outbound", "outtab", "pack", "packaka", "packer", "packnetmail",
-    "packnetmailonscan", "passfileareadir", "password", "pause", "pktpwd", "pktsize", "processpkt", "protinbound",
-    "public", "publicgroup", "queryreports", "queuefile", "readonly", "recodemsgbase", "reducedseenby", "remap",
-    "reportrequester", "reportsattr", "reportto", "reqidxdir", "rescangrp", "rescanlimit", "robot", "robotnames",
-    "robotorigin", "robotsarea", "route", "routefile", "routemail", "rulesdir", "savetic", "screenloglevels",
-    "semadir", "sendmailcmd", "sendnotifymessages", "separatebundles", "seqdir", "seqoutrun", "sessionpwd",
-    "setconsoletitle", "sortecholist", "splitdirs", "splitstr", "statlog", "syslogfacility", "sysop", "tearline",
-    "tempdir", "tempinbound", "tempoutbound", "tickerpacktobox", "ticoutbound", "ticpwd", "tossingext", "unpack",
-    "unsubscribeonareadelete", "uueechogroup", "version", "writeonly",
+    "accessgrp",
+    "adddlc",
+    "addtoseen",
+    "advancedareafix",
+    "advisorylock",
+    "advstatisticsfile",
+    "afterunpack",
+    "aka",
+    "allowemptypktpwd",
+    "allowpktaddrdiffer",
+    "allowremotecontrol",
+    "annaddrfrom",
+    "annaddrto",
+    "annareatag",
+    "annexclude",
+    "annfileorigin",
+    "annfilerfrom",
+    "annfrom",
+    "anninclude",
+    "annmessflags",
+    "annorigin",
+    "announcespool",
+    "annsubj",
+    "annto",
+    "arcmailsize",
+    "arcnetmail",
+    "areafix",
+    "areafixfrompkt",
+    "areafixpwd",
+    "areasfilenamecase",
+    "areasmaxdupeage",
+    "autoareacreatesubdirs",
+    "autoareapause",
+    "autocreate",
+    "autocreatedefaults",
+    "autocreatefile",
+    "autocreateflag",
+    "autofilecreatesubdirs",
+    "autopassive",
+    "autopause",
+    "autosubscribe",
+    "availlist",
+    "badfilesdir",
+    "bbsarea",
+    "bbspwd",
+    "beforepack",
+    "bundlenamestyle",
+    "busyfiledir",
+    "carbonaddr",
+    "carbonandquit",
+    "carboncopy",
+    "carbondelete",
+    "carbonexcludefwdfrom",
+    "carbonextern",
+    "carbonfrom",
+    "carbonfromarea",
+    "carbongroups",
+    "carbonkeepsb",
+    "carbonkludge",
+    "carbonmove",
+    "carbonout",
+    "carbonreason",
+    "carbonrule",
+    "carbonsubj",
+    "carbontext",
+    "carbonto",
+    "convertlongnames",
+    "convertshortnames",
+    "createadduplink",
+    "createareascase",
+    "createdirs",
+    "createfwdnonpass",
+    "dailybundles",
+    "dailynodelist",
+    "defarcmailsize",
+    "defaultzone",
+    "delapplieddiff",
+    "delnotreceivedtic",
+    "denyfwdreqaccess",
+    "denyrescan",
+    "denyuncondfwdreqaccess",
+    "diffupdate",
+    "disablekludgerescanned",
+    "disablepid",
+    "disabletid",
+    "dlcdigits",
+    "dupebasetype",
+    "dupehistorydir",
+    "echolimit",
+    "echomailflavour",
+    "echotosslog",
+    "email",
+    "emailencoding",
+    "emailfrom",
+    "emailsubj",
+    "excludepassthroughcarbon",
+    "execonfile",
+    "export",
+    "fidouserlist",
+    "filearclist",
+    "filearea",
+    "fileareabasedir",
+    "fileareacreateperms",
+    "fileareadefaults",
+    "fileareaslog",
+    "filebox",
+    "fileboxalways",
+    "fileboxesdir",
+    "filecheckdest",
+    "filedescname",
+    "filedescpos",
+    "filedescription",
+    "filedirumask",
+    "filedupelist",
+    "fileechoflavour",
+    "filefileumask",
+    "filefix",
+    "filefixfsc87subset",
+    "filefixpwd",
+    "fileldescstring",
+    "filelist",
+    "filelocalpwd",
+    "filemaxdupeage",
+    "filenewareaslog",
+    "filepasslist",
+    "filesingledescline",
+    "flavour",
+    "forwardpkts",
+    "forwardrequests",
+    "forwardrequesttimeout",
+    "fromname",
+    "fullupdate",
+    "fwddenyfile",
+    "fwddenymask",
+    "fwdfile",
+    "fwdmask",
+    "fwdpriority",
+    "grpdesc",
+    "handle",
+    "helpfile",
+    "hptperlfile",
+    "idlepassthrutimeout",
+    "ignorecapword",
+    "ignoreseen",
+    "import",
+    "importlog",
+    "inbound",
+    "intab",
+    "keeptrsfiles",
+    "keeptrsmail",
+    "killedrequesttimeout",
+    "killrequests",
+    "kludgeareanetmail",
+    "level",
+    "link",
+    "linkbundlenamestyle",
+    "linkdefaults",
+    "linkfilebasedir",
+    "linkgrp",
+    "linkmsgbasedir",
+    "linkwithimportlog",
+    "listinbound",
+    "localinbound",
+    "location",
+    "lockfile",
+    "logdateformat",
+    "logechotoscreen",
+    "logfiledir",
+    "loglevels",
+    "logowner",
+    "logperm",
+    "longdirnames",
+    "longnamelist",
+    "magic",
+    "mandatory",
+    "manual",
+    "maxticlinelength",
+    "maxunpackednetmail",
+    "mindiskfreespace",
+    "msgbasedir",
+    "msgsize",
+    "name",
+    "netmailextern",
+    "netmailflag",
+    "netmailflavour",
+    "newarearefusefile",
+    "nodelist",
+    "nodelistdir",
+    "nodelistformat",
+    "noprocessbundles",
+    "norules",
+    "notic",
+    "notvalidfilenamechars",
+    "optgrp",
+    "origin",
+    "origininannounce",
+    "ouraka",
+    "outbound",
+    "outtab",
+    "pack",
+    "packaka",
+    "packer",
+    "packnetmail",
+    "packnetmailonscan",
+    "passfileareadir",
+    "password",
+    "pause",
+    "pktpwd",
+    "pktsize",
+    "processpkt",
+    "protinbound",
+    "public",
+    "publicgroup",
+    "queryreports",
+    "queuefile",
+    "readonly",
+    "recodemsgbase",
+    "reducedseenby",
+    "remap",
+    "reportrequester",
+    "reportsattr",
+    "reportto",
+    "reqidxdir",
+    "rescangrp",
+    "rescanlimit",
+    "robot",
+    "robotnames",
+    "robotorigin",
+    "robotsarea",
+    "route",
+    "routefile",
+    "routemail",
+    "rulesdir",
+    "savetic",
+    "screenloglevels",
+    "semadir",
+    "sendmailcmd",
+    "sendnotifymessages",
+    "separatebundles",
+    "seqdir",
+    "seqoutrun",
+    "sessionpwd",
+    "setconsoletitle",
+    "sortecholist",
+    "splitdirs",
+    "splitstr",
+    "statlog",
+    "syslogfacility",
+    "sysop",
+    "tearline",
+    "tempdir",
+    "tempinbound",
+    "tempoutbound",
+    "tickerpacktobox",
+    "ticoutbound",
+    "ticpwd",
+    "tossingext",
+    "unpack",
+    "unsubscribeonareadelete",
+    "uueechogroup",
+    "version",
+    "writeonly",
 };
 
 bool IsOtherKeyword(std::string_view word) {
@@ -171,8 +395,10 @@ struct AreaDefaults {
 // its own there.
 AreaDefaults DefaultsOf(AreaDefaults start, const std::vector<std::string>& tokens) {
     for (const std::string& t : tokens) {
-        if (SameWord(t, "passthrough")) start.passthrough = true;
-        else start.options.push_back(t);
+        if (SameWord(t, "passthrough"))
+            start.passthrough = true;
+        else
+            start.options.push_back(t);
     }
     AreaOptions o;
     ReadOptions(start.options, 0, o);
@@ -279,7 +505,9 @@ struct Reader {
         std::string expanded;
         bool ok = Expand(text, unset, expanded);
         bool value = ok && Evaluate(expanded, ok);
-        if (!ok) Problem(file, line, "the condition \"" + std::string(text.substr(0, 80)) + "\" is not understood: taken as false");
+        if (!ok)
+            Problem(file, line,
+                    "the condition \"" + std::string(text.substr(0, 80)) + "\" is not understood: taken as false");
         return ok && (negate ? !value : value);
     }
 
@@ -294,21 +522,21 @@ struct Reader {
     void Conditional(FidoconfigKeyword keyword, std::string_view word, std::string_view rest, const std::string& file,
                      int line) {
         switch (keyword) {
-            case FidoconfigKeyword::kIf:
-            case FidoconfigKeyword::kIfdef:
-            case FidoconfigKeyword::kIfndef: {
-                Condition c;
-                c.outerActive = Active();
-                c.file = file;
-                c.line = line;
-                if (c.outerActive)
-                    c.taking = keyword == FidoconfigKeyword::kIf ? Holds(rest, file, line)
-                                                                 : Defined(rest) == (keyword == FidoconfigKeyword::kIfdef);
-                c.anyTaken = c.taking;
-                conditions.push_back(c);
-                return;
-            }
-            default: break;
+        case FidoconfigKeyword::kIf:
+        case FidoconfigKeyword::kIfdef:
+        case FidoconfigKeyword::kIfndef: {
+            Condition c;
+            c.outerActive = Active();
+            c.file = file;
+            c.line = line;
+            if (c.outerActive)
+                c.taking = keyword == FidoconfigKeyword::kIf ? Holds(rest, file, line)
+                                                             : Defined(rest) == (keyword == FidoconfigKeyword::kIfdef);
+            c.anyTaken = c.taking;
+            conditions.push_back(c);
+            return;
+        }
+        default: break;
         }
         if (conditions.empty() || (keyword != FidoconfigKeyword::kEndif && conditions.back().elseSeen)) {
             Problem(file, line, std::string(word) + (conditions.empty() ? " without an if before it" : " after else"));
@@ -426,7 +654,9 @@ struct Reader {
             }
             return;
         }
-        if (group == nullptr) return Problem(file, line, "AreaGroupDefaults for " + tokens[0] + ", which no AreaGroup line before it defines");
+        if (group == nullptr)
+            return Problem(file, line,
+                           "AreaGroupDefaults for " + tokens[0] + ", which no AreaGroup line before it defines");
         group->defaults = DefaultsOf(echoDefaults, rest);
     }
 
@@ -444,21 +674,23 @@ struct Reader {
         }
         size_t keywordEnd = text.find_first_of(" \t");
         std::string_view word = text.substr(0, keywordEnd);
-        std::string_view rest = keywordEnd == std::string_view::npos ? std::string_view() : TrimBlanks(text.substr(keywordEnd));
+        std::string_view rest =
+            keywordEnd == std::string_view::npos ? std::string_view() : TrimBlanks(text.substr(keywordEnd));
         const FidoconfigKeyword keyword = FidoconfigKeywordOf(word);
         switch (keyword) {
-            case FidoconfigKeyword::kIf:
-            case FidoconfigKeyword::kIfdef:
-            case FidoconfigKeyword::kIfndef:
-            case FidoconfigKeyword::kElseif:
-            case FidoconfigKeyword::kElse:
-            case FidoconfigKeyword::kEndif: return Conditional(keyword, word, rest, file, line);
-            default: break;
+        case FidoconfigKeyword::kIf:
+        case FidoconfigKeyword::kIfdef:
+        case FidoconfigKeyword::kIfndef:
+        case FidoconfigKeyword::kElseif:
+        case FidoconfigKeyword::kElse:
+        case FidoconfigKeyword::kEndif: return Conditional(keyword, word, rest, file, line);
+        default: break;
         }
         if (!Active() || keyword == FidoconfigKeyword::kOther) return;
         // hpt refuses a configuration with such a line. The word is not shown: on a
         // damaged line it could be a password.
-        if (keyword == FidoconfigKeyword::kNone) return Problem(file, line, "begins with a word that is no fidoconfig keyword");
+        if (keyword == FidoconfigKeyword::kNone)
+            return Problem(file, line, "begins with a word that is no fidoconfig keyword");
         if (keyword == FidoconfigKeyword::kCommentChar) {
             if (!rest.empty()) commentChar = rest.front();
             return;
@@ -470,7 +702,8 @@ struct Reader {
         std::vector<std::string> unset;
         std::string expanded;
         if (!Expand(rest, unset, expanded)) {
-            Problem(file, line, "grows past " + std::to_string(kLongestLine) + " characters as its [VAR]s are replaced");
+            Problem(file, line,
+                    "grows past " + std::to_string(kLongestLine) + " characters as its [VAR]s are replaced");
             return;
         }
         if (!unset.empty()) {
@@ -478,41 +711,41 @@ struct Reader {
             return;
         }
         switch (keyword) {
-            case FidoconfigKeyword::kSet: {
-                size_t eq = expanded.find('=');
-                std::string name = std::string(TrimBlanks(std::string_view(expanded).substr(0, eq)));
-                if (eq == std::string::npos || name.empty()) {
-                    Problem(file, line, "set needs NAME=VALUE");
-                    return;
-                }
-                variables[UpperCaseText(name)] = Unquoted(std::string_view(expanded).substr(eq + 1));
+        case FidoconfigKeyword::kSet: {
+            size_t eq = expanded.find('=');
+            std::string name = std::string(TrimBlanks(std::string_view(expanded).substr(0, eq)));
+            if (eq == std::string::npos || name.empty()) {
+                Problem(file, line, "set needs NAME=VALUE");
                 return;
             }
-            case FidoconfigKeyword::kInclude: {
-                std::string name = Unquoted(expanded);
-                if (name.empty()) {
-                    Problem(file, line, "include names no file");
-                    return;
-                }
-                if (name.front() != '/') name = PathDirectory(file, false) + name;
-                File(name, file, line);
+            variables[UpperCaseText(name)] = Unquoted(std::string_view(expanded).substr(eq + 1));
+            return;
+        }
+        case FidoconfigKeyword::kInclude: {
+            std::string name = Unquoted(expanded);
+            if (name.empty()) {
+                Problem(file, line, "include names no file");
                 return;
             }
-            case FidoconfigKeyword::kAddress: {
-                WantedAddress address;
-                const std::vector<std::string> tokens = Tokens(expanded);
-                if (!firstAddress.given && !tokens.empty() && ParseFtnAddress(tokens[0], address)) firstAddress = address;
-                return;
-            }
-            case FidoconfigKeyword::kEchoArea:
-            case FidoconfigKeyword::kNetmailArea:
-            case FidoconfigKeyword::kLocalArea:
-            case FidoconfigKeyword::kBadArea:
-            case FidoconfigKeyword::kDupeArea: return Area(keyword, word, Tokens(expanded), file, line);
-            case FidoconfigKeyword::kEchoAreaDefaults:
-            case FidoconfigKeyword::kAreaGroup:
-            case FidoconfigKeyword::kAreaGroupDefaults: return Defaults(keyword, word, Tokens(expanded), file, line);
-            default: return;
+            if (name.front() != '/') name = PathDirectory(file, false) + name;
+            File(name, file, line);
+            return;
+        }
+        case FidoconfigKeyword::kAddress: {
+            WantedAddress address;
+            const std::vector<std::string> tokens = Tokens(expanded);
+            if (!firstAddress.given && !tokens.empty() && ParseFtnAddress(tokens[0], address)) firstAddress = address;
+            return;
+        }
+        case FidoconfigKeyword::kEchoArea:
+        case FidoconfigKeyword::kNetmailArea:
+        case FidoconfigKeyword::kLocalArea:
+        case FidoconfigKeyword::kBadArea:
+        case FidoconfigKeyword::kDupeArea: return Area(keyword, word, Tokens(expanded), file, line);
+        case FidoconfigKeyword::kEchoAreaDefaults:
+        case FidoconfigKeyword::kAreaGroup:
+        case FidoconfigKeyword::kAreaGroupDefaults: return Defaults(keyword, word, Tokens(expanded), file, line);
+        default: return;
         }
     }
 
@@ -531,7 +764,8 @@ struct Reader {
         }
         std::string text, error;
         if (!host.readFile || !host.readFile(path, text, error)) {
-            Problem(reportFile, fromLine, (fromFile.empty() ? "cannot be read: " : "includes " + path + ", which cannot be read: ") + error);
+            Problem(reportFile, fromLine,
+                    (fromFile.empty() ? "cannot be read: " : "includes " + path + ", which cannot be read: ") + error);
             return;
         }
         ++filesRead;
@@ -540,7 +774,9 @@ struct Reader {
         // line it takes, so that a long run of them is read in linear time.
         std::string joined;
         int joinedFrom = 0;
-        auto continues = [](std::string_view t) { return t.size() >= 2 && t.back() == '\\' && IsBlank(t[t.size() - 2]); };
+        auto continues = [](std::string_view t) {
+            return t.size() >= 2 && t.back() == '\\' && IsBlank(t[t.size() - 2]);
+        };
         ForEachListLine(text, [&](const ListLine& l) {
             if (joinedFrom == 0) {
                 if (!continues(l.text)) return Line(l.text, path, l.number);

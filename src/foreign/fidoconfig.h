@@ -28,8 +28,26 @@ struct FidoconfigHost {
 // for every other keyword of fidoconfig (its lines say nothing of areas), kNone for a word
 // that is no keyword. NetArea is NetmailArea, elif is elseif.
 enum class FidoconfigKeyword {
-    kNone, kOther, kIf, kIfdef, kIfndef, kElseif, kElse, kEndif, kCommentChar, kInclude, kSet, kAddress,
-    kEchoArea, kNetmailArea, kLocalArea, kBadArea, kDupeArea, kEchoAreaDefaults, kAreaGroup, kAreaGroupDefaults,
+    kNone,
+    kOther,
+    kIf,
+    kIfdef,
+    kIfndef,
+    kElseif,
+    kElse,
+    kEndif,
+    kCommentChar,
+    kInclude,
+    kSet,
+    kAddress,
+    kEchoArea,
+    kNetmailArea,
+    kLocalArea,
+    kBadArea,
+    kDupeArea,
+    kEchoAreaDefaults,
+    kAreaGroup,
+    kAreaGroupDefaults,
 };
 FidoconfigKeyword FidoconfigKeywordOf(std::string_view word);
 

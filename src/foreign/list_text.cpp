@@ -51,7 +51,8 @@ bool HoldsControlCharacter(std::string_view text) {
 bool SameWord(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t k = 0; k < a.size(); ++k) {
-        if (UpperLetter(static_cast<unsigned char>(a[k])) != UpperLetter(static_cast<unsigned char>(b[k]))) return false;
+        if (UpperLetter(static_cast<unsigned char>(a[k])) != UpperLetter(static_cast<unsigned char>(b[k])))
+            return false;
     }
     return true;
 }

@@ -39,23 +39,15 @@ struct noderec {
 };
 #pragma pack(pop)
 inline constexpr Field kAkaRecFields[] = {
-    ZORVA_FIELD(akarec, zone, kLe16),
-    ZORVA_FIELD(akarec, net, kLe16),
-    ZORVA_FIELD(akarec, node, kLe16),
-    ZORVA_FIELD(akarec, point, kLe16),
-    ZORVA_FIELD(akarec, opaque8, kOpaque),
+    ZORVA_FIELD(akarec, zone, kLe16),  ZORVA_FIELD(akarec, net, kLe16),       ZORVA_FIELD(akarec, node, kLe16),
+    ZORVA_FIELD(akarec, point, kLe16), ZORVA_FIELD(akarec, opaque8, kOpaque),
 };
 inline constexpr Field kNetworkRecFields[] = {
-    ZORVA_RECORDS(networkrec, aka, kAkaRecFields),
-    ZORVA_FIELD(networkrec, origin, kCounted),
-    ZORVA_FIELD(networkrec, kludgecolor, kAttr),
-    ZORVA_FIELD(networkrec, quotecolor, kAttr),
-    ZORVA_FIELD(networkrec, tearcolor, kAttr),
-    ZORVA_FIELD(networkrec, origincolor, kAttr),
-    ZORVA_FIELD(networkrec, opaque835, kOpaque),
-    ZORVA_FIELD(networkrec, readacs, kCounted),
-    ZORVA_FIELD(networkrec, postacs, kCounted),
-    ZORVA_FIELD(networkrec, textcolor, kAttr),
+    ZORVA_RECORDS(networkrec, aka, kAkaRecFields), ZORVA_FIELD(networkrec, origin, kCounted),
+    ZORVA_FIELD(networkrec, kludgecolor, kAttr),   ZORVA_FIELD(networkrec, quotecolor, kAttr),
+    ZORVA_FIELD(networkrec, tearcolor, kAttr),     ZORVA_FIELD(networkrec, origincolor, kAttr),
+    ZORVA_FIELD(networkrec, opaque835, kOpaque),   ZORVA_FIELD(networkrec, readacs, kCounted),
+    ZORVA_FIELD(networkrec, postacs, kCounted),    ZORVA_FIELD(networkrec, textcolor, kAttr),
     ZORVA_FIELD(networkrec, opaque919, kOpaque),
 };
 inline constexpr Field kNodeRecFields[] = {

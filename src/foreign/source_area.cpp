@@ -6,23 +6,23 @@
 
 const char* SourceFormatName(SourceFormat format) {
     switch (format) {
-        case SourceFormat::kMsg: return "*.MSG";
-        case SourceFormat::kSquish: return "Squish";
-        case SourceFormat::kJam: return "JAM";
-        case SourceFormat::kHudson: return "Hudson";
-        case SourceFormat::kPassthrough: return "passthrough";
-        case SourceFormat::kNone: return "none";
-        case SourceFormat::kOther: break;
+    case SourceFormat::kMsg: return "*.MSG";
+    case SourceFormat::kSquish: return "Squish";
+    case SourceFormat::kJam: return "JAM";
+    case SourceFormat::kHudson: return "Hudson";
+    case SourceFormat::kPassthrough: return "passthrough";
+    case SourceFormat::kNone: return "none";
+    case SourceFormat::kOther: break;
     }
     return "other";
 }
 
 const char* SourceAreaTypeName(SourceAreaType type) {
     switch (type) {
-        case SourceAreaType::kEchomail: return "echomail";
-        case SourceAreaType::kNetmail: return "netmail";
-        case SourceAreaType::kLocal: return "local";
-        case SourceAreaType::kOther: break;
+    case SourceAreaType::kEchomail: return "echomail";
+    case SourceAreaType::kNetmail: return "netmail";
+    case SourceAreaType::kLocal: return "local";
+    case SourceAreaType::kOther: break;
     }
     return "other";
 }
@@ -90,6 +90,8 @@ void PlaceHostBase(const std::string& hostPath, const HostBasePlacer& place, Sou
 }
 
 void AddListProblem(AreaList& list, ListProblem problem) {
-    if (list.problems.size() < kListProblemsKept) list.problems.push_back(std::move(problem));
-    else ++list.problemsNotKept;
+    if (list.problems.size() < kListProblemsKept)
+        list.problems.push_back(std::move(problem));
+    else
+        ++list.problemsNotKept;
 }

@@ -9,6 +9,4 @@ std::string DataFileName(const configrec& config, std::string_view name) {
     return config.datapath.str() + std::string(name);
 }
 
-std::string LockFileName(const configrec& config) {
-    return config.semaphorepath.str() + "TGLOCK.1";
-}
+std::string LockFileName(const configrec& config) { return config.semaphorepath.str() + "TGLOCK.1"; }

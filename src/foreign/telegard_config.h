@@ -12,21 +12,18 @@
 #pragma pack(push, 1)
 struct configrec {
     uint8_t opaque0[2];
-    CountedString<79> datapath;       // data directory, ends with the separator
+    CountedString<79> datapath;  // data directory, ends with the separator
     uint8_t opaque82[400];
     CountedString<79> semaphorepath;  // directory of TGLOCK.1
     uint8_t opaque562[678];
-    le16 mscanrecsize;                // bytes in one MSCAN.DAT record
+    le16 mscanrecsize;  // bytes in one MSCAN.DAT record
     uint8_t opaque1242[7370];
 };
 #pragma pack(pop)
 inline constexpr Field kConfigRecFields[] = {
-    ZORVA_FIELD(configrec, opaque0, kOpaque),
-    ZORVA_FIELD(configrec, datapath, kCounted),
-    ZORVA_FIELD(configrec, opaque82, kOpaque),
-    ZORVA_FIELD(configrec, semaphorepath, kCounted),
-    ZORVA_FIELD(configrec, opaque562, kOpaque),
-    ZORVA_FIELD(configrec, mscanrecsize, kLe16),
+    ZORVA_FIELD(configrec, opaque0, kOpaque),    ZORVA_FIELD(configrec, datapath, kCounted),
+    ZORVA_FIELD(configrec, opaque82, kOpaque),   ZORVA_FIELD(configrec, semaphorepath, kCounted),
+    ZORVA_FIELD(configrec, opaque562, kOpaque),  ZORVA_FIELD(configrec, mscanrecsize, kLe16),
     ZORVA_FIELD(configrec, opaque1242, kOpaque),
 };
 static_assert(sizeof(configrec) == 8612 && FieldsMatch(kConfigRecFields, sizeof(configrec)));

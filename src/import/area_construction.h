@@ -6,9 +6,9 @@
 #include <string>
 
 #include "bbs/defaults_record.h"
-#include "foreign/source_area.h"
-#include "foreign/network.h"
 #include "bbs/marea.h"
+#include "foreign/network.h"
+#include "foreign/source_area.h"
 #include "platform/system.h"
 
 // The directory part (up to and including the last "\", "/" or ":") and the message

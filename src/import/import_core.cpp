@@ -6,13 +6,13 @@
 #include <cstring>
 #include <utility>
 
+#include "bbs/scan_flags.h"
 #include "common/letters.h"
 #include "common/wildcard.h"
 #include "foreign/fastecho.h"
 #include "foreign/list_text.h"
 #include "import/area_construction.h"
 #include "import/base_name.h"
-#include "bbs/scan_flags.h"
 
 int32_t AreaSlotsLeft(uint32_t mscanRecordSize, uint32_t areaCount) {
     int64_t limit = int64_t(mscanRecordSize) * 8;
@@ -117,8 +117,8 @@ void BeginImport(ImportRun& run) {
 
 NotTaken NotTakenReason(const ImportRun& run, const SourceArea& area) {
     if (!run.importAll) {
-        const std::string chosen = run.chosenGroupName.empty() ? std::string(1, GroupLabel(run.chosenGroup))
-                                                               : run.chosenGroupName;
+        const std::string chosen =
+            run.chosenGroupName.empty() ? std::string(1, GroupLabel(run.chosenGroup)) : run.chosenGroupName;
         if (!SameWord(area.group, chosen)) return NotTaken::kGroup;
     }
     if (!run.tagPatterns.empty()) {
@@ -201,8 +201,8 @@ AreaDecision DecideArea(ImportRun& run, SourceArea source, const networkrec& net
     int aka = run.defaults.defaultAka == 21 ? MatchAkaFor(network, area.address) : run.defaults.defaultAka;
     BuildAreaRecord(run.builtOver, area, parts, run.defaults, aka, created, run.highQwkIndex);
     d.record = run.builtOver;
-    NoteBaseName(run.fileNames, key, NameOwner{d.index, run.builtOver.filename, d.tag, run.builtOver.msgpath,
-                                               run.builtOver.name});
+    NoteBaseName(run.fileNames, key,
+                 NameOwner{d.index, run.builtOver.filename, d.tag, run.builtOver.msgpath, run.builtOver.name});
     run.lastNewArea = d.index;
     run.remainingAreas -= 1;
     // A template shorter than the area number (files changed behind the run) holds no

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "bbs/defaults_record.h"
-#include "foreign/network.h"
-#include "foreign/source_area.h"
 #include "bbs/marea.h"
 #include "bbs/scan_flags.h"
+#include "foreign/network.h"
+#include "foreign/source_area.h"
 
 // Free area slots: one per bit of an MSCAN.DAT record, at most kMaxAreas, less the
 // areas that exist.
@@ -80,7 +80,7 @@ struct ImportRun {
     // MAREAS.DAT, read once: its records as they were, extended by every append.
     int32_t existingAreas = 0;
     int32_t highQwkIndex = 0;
-    marearec builtOver{};  // the file's last record, then each record appended
+    marearec builtOver{};     // the file's last record, then each record appended
     BaseNameTable fileNames;  // by base name, letter case aside
 
     int32_t firstNewArea = 0;

@@ -4,12 +4,12 @@
 #include <utility>
 #include <vector>
 
-#include "foreign/telegard_config.h"
-#include "import/area_construction.h"
-#include "import/area_stream.h"
 #include "bbs/marea.h"
 #include "bbs/runs_state.h"
 #include "bbs/safety_steps.h"
+#include "foreign/telegard_config.h"
+#include "import/area_construction.h"
+#include "import/area_stream.h"
 #include "platform/files.h"
 #include "platform/syscalls.h"
 #include "platform/system.h"
@@ -24,7 +24,6 @@ bool Stopping(const RunChanges& changes, RunResult& result) {
     result = Ended(RunEnd::kStopped);
     return true;
 }
-
 
 // The file's size in bytes; false when it (or its directory) is missing.
 bool SizeIfThere(const std::string& dosPath, uint32_t& bytes) {

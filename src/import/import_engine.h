@@ -37,7 +37,7 @@
 #include "platform/files.h"
 
 struct EngineMode {
-    bool checkFirst = false;    // every check before the first change
+    bool checkFirst = false;        // every check before the first change
     const char* program = "zorva";  // named in the run marker
 };
 

@@ -33,30 +33,30 @@
 #include <string>
 #include <vector>
 
-#include "foreign/telegard_config.h"
 #include "bbs/backups.h"
 #include "bbs/restore_points.h"
 #include "bbs/undo_journal.h"
+#include "foreign/telegard_config.h"
 
 enum class UndoStep { kLockFile, kKeepFiles, kJournal, kRestoreMScan, kRestoreMAreas, kEnd };
 
 enum class UndoEnd {
-    kUndone,         // the point is put back (plan.resumed: an earlier undo finished)
-    kNothingToUndo,  // the files are as plan.point holds them (none to put back)
-    kDeclined,       // the question was answered no: nothing changed
-    kRefused,        // the files do not prove the point: plan.proof.reason
-    kNoPoint,        // the point asked for is not there
-    kFileMissing,    // MAREAS.DAT, MSCAN.DAT or NODES.DAT missing: file
-    kNodeActive,     // node
-    kOtherRun,       // another run holds the run lock
-    kLockFailed,     // the data directory could not be locked: error
-    kRunFileRefused, // a journal, note or generation unusable: file, why
+    kUndone,             // the point is put back (plan.resumed: an earlier undo finished)
+    kNothingToUndo,      // the files are as plan.point holds them (none to put back)
+    kDeclined,           // the question was answered no: nothing changed
+    kRefused,            // the files do not prove the point: plan.proof.reason
+    kNoPoint,            // the point asked for is not there
+    kFileMissing,        // MAREAS.DAT, MSCAN.DAT or NODES.DAT missing: file
+    kNodeActive,         // node
+    kOtherRun,           // another run holds the run lock
+    kLockFailed,         // the data directory could not be locked: error
+    kRunFileRefused,     // a journal, note or generation unusable: file, why
     kJournalSourceGone,  // a cut-off undo's point has lost a file: file
 };
 
 struct UndoRequest {
-    int32_t to = 0;      // the point's number; 0: the newest the files prove
-    bool force = false;  // with to: put back a point the files do not prove
+    int32_t to = 0;                      // the point's number; 0: the newest the files prove
+    bool force = false;                  // with to: put back a point the files do not prove
     std::string program = "zorva-tool";  // names the generation a force keeps
 };
 

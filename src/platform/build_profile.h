@@ -4,7 +4,7 @@
 
 #ifdef ZORVA_OS2_BUILD
 inline constexpr bool kOs2Build = true;
-inline constexpr int kPathLength = 255;        // path texts and the ZORVA.DAT path fields
+inline constexpr int kPathLength = 255;  // path texts and the ZORVA.DAT path fields
 inline constexpr bool kUpperCaseFullPath = false;
 inline constexpr bool kBaseNameAtLastDot = true;
 inline constexpr bool kInterruptEndsProgram = false;  // no handler of our own for Ctrl-C
@@ -13,7 +13,7 @@ inline constexpr bool kOs2Build = false;
 inline constexpr int kPathLength = 79;
 inline constexpr bool kUpperCaseFullPath = true;
 inline constexpr bool kBaseNameAtLastDot = false;
-inline constexpr bool kInterruptEndsProgram = true;   // "^C", line end, exit code 255
+inline constexpr bool kInterruptEndsProgram = true;  // "^C", line end, exit code 255
 #endif
 
 inline constexpr int kZorvaDatSize = kOs2Build ? 762 : 410;

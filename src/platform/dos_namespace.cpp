@@ -11,19 +11,16 @@
 #include <set>
 
 #include "platform/build_profile.h"
-#include "platform/dos_path.h"
 #include "platform/dos_error.h"
+#include "platform/dos_path.h"
 #include "platform/file_operation.h"
 #include "platform/syscalls.h"
 
 namespace {
 
-
 std::vector<std::string> HostNamesOf(const std::string& hostPath) {
     std::vector<std::string> names;
-    if (hostPath.empty() || hostPath[0] != '/') {
-        AppendNames(names, HostNames(SysCurrentDirectory()));
-    }
+    if (hostPath.empty() || hostPath[0] != '/') { AppendNames(names, HostNames(SysCurrentDirectory())); }
     AppendNames(names, HostNames(hostPath));
     return names;
 }
@@ -219,7 +216,6 @@ int ResolveDosPath(const std::string& dosPath, std::string& hostPath) {
 int ResolveHostPath(const std::string& path, std::string& hostPath) {
     return FindNames("/", HostNamesOf(path), Names::kHost, hostPath);
 }
-
 
 std::string FullPath(const std::string& dosPath) {
     DosPath path = ParseDosPath(dosPath);

@@ -88,8 +88,8 @@ std::vector<DriveMapping> ParseDriveMap(std::string_view text, std::vector<Drive
         auto same = std::find_if(drives.begin(), drives.end(), [&](const DriveMapping& d) { return d.drive == drive; });
         // Read on regardless, the later entry for a letter replaces the earlier one.
         if (same != drives.end() && mistakes != nullptr)
-            mistakes->push_back({std::string(entry), std::string("maps drive ") + drive +
-                                                         " a second time, after \"" + same->entry + "\""});
+            mistakes->push_back({std::string(entry),
+                                 std::string("maps drive ") + drive + " a second time, after \"" + same->entry + "\""});
         DriveMapping mapping{drive, {}, std::string(entry)};
         AppendNames(mapping.hostNames, HostNames(entry.substr(2)));
         if (same != drives.end()) {
@@ -103,8 +103,8 @@ std::vector<DriveMapping> ParseDriveMap(std::string_view text, std::vector<Drive
     return drives;
 }
 
-bool DriveOfHostNames(const std::vector<DriveMapping>& drives, const std::vector<std::string>& hostNames,
-                      char& drive, std::vector<std::string>& rest) {
+bool DriveOfHostNames(const std::vector<DriveMapping>& drives, const std::vector<std::string>& hostNames, char& drive,
+                      std::vector<std::string>& rest) {
     const DriveMapping* best = nullptr;
     for (const DriveMapping& d : drives) {
         if (!StartsWith(hostNames, d.hostNames)) continue;
@@ -132,7 +132,6 @@ std::string HostForm(const std::vector<std::string>& names, bool endsInSeparator
     if (text.empty() || endsInSeparator) text += '/';
     return text;
 }
-
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -189,15 +188,15 @@ int CompareAlias(std::string_view name, std::string_view shown) {
 
 // A directory as the emulator builds its picture of it, one entry at a time.
 struct DirectoryView {
-    std::vector<std::string> shown;    // per entry, its DOS name
-    std::vector<int> numbers;          // per entry, its alias number (0: none)
-    std::vector<size_t> byName;        // entries by DOS name
-    std::vector<size_t> aliases;       // entries with an alias, by DOS name
+    std::vector<std::string> shown;  // per entry, its DOS name
+    std::vector<int> numbers;        // per entry, its alias number (0: none)
+    std::vector<size_t> byName;      // entries by DOS name
+    std::vector<size_t> aliases;     // entries with an alias, by DOS name
 
     // Keeps a list sorted: after the equal ones.
     void Insert(std::vector<size_t>& list, size_t entry) {
-        auto at = std::upper_bound(list.begin(), list.end(), entry,
-                                   [&](size_t a, size_t b) { return shown[a] < shown[b]; });
+        auto at =
+            std::upper_bound(list.begin(), list.end(), entry, [&](size_t a, size_t b) { return shown[a] < shown[b]; });
         list.insert(at, entry);
     }
 
@@ -242,8 +241,8 @@ struct DirectoryView {
         size_t length = name.size();
         if (dot != std::string::npos) {
             if (name.size() - dot > 4) {  // a long extension: leading dots do not count
-                name.erase(0, name.find_first_not_of('.') == std::string::npos ? name.size()
-                                                                                 : name.find_first_not_of('.'));
+                name.erase(
+                    0, name.find_first_not_of('.') == std::string::npos ? name.size() : name.find_first_not_of('.'));
                 alias = true;
             }
             dot = name.find('.');

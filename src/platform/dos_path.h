@@ -46,8 +46,8 @@ std::vector<DriveMapping> ParseDriveMap(std::string_view text, std::vector<Drive
 // Finds the drive whose host directory holds the host place (the longest match, the
 // first of equals); sets drive and the names below the drive's root. False when the
 // place lies under no drive.
-bool DriveOfHostNames(const std::vector<DriveMapping>& drives, const std::vector<std::string>& hostNames,
-                      char& drive, std::vector<std::string>& rest);
+bool DriveOfHostNames(const std::vector<DriveMapping>& drives, const std::vector<std::string>& hostNames, char& drive,
+                      std::vector<std::string>& rest);
 
 // "C:\TG\DATA" (with a final "\" when asked, and always for the root "C:\").
 std::string DosForm(char drive, const std::vector<std::string>& names, bool endsInSeparator);

@@ -11,9 +11,9 @@
 struct FileOperation {
     const char* operation = "";  // "open", "create", "read", "write", ...
     std::string dosPath;
-    std::string hostPath;        // empty until the DOS path is resolved
-    int hostError = 0;           // errno; 0 when the host did not fail
-    const char* refusal = "";    // why the file services refused it, when the host did not
+    std::string hostPath;      // empty until the DOS path is resolved
+    int hostError = 0;         // errno; 0 when the host did not fail
+    const char* refusal = "";  // why the file services refused it, when the host did not
 };
 void NoteFileOperation(const char* operation, const std::string& dosPath, const std::string& hostPath);
 void NoteHostPath(const std::string& hostPath);

@@ -205,8 +205,10 @@ int OpenHost(DosFile& f, const std::string& hostPath, uint32_t recordSize) {
         NoteHostError(-r);
         error = kHardwareFailure;
     }
-    if (error == 0 && !status.isRegular) NoteRefusal(kNotRegular);
-    else if (error == 0 && !status.writable && !reading) NoteRefusal(kReadOnly);
+    if (error == 0 && !status.isRegular)
+        NoteRefusal(kNotRegular);
+    else if (error == 0 && !status.writable && !reading)
+        NoteRefusal(kReadOnly);
     if (error == 0 && (!status.isRegular || (!status.writable && !reading))) error = kAccessDenied;
     if (error == 0 && status.size > UINT32_MAX) {
         NoteRefusal("4 GiB or more, past what DOS can reach");
@@ -332,8 +334,7 @@ void CreateReplacement(DosFile& f, const std::string& dosPath, const DosFile& mo
     if (int r = SysStatus(model.fd, source)) Fail(r, HostAccess::kReading, site);
     // A second name of the source itself (a hard link): the copy would stand in for
     // the only copy there is.
-    if (SysPathStatus(hostPath, target, false) == 0 && target.device == source.device &&
-        target.inode == source.inode)
+    if (SysPathStatus(hostPath, target, false) == 0 && target.device == source.device && target.inode == source.inode)
         Refuse(kAccessDenied, "a second name (hard link) of the file it would copy", site);
     // A replacement left by a run cut off while it wrote is of no use to anyone.
     std::string temporary = ReplacementName(hostPath);
@@ -441,8 +442,8 @@ void WriteRecord(DosFile& f, const void* record, Site site) {
     BeginOn("write", f, site);
     RequireOpen(f, site);
     RequireWriting(site);
-    Transferred(WriteHere(f, static_cast<const uint8_t*>(record), RecordBytes(f)), RecordBytes(f),
-                HostAccess::kWriting, site);
+    Transferred(WriteHere(f, static_cast<const uint8_t*>(record), RecordBytes(f)), RecordBytes(f), HostAccess::kWriting,
+                site);
 }
 
 void WriteBlock(DosFile& f, const void* buffer, uint32_t count, Site site) {
@@ -552,7 +553,8 @@ void EraseFile(const std::string& dosPath, Site site) {
     if (int error = ResolveDosPath(dosPath, hostPath)) IoErrorReport(error, site);
     NoteHostPath(hostPath);
     HostStatus status;
-    if (int r = SysPathStatus(hostPath, status, false)) IoErrorReport(ErrorOfPath(-r, hostPath, HostAccess::kWriting), site);
+    if (int r = SysPathStatus(hostPath, status, false))
+        IoErrorReport(ErrorOfPath(-r, hostPath, HostAccess::kWriting), site);
     if (status.isDirectory) Refuse(kAccessDenied, "a directory", site);
     if (!status.writable) Refuse(kAccessDenied, kReadOnly, site);
     if (int r = SysUnlink(hostPath)) IoErrorReport(ErrorOfPath(-r, hostPath, HostAccess::kWriting), site);

@@ -38,9 +38,9 @@ void SetFileAccess(FileAccess access);
 struct DosFile {
     int fd = -1;
     uint32_t recordSize = 1;
-    std::string hostPath;  // the host file it was resolved to
-    std::string dosPath;   // the name it was opened by, for a failure's message
-    bool regular = false;  // position, size and read-ahead kept here
+    std::string hostPath;   // the host file it was resolved to
+    std::string dosPath;    // the name it was opened by, for a failure's message
+    bool regular = false;   // position, size and read-ahead kept here
     uint64_t position = 0;  // in bytes
     uint64_t size = 0;      // in bytes
     // The file's bytes from aheadStart on (aheadLength of them), as the host last gave

@@ -21,16 +21,16 @@ void (*failureCleanup)() = nullptr;
 std::string DosErrorText(int error) {
     std::string text = "DOS error " + std::to_string(error);
     switch (error) {
-        case kFileNotFound: return text + " (file not found)";
-        case kPathNotFound: return text + " (path not found)";
-        case kTooManyOpenFiles: return text + " (too many open files)";
-        case kAccessDenied: return text + " (access denied)";
-        case kDiskReadError: return text + " (disk read error)";
-        case kDiskWriteError: return text + " (disk write error)";
-        case kFileNotOpen: return text + " (file not open)";
-        case kDeviceWriteFault: return text + " (device write fault)";
-        case kDeviceReadFault: return text + " (device read fault)";
-        default: return text;
+    case kFileNotFound: return text + " (file not found)";
+    case kPathNotFound: return text + " (path not found)";
+    case kTooManyOpenFiles: return text + " (too many open files)";
+    case kAccessDenied: return text + " (access denied)";
+    case kDiskReadError: return text + " (disk read error)";
+    case kDiskWriteError: return text + " (disk write error)";
+    case kFileNotOpen: return text + " (file not open)";
+    case kDeviceWriteFault: return text + " (device write fault)";
+    case kDeviceReadFault: return text + " (device read fault)";
+    default: return text;
     }
 }
 

@@ -1,5 +1,5 @@
-#include "platform/dos_namespace.h"
 #include "platform/run_lock.h"
+#include "platform/dos_namespace.h"
 
 #include <cerrno>
 

@@ -35,8 +35,7 @@ struct HostCalls {
     ssize_t (*pread)(int fd, void* buffer, size_t count, off_t offset);
     ssize_t (*pwrite)(int fd, const void* buffer, size_t count, off_t offset);
     off_t (*lseek)(int fd, off_t offset, int whence);
-    ssize_t (*copyRange)(int fromFd, loff_t* fromOffset, int toFd, loff_t* toOffset, size_t count,
-                         unsigned flags);
+    ssize_t (*copyRange)(int fromFd, loff_t* fromOffset, int toFd, loff_t* toOffset, size_t count, unsigned flags);
     int (*syncRange)(int fd, off64_t offset, off64_t count, unsigned flags);
     int (*fsync)(int fd);
     int (*fdatasync)(int fd);
@@ -478,30 +477,23 @@ long SysProcessId() { return long(getpid()); }
 
 int DosErrorOfHost(int hostError, HostAccess access) {
     switch (hostError) {
-        case ENOENT:
-            return kFileNotFound;
-        case ENOTDIR:
-        case ENAMETOOLONG:
-        case ELOOP:
-            return kPathNotFound;
-        case EMFILE:
-        case ENFILE:
-            return kTooManyOpenFiles;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-        case EISDIR:
-        case ETXTBSY:
-        case EBUSY:
-            return kAccessDenied;
-        case ENOSPC:
-        case EFBIG:
-        case EDQUOT:
-            return kDiskWriteError;
-        case EIO:
-            return access == HostAccess::kWriting ? kDeviceWriteFault : kDeviceReadFault;
-        default:
-            return kHardwareFailure;
+    case ENOENT: return kFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return kPathNotFound;
+    case EMFILE:
+    case ENFILE: return kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+    case EBUSY: return kAccessDenied;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT: return kDiskWriteError;
+    case EIO: return access == HostAccess::kWriting ? kDeviceWriteFault : kDeviceReadFault;
+    default: return kHardwareFailure;
     }
 }
 

@@ -23,7 +23,7 @@ struct HostStatus {
     uint64_t device, inode;  // together, which file it is whatever its name
     uint32_t permissions;    // the nine rwx bits
     uint32_t owner, group;
-    uint64_t links;          // names the file has (hard links)
+    uint64_t links;  // names the file has (hard links)
 };
 
 int SysOpen(const std::string& path, int flags, int mode = 0);  // fd or -errno

@@ -1,6 +1,6 @@
 // Clock and process services.
-#include "platform/dos_namespace.h"
 #include "platform/system.h"
+#include "platform/dos_namespace.h"
 
 #include <csignal>
 #include <cstdio>
@@ -47,9 +47,7 @@ void StartProcess(const char* program) {
     SysExitNow(1);
 }
 
-void SetProgramArguments(int argc, char** argv) {
-    arguments.assign(argv, argv + (argc > 0 ? argc : 0));
-}
+void SetProgramArguments(int argc, char** argv) { arguments.assign(argv, argv + (argc > 0 ? argc : 0)); }
 
 std::string FirstArgument() {
     if (arguments.size() < 2) return std::string();

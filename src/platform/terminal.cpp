@@ -46,14 +46,14 @@ struct TerminalState {
     volatile sig_atomic_t modesChanged = 0;  // raw mode is set and must be undone
     volatile sig_atomic_t interruptPressed = 0;
     volatile sig_atomic_t resized = 0;  // the terminal's size changed: repaint when it fits
-    bool active = false;  // a terminal (or a test's stand-in) is there to be drawn on
+    bool active = false;                // a terminal (or a test's stand-in) is there to be drawn on
 
     // The shadow of what the terminal shows.
     uint16_t shown[kScreenRows][kScreenColumns]{};
     int shownForeground = -1, shownBackground = -1, shownBlink = -1;  // -1 unknown
     int shownCursorColumn = -1, shownCursorRow = -1;                  // -1 unknown
     std::chrono::steady_clock::time_point lastFlush{};
-    bool heldBack = false;  // FlushTerminalSoon has left changes unsent
+    bool heldBack = false;    // FlushTerminalSoon has left changes unsent
     bool framesHeld = false;  // HoldFrames: the caller sends the frames
 
     // Keys decoded but not yet taken (the scan code after a 0), and a byte read too far.
@@ -62,7 +62,6 @@ struct TerminalState {
     int pushedByte = kNoByte;
 };
 TerminalState tty;
-
 
 // ---- The real terminal's primitives ----
 
@@ -132,8 +131,7 @@ void RepaintAfterResize(std::string& out) {
     if (!tty.resized || tty.ttyFd < 0) return;
     tty.resized = 0;
     winsize size;
-    if (ioctl(tty.ttyFd, TIOCGWINSZ, &size) == 0 && (size.ws_col < kScreenColumns || size.ws_row < kScreenRows))
-        return;
+    if (ioctl(tty.ttyFd, TIOCGWINSZ, &size) == 0 && (size.ws_col < kScreenColumns || size.ws_row < kScreenRows)) return;
     for (auto& row : tty.shown)
         for (uint16_t& cell : row) cell = kUnknown;
     tty.shownForeground = tty.shownBackground = tty.shownBlink = -1;
@@ -208,15 +206,12 @@ struct KeySequence {
     int scanCode;
 };
 constexpr KeySequence kKeySequences[] = {
-    {"[A", 72}, {"[B", 80}, {"[C", 77}, {"[D", 75}, {"[H", 71}, {"[F", 79},
-    {"OA", 72}, {"OB", 80}, {"OC", 77}, {"OD", 75}, {"OH", 71}, {"OF", 79},
-    {"[1~", 71}, {"[2~", 82}, {"[3~", 83}, {"[4~", 79}, {"[5~", 73}, {"[6~", 81},
-    {"[7~", 71}, {"[8~", 79},
-    {"OP", 59}, {"OQ", 60}, {"OR", 61}, {"OS", 62},
-    {"[11~", 59}, {"[12~", 60}, {"[13~", 61}, {"[14~", 62}, {"[15~", 63},
-    {"[17~", 64}, {"[18~", 65}, {"[19~", 66}, {"[20~", 67}, {"[21~", 68},
-    {"[23~", 133}, {"[24~", 134},
-    {"[[A", 59}, {"[[B", 60}, {"[[C", 61}, {"[[D", 62}, {"[[E", 63},
+    {"[A", 72},    {"[B", 80},   {"[C", 77},   {"[D", 75},   {"[H", 71},   {"[F", 79},   {"OA", 72},
+    {"OB", 80},    {"OC", 77},   {"OD", 75},   {"OH", 71},   {"OF", 79},   {"[1~", 71},  {"[2~", 82},
+    {"[3~", 83},   {"[4~", 79},  {"[5~", 73},  {"[6~", 81},  {"[7~", 71},  {"[8~", 79},  {"OP", 59},
+    {"OQ", 60},    {"OR", 61},   {"OS", 62},   {"[11~", 59}, {"[12~", 60}, {"[13~", 61}, {"[14~", 62},
+    {"[15~", 63},  {"[17~", 64}, {"[18~", 65}, {"[19~", 66}, {"[20~", 67}, {"[21~", 68}, {"[23~", 133},
+    {"[24~", 134}, {"[[A", 59},  {"[[B", 60},  {"[[C", 61},  {"[[D", 62},  {"[[E", 63},
 };
 
 int NextByte(int timeoutMs) {
@@ -304,8 +299,6 @@ int DecodeKey(int b) {
 
 TerminalIo terminalIo = {TtyReadByte, TtyWriteBytes};
 
-
-
 void ResetTerminalShadow() {
     for (auto& row : tty.shown)
         for (uint16_t& cell : row) cell = kUnknown;
@@ -328,8 +321,8 @@ void OpenTerminal() {
     // A size of 0x0 means the terminal does not know its size; it is given the benefit.
     if (ioctl(tty.ttyFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0 &&
         (size.ws_col < kScreenColumns || size.ws_row < kScreenRows)) {
-        Refuse("needs a terminal of at least 80x25 characters; this one has " +
-               std::to_string(size.ws_col) + "x" + std::to_string(size.ws_row) + ".");
+        Refuse("needs a terminal of at least 80x25 characters; this one has " + std::to_string(size.ws_col) + "x" +
+               std::to_string(size.ws_row) + ".");
     }
 
     termios raw = tty.savedModes;
@@ -454,7 +447,5 @@ void PauseMilliseconds(int ms) {
     FlushTerminal();
     if (ms <= 0) return;
     timespec left{ms / 1000, long(ms % 1000) * 1000000L};
-    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-    }
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {}
 }
-

@@ -34,29 +34,29 @@ void Done() {
 // Each "..." is written before its work, so a report or a refusal lands right after it.
 void ImportScreen::StepBegins(RunStep step, const ImportRun&) {
     switch (step) {
-        case RunStep::kBackupMAreas: CopyLine("MAREAS.DAT", "MAREAS.BAK"); break;
-        case RunStep::kBackupMScan: CopyLine("MSCAN.DAT", "MSCAN.BAK"); break;
-        case RunStep::kNodeCheck: WriteText("   Checking for active nodes..."); break;
-        case RunStep::kHighQwk: WriteText("   Determining High QWK Index Number..."); break;
-        case RunStep::kScanUpdate: HoldScreen(false); break;  // the walk is over
-        case RunStep::kLockFile: break;
+    case RunStep::kBackupMAreas: CopyLine("MAREAS.DAT", "MAREAS.BAK"); break;
+    case RunStep::kBackupMScan: CopyLine("MSCAN.DAT", "MSCAN.BAK"); break;
+    case RunStep::kNodeCheck: WriteText("   Checking for active nodes..."); break;
+    case RunStep::kHighQwk: WriteText("   Determining High QWK Index Number..."); break;
+    case RunStep::kScanUpdate: HoldScreen(false); break;  // the walk is over
+    case RunStep::kLockFile: break;
     }
 }
 
 void ImportScreen::StepDone(RunStep step, const ImportRun&) {
     switch (step) {
-        case RunStep::kBackupMAreas:
-        case RunStep::kNodeCheck: Done(); break;
-        case RunStep::kBackupMScan:
-            Done();
-            NewLine();
-            break;
-        case RunStep::kHighQwk:
-            Done();
-            Pause(300);
-            break;
-        case RunStep::kLockFile:
-        case RunStep::kScanUpdate: break;
+    case RunStep::kBackupMAreas:
+    case RunStep::kNodeCheck: Done(); break;
+    case RunStep::kBackupMScan:
+        Done();
+        NewLine();
+        break;
+    case RunStep::kHighQwk:
+        Done();
+        Pause(300);
+        break;
+    case RunStep::kLockFile:
+    case RunStep::kScanUpdate: break;
     }
 }
 
@@ -101,7 +101,8 @@ void ImportScreen::AreaDecided(const AreaDecision& d, int, int) {
     } else if (d.outcome == AreaOutcome::kPathTooLong) {
         ReportSkip(d.tag, " - Message base path too long!");
     } else if (d.outcome == AreaOutcome::kDeviceName) {
-        ReportSkip(d.tag, d.inDirectory ? " - Message base path names a DOS device!" : " - Message base name is a DOS device!");
+        ReportSkip(d.tag, d.inDirectory ? " - Message base path names a DOS device!"
+                                        : " - Message base name is a DOS device!");
     } else {
         WriteText(" none found.");
         NewLine();

@@ -30,21 +30,25 @@ std::string UsageText() {
         return head + std::string(column - head.size(), ' ') + text + "\n";
     };
     const std::string more(column, ' ');
-    return "Usage: " + zorva + " [/C | /V]\n"
+    return "Usage: " + zorva +
+           " [/C | /V]\n"
            "Imports FastEcho's echomail and netmail areas into Telegard's MAREAS.DAT and\n"
            "MSCAN.DAT, on an 80x25 terminal.\n"
            "\n" +
            row("", "the import run: backups, node check, TGLOCK.1, the group screen") +
            row(" /C", "the defaults editor (ZORVA.DAT: ZORVA_DEFAULTS, else beside the") + more +
-           "program, else ~/.config/zorva/; man " + zorva + " tells the order)\n" +
-           row(" /V", "the credits screen") +
+           "program, else ~/.config/zorva/; man " + zorva + " tells the order)\n" + row(" /V", "the credits screen") +
            row(" --help", "this text (also -h and /?); " + zorva + " --version: the version") +
            "\n"
            "Only the first word counts, in either case; any other is the import run. A word\n"
            "that begins with - is an option: one not listed here is refused (exit code 64).\n"
            "DOS paths are found through ZORVA_DRIVES (\"C=/srv/bbs/c;D=/srv/fido\"), as your\n"
-           "DOS emulator mounts its drives; " + tool + " drives --export prints it. The exit\n"
-           "codes are in the manual page (man " + zorva + "). " + tool + " runs the same import from\n"
+           "DOS emulator mounts its drives; " +
+           tool +
+           " drives --export prints it. The exit\n"
+           "codes are in the manual page (man " +
+           zorva + "). " + tool +
+           " runs the same import from\n"
            "scripts.\n";
 }
 
@@ -92,8 +96,10 @@ std::string Suggestion(const std::string& word) {
     const std::string zorva = kZorvaProgram;
     std::string text = zorva + ": \"" + ShownText(word) + "\" is not an option";
     const std::string suggestion = Suggestion(word);
-    if (!suggestion.empty()) text += "; did you mean " + suggestion + "? (" + zorva + " --help lists them)";
-    else text += "; the options are --help (-h, /?) and --version, the modes /C and /V";
+    if (!suggestion.empty())
+        text += "; did you mean " + suggestion + "? (" + zorva + " --help lists them)";
+    else
+        text += "; the options are --help (-h, /?) and --version, the modes /C and /V";
     WriteOrFail(2, text + "\n");
     SysExitNow(kExitUsage);
 }

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "bbs/defaults_record.h"
 #include "common/version.h"
 #include "console/console.h"
 #include "console/frame.h"
 #include "defaults/defaults_editor.h"
-#include "bbs/defaults_record.h"
 #include "defaults/first_run.h"
 #include "foreign/fastecho.h"
 #include "foreign/telegard_config.h"
@@ -21,9 +21,9 @@
 
 namespace {
 
-constexpr int kExitOtherRun = 75;        // another run holds the run lock
-constexpr int kExitUnfinishedRun = 65;   // an earlier run was cut off while it changed files, or
-                                         // a file of the runs' own is unusable
+constexpr int kExitOtherRun = 75;       // another run holds the run lock
+constexpr int kExitUnfinishedRun = 65;  // an earlier run was cut off while it changed files, or
+                                        // a file of the runs' own is unusable
 
 [[noreturn]] void ShowCredits() {
     // The screen is cleared in the attribute the program found, not reset.
@@ -197,34 +197,34 @@ void RunZorva(int argc, char** argv) {
     RealChanges changes;
     const RunResult result = RunImportEngine(settings, run, screen, changes, EngineMode{});
     switch (result.end) {
-        case RunEnd::kDone: break;
-        case RunEnd::kOtherRun: RefuseOtherRun();
-        case RunEnd::kLockFailed: IoErrorReport(result.error, Site::current());
-        case RunEnd::kCutOff:
-            if (result.cutOff == CutOff::kUndo || result.cutOff == CutOff::kUndoJournal) RefuseAfterUnfinishedUndo();
-            RefuseAfterUnfinishedRun();
-        case RunEnd::kRunFileRefused: RefuseRunFile(result.file, result.why);
-        case RunEnd::kSourceMissing:
-            WriteWhite(" " + result.file);
-            WriteText(" not found.");
-            NewLine();
-            EndProgram(0);
-        case RunEnd::kNodeActive:
-            WriteText(" Node ");
-            WriteNumber(result.node);
-            WriteText(" is active!");
-            NewLine();
-            WriteText("   Please run ZORVA only when all nodes are clear.");
-            NewLine();
-            NewLine();
-            EndProgram(0);
-        // The planned ends with nothing more to show: the screen says it all.
-        case RunEnd::kLeft:
-        case RunEnd::kAreaLimit:
-        case RunEnd::kFileMissing:
-        case RunEnd::kTornScanFile: EndProgram(0);
-        // The screen stays as the stop found it; the shell tells the signal.
-        case RunEnd::kStopped: EndByStopSignal();
+    case RunEnd::kDone: break;
+    case RunEnd::kOtherRun: RefuseOtherRun();
+    case RunEnd::kLockFailed: IoErrorReport(result.error, Site::current());
+    case RunEnd::kCutOff:
+        if (result.cutOff == CutOff::kUndo || result.cutOff == CutOff::kUndoJournal) RefuseAfterUnfinishedUndo();
+        RefuseAfterUnfinishedRun();
+    case RunEnd::kRunFileRefused: RefuseRunFile(result.file, result.why);
+    case RunEnd::kSourceMissing:
+        WriteWhite(" " + result.file);
+        WriteText(" not found.");
+        NewLine();
+        EndProgram(0);
+    case RunEnd::kNodeActive:
+        WriteText(" Node ");
+        WriteNumber(result.node);
+        WriteText(" is active!");
+        NewLine();
+        WriteText("   Please run ZORVA only when all nodes are clear.");
+        NewLine();
+        NewLine();
+        EndProgram(0);
+    // The planned ends with nothing more to show: the screen says it all.
+    case RunEnd::kLeft:
+    case RunEnd::kAreaLimit:
+    case RunEnd::kFileMissing:
+    case RunEnd::kTornScanFile: EndProgram(0);
+    // The screen stays as the stop found it; the shell tells the signal.
+    case RunEnd::kStopped: EndByStopSignal();
     }
     PrintSummary(run);
     CloseFile(settings.zorvaDat.file);

@@ -4,8 +4,10 @@
 
 #include <CLI/CLI.hpp>
 
-#include "common/letters.h"
 #include "bbs/defaults_record.h"
+#include "bbs/run_marker.h"
+#include "bbs/undo_journal.h"
+#include "common/letters.h"
 #include "foreign/areas_bbs.h"
 #include "foreign/crashmail.h"
 #include "foreign/fidoconfig.h"
@@ -13,8 +15,6 @@
 #include "foreign/na_list.h"
 #include "import/area_construction.h"
 #include "import/base_name.h"
-#include "bbs/run_marker.h"
-#include "bbs/undo_journal.h"
 #include "platform/build_profile.h"
 #include "platform/dos_namespace.h"
 #include "platform/files.h"
@@ -77,7 +77,8 @@ ToolExit ListFails(AreaSource& source, ToolExit code, const std::string& text) {
 ToolExit NoTwins(AreaSource& source, const std::string& dosPath) {
     const std::string twins = TwinsText(dosPath);
     if (twins.empty()) return kExitOk;
-    return ListFails(source, kExitDataError, dosPath + " " + twins + " (rename or remove the one the tosser does not use)");
+    return ListFails(source, kExitDataError,
+                     dosPath + " " + twins + " (rename or remove the one the tosser does not use)");
 }
 
 // Where --from's file is: a DOS path under the drive map first, as every other file; then
@@ -101,8 +102,7 @@ ToolExit FindList(const std::string& from, AreaSource& source, std::string& host
         if (!status.isRegular)
             return ListFails(source, kExitIoError,
                              "cannot read --from " + from + (host == from ? "" : " (host path " + host + ")") +
-                                 ": not a regular file" +
-                                 (status.isDirectory ? " but a directory" : ""));
+                                 ": not a regular file" + (status.isDirectory ? " but a directory" : ""));
         hostPath = host;
         source.dosPath = DosPathOfHost(host);
         if (kUpperCaseFullPath) source.dosPath = UpperCaseText(source.dosPath);
@@ -145,11 +145,14 @@ void AddAreaSourceOptions(CLI::App& command, AreaSourceOptions& options, bool se
         ->check([](const std::string& file) {
             return file.empty() ? std::string("--from needs a file name, not an empty one") : std::string();
         });
-    command.add_option("--from-format", options.fromFormat, "the kind of the --from list (default: found from its content)")
+    command
+        .add_option("--from-format", options.fromFormat,
+                    "the kind of the --from list (default: found from its content)")
         ->check(CLI::IsMember(AreaListKindNames()))
         ->type_name("KIND");
     auto baseDir = [&] {
-        command.add_option("--base-dir", options.baseDir, "for a .NA list: the DOS directory the new message bases go in")
+        command
+            .add_option("--base-dir", options.baseDir, "for a .NA list: the DOS directory the new message bases go in")
             ->type_name("DOSDIR");
     };
     if (!selection) return baseDir();
@@ -200,30 +203,31 @@ ToolExit ReadAreaSource(const AreaSourceOptions& options, BbsSettings& bbs, Area
 
     const std::string fileName = source.dosPath.empty() ? hostPath : source.dosPath;
     switch (source.kind) {
-        case AreaListKind::kFastEcho:
-            if (source.dosPath.empty()) {
-                // Under a drive, but by a name DOS opens a device by.
-                const std::string dos = DosPathOfHost(hostPath), name = DeviceNameInDirectory(dos);
-                const std::string device = UpperCaseText(name.substr(0, name.find('.')));
-                if (!device.empty())
-                    return ListFails(source, kExitUsage,
-                                     hostPath + " is " + dos + " to DOS, and " + device +
-                                         " is a DOS device name: DOS opens the device, never this file (FASTECHO.CFG "
-                                         "is read through ZORVA_DRIVES; give it another name)");
+    case AreaListKind::kFastEcho:
+        if (source.dosPath.empty()) {
+            // Under a drive, but by a name DOS opens a device by.
+            const std::string dos = DosPathOfHost(hostPath), name = DeviceNameInDirectory(dos);
+            const std::string device = UpperCaseText(name.substr(0, name.find('.')));
+            if (!device.empty())
                 return ListFails(source, kExitUsage,
-                                 hostPath + " lies under no mapped drive: FASTECHO.CFG is read through ZORVA_DRIVES");
-            }
-            return OpenFastEchoSource(bbs, source.dosPath);
-        case AreaListKind::kAreasBbs: source.list = ReadAreasBbs(text, fileName, DosPathOfListedBase); break;
-        case AreaListKind::kNa: source.list = ReadNaList(text, fileName); break;
-        case AreaListKind::kFidoconfig: source.list = ReadFidoconfig(hostPath, SystemHost(hostPath, text)); break;
-        case AreaListKind::kCrashmail: source.list = ReadCrashmail(text, fileName, DosPathOfListedBase); break;
+                                 hostPath + " is " + dos + " to DOS, and " + device +
+                                     " is a DOS device name: DOS opens the device, never this file (FASTECHO.CFG "
+                                     "is read through ZORVA_DRIVES; give it another name)");
+            return ListFails(source, kExitUsage,
+                             hostPath + " lies under no mapped drive: FASTECHO.CFG is read through ZORVA_DRIVES");
+        }
+        return OpenFastEchoSource(bbs, source.dosPath);
+    case AreaListKind::kAreasBbs: source.list = ReadAreasBbs(text, fileName, DosPathOfListedBase); break;
+    case AreaListKind::kNa: source.list = ReadNaList(text, fileName); break;
+    case AreaListKind::kFidoconfig: source.list = ReadFidoconfig(hostPath, SystemHost(hostPath, text)); break;
+    case AreaListKind::kCrashmail: source.list = ReadCrashmail(text, fileName, DosPathOfListedBase); break;
     }
     // A .NA list's bases go under --base-dir; one on the host under no drive is Telegard's
     // by no DOS path.
     if (source.kind == AreaListKind::kNa && !options.baseDir.empty() && options.baseDir[0] == '/' &&
         DosPathOfHost(options.baseDir).empty()) {
-        for (SourceArea& a : source.list.areas) a.unusable = "--base-dir " + options.baseDir + " lies under no mapped drive";
+        for (SourceArea& a : source.list.areas)
+            a.unusable = "--base-dir " + options.baseDir + " lies under no mapped drive";
     }
     if (source.kind == AreaListKind::kNa && !options.baseDir.empty()) {
         // A host directory is named by its DOS path (when it has none, every area is
@@ -296,9 +300,7 @@ bool ChooseSourceAreas(const std::string& group, const AreaSourceOptions& option
 }
 
 std::string SourceSelectionText(const ImportRun& run) {
-    std::string text = run.importAll                    ? "all"
-                       : !run.chosenGroupName.empty() ? run.chosenGroupName
-                                                      : SelectionText(run);
+    std::string text = run.importAll ? "all" : !run.chosenGroupName.empty() ? run.chosenGroupName : SelectionText(run);
     if (!run.tagPatterns.empty()) {
         text += ", tags";
         for (const std::string& t : run.tagPatterns) text += " " + t;
@@ -313,8 +315,8 @@ void TellSource(const AreaSource& source) {
     ToolMessage(text);
 }
 
-ToolExit TakeRunSource(const std::string& group, const AreaSourceOptions& options, BbsSettings& bbs,
-                       AreaSource& source, ImportRun& run) {
+ToolExit TakeRunSource(const std::string& group, const AreaSourceOptions& options, BbsSettings& bbs, AreaSource& source,
+                       ImportRun& run) {
     if (!SelectionGiven(group, options)) return kExitUsage;
     if (ToolExit code = ReadAreaSource(options, bbs, source)) return code;
     TellSource(source);

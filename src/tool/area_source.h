@@ -49,10 +49,9 @@ std::string SourceSelectionText(const ImportRun& run);
 // What plan and import do first: the selection given, the list read and told, the run's
 // files refused when two host files fit one, and the areas chosen. kExitOk, or the exit
 // code after its message.
-ToolExit TakeRunSource(const std::string& group, const AreaSourceOptions& options, BbsSettings& bbs,
-                       AreaSource& source, ImportRun& run);
+ToolExit TakeRunSource(const std::string& group, const AreaSourceOptions& options, BbsSettings& bbs, AreaSource& source,
+                       ImportRun& run);
 
 // "reading C:\FE\AREAS.BBS (/srv/bbs/c/FE/AREAS.BBS) as areas-bbs (line 3 begins with
 // ...)" on standard error, for a list given by --from.
 void TellSource(const AreaSource& source);
-

@@ -1,15 +1,15 @@
 #include "tool/bbs.h"
 
-#include "common/letters.h"
 #include "bbs/defaults_record.h"
+#include "bbs/file_state.h"
+#include "bbs/marea.h"
 #include "bbs/run_marker.h"
 #include "bbs/safety_steps.h"
+#include "common/letters.h"
+#include "foreign/network.h"
 #include "platform/build_profile.h"
 #include "platform/dos_namespace.h"
 #include "platform/syscalls.h"
-#include "bbs/file_state.h"
-#include "bbs/marea.h"
-#include "foreign/network.h"
 #include "tool/tool.h"
 
 std::string NamedFile(const std::string& dosPath) {
@@ -18,8 +18,9 @@ std::string NamedFile(const std::string& dosPath) {
 }
 
 std::string RunFileRefusal(const std::string& dosPath, const std::string& why) {
-    return NamedFile(dosPath) + " " + why + "; nothing was changed: move it out of the way (zorva-tool check tells "
-                                           "more)";
+    return NamedFile(dosPath) + " " + why +
+           "; nothing was changed: move it out of the way (zorva-tool check tells "
+           "more)";
 }
 
 bool RequireFile(const std::string& what, const std::string& dosPath) {
@@ -57,14 +58,14 @@ FileDiagnosis refusedFile;
 
 ToolExit FileStateExit(FileState state) {
     switch (state) {
-        case FileState::kWhole:
-        case FileState::kTorn: return kExitOk;
-        case FileState::kMissing: return kExitNoInput;
-        case FileState::kTwins:
-        case FileState::kEmpty:
-        case FileState::kShort: return kExitDataError;
-        case FileState::kNotRegular:
-        case FileState::kRefused: return kExitIoError;
+    case FileState::kWhole:
+    case FileState::kTorn: return kExitOk;
+    case FileState::kMissing: return kExitNoInput;
+    case FileState::kTwins:
+    case FileState::kEmpty:
+    case FileState::kShort: return kExitDataError;
+    case FileState::kNotRegular:
+    case FileState::kRefused: return kExitIoError;
     }
     return kExitIoError;
 }
@@ -174,14 +175,14 @@ ToolExit ReadBbsConfiguration(BbsSettings& bbs) {
 }
 
 ToolExit OpenFastEchoSource(BbsSettings& bbs, const std::string& dosPath) {
-    if (ToolExit code = RefuseFileState(DiagnoseFile(dosPath, 1, sizeof(FastEchoConfig), "FastEcho header"),
-                                        "FASTECHO.CFG"))
+    if (ToolExit code =
+            RefuseFileState(DiagnoseFile(dosPath, 1, sizeof(FastEchoConfig), "FastEcho header"), "FASTECHO.CFG"))
         return code;
     OpenFastEchoConfig(bbs.fastEcho, dosPath);
     ReadHeader(bbs.fastEcho);
     if (AreaRecordsTooShort(bbs.fastEcho.header)) {
-        ToolMessage(NamedFile(dosPath) + ": area records too short: " +
-                    std::to_string(bbs.fastEcho.header.AreaRecSize.get()) + " bytes");
+        ToolMessage(NamedFile(dosPath) +
+                    ": area records too short: " + std::to_string(bbs.fastEcho.header.AreaRecSize.get()) + " bytes");
         return kExitDataError;
     }
     ReadExtensionTables(bbs.fastEcho);
@@ -199,7 +200,8 @@ bool ChooseGroupArgument(const std::string& text, const FastEchoFile& fastEcho, 
         return false;
     }
     if (!IsGroupDefined(fastEcho, group)) {
-        ToolMessage(std::string("group ") + GroupLabel(group) + " has no name in FASTECHO.CFG; name it in FastEcho first");
+        ToolMessage(std::string("group ") + GroupLabel(group) +
+                    " has no name in FASTECHO.CFG; name it in FastEcho first");
         return false;
     }
     run.importAll = false;

@@ -1,38 +1,37 @@
 // zorva-tool check [--json]: reads the whole BBS, changes nothing, and lists what a sysop
 // should know before the next import, each finding with its severity, its file and what
 // to do. Exit code 1 when a finding is an error.
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
-
-#include "common/number_text.h"
-#include "common/letters.h"
-#include "foreign/network.h"
-#include "foreign/telegard_config.h"
-#include "import/import_core.h"
+#include "bbs/backups.h"
 #include "bbs/restore_points.h"
 #include "bbs/run_marker.h"
 #include "bbs/runs_state.h"
 #include "bbs/undo_journal.h"
+#include "bbs/write_access.h"
+#include "common/cp437.h"
+#include "common/letters.h"
+#include "common/number_text.h"
+#include "foreign/network.h"
+#include "foreign/telegard_config.h"
+#include "import/area_construction.h"
+#include "import/import_core.h"
 #include "platform/dos_namespace.h"
 #include "platform/file_operation.h"
 #include "platform/files.h"
 #include "platform/run_lock.h"
 #include "platform/syscalls.h"
-#include "common/cp437.h"
-#include "bbs/backups.h"
-#include "import/area_construction.h"
-#include "bbs/write_access.h"
 #include "tool/area_source.h"
 #include "tool/bbs.h"
+#include "tool/commands.h"
 #include "tool/plan.h"
 #include "tool/tool.h"
-#include "tool/commands.h"
 
 #include <memory>
 
@@ -51,9 +50,9 @@ struct Finding {
 
 const char* SeverityName(Severity s) {
     switch (s) {
-        case Severity::kError: return "error";
-        case Severity::kWarning: return "warning";
-        case Severity::kNote: break;
+    case Severity::kError: return "error";
+    case Severity::kWarning: return "warning";
+    case Severity::kNote: break;
     }
     return "note";
 }
@@ -82,8 +81,9 @@ void DeviceBases(Check& c, const Plan& plan, const std::string& list) {
         if (d.outcome != AreaOutcome::kDeviceName) continue;
         c.Add(Severity::kWarning, list,
               "area " + Utf8OfCp437(d.tag) + ": its message base " + (d.inDirectory ? "directory names " : "name ") +
-                  Utf8OfCp437(d.baseName) + (d.inDirectory ? ", a DOS device name, so DOS reaches no file below it"
-                                                          : " is a DOS device name, so DOS would open the device for its files") +
+                  Utf8OfCp437(d.baseName) +
+                  (d.inDirectory ? ", a DOS device name, so DOS reaches no file below it"
+                                 : " is a DOS device name, so DOS would open the device for its files") +
                   "; an import does not take it",
               std::string("give the area's message base another ") + (d.inDirectory ? "directory" : "name") +
                   " in the list");
@@ -104,8 +104,9 @@ void CheckGroups(Check& c, BbsSettings& bbs, const ImportRun& base) {
         std::string name = GroupText(bbs.fastEcho, g);
         name = name.substr(0, name.find('\0'));
         const std::string label(1, GroupLabel(g));
-        std::string text = "group " + label + " (" + Utf8OfCp437(name) + "): " +
-                           Plural(plan.imported, "FastEcho area", "FastEcho areas") + " Telegard does not have yet";
+        std::string text = "group " + label + " (" + Utf8OfCp437(name) +
+                           "): " + Plural(plan.imported, "FastEcho area", "FastEcho areas") +
+                           " Telegard does not have yet";
         if (limited != 0) text += ", " + std::to_string(limited) + " more past the area limit";
         c.Add(limited != 0 ? Severity::kWarning : Severity::kNote, bbs.zorvaDat.record.fastEchoCfgFile.str(), text,
               "zorva-tool plan " + label + " shows them; zorva-tool import " + label + " imports them");
@@ -176,9 +177,11 @@ void CheckList(Check& c, BbsSettings& bbs, const ImportRun& base, const AreaSour
     if (lacking != 0 || limited != 0) {
         std::string text = Plural(lacking, "area", "areas") + " of the list Telegard does not have yet";
         if (limited != 0) text += ", " + std::to_string(limited) + " more past the area limit";
-        c.Add(limited != 0 ? Severity::kWarning : Severity::kNote, source.name, text,
-              byName ? "zorva-tool plan all --from the list --base-dir DOSDIR --base-format jam|squish shows them"
-                     : "zorva-tool plan all --from the list shows them; zorva-tool import all --from the list imports them");
+        c.Add(
+            limited != 0 ? Severity::kWarning : Severity::kNote, source.name, text,
+            byName
+                ? "zorva-tool plan all --from the list --base-dir DOSDIR --base-format jam|squish shows them"
+                : "zorva-tool plan all --from the list shows them; zorva-tool import all --from the list imports them");
     }
 
     Listed gone;
@@ -227,29 +230,31 @@ bool Usable(Check& c, const std::string& dosPath, uint32_t recordSize, uint32_t 
     const FileDiagnosis d = DiagnoseFile(dosPath, recordSize, least, record);
     size = uint32_t(d.size);
     switch (d.state) {
-        case FileState::kWhole:
-        case FileState::kTorn: return true;
-        case FileState::kTwins: c.Add(Severity::kError, dosPath, d.text, "rename or remove the one Telegard does not use"); break;
-        case FileState::kMissing: {
-            const std::string host = HostPathOf(dosPath);
-            c.Add(Severity::kError, dosPath,
-                  "not found (" +
-                      (host.empty() ? std::string("no host path under the drive map") : "host path tried: " + host) + ")",
-                  "check datapath in CONFIG.TG and ZORVA_DRIVES");
-            break;
-        }
-        case FileState::kNotRegular:
-        case FileState::kRefused:
-            c.Add(Severity::kError, dosPath, Utf8OfCp437(d.text),
-                  d.text.find("4 GiB") != std::string::npos
-                      ? "a file of 4 GiB or more is past what DOS can reach: restore it from a backup"
-                      : "an import stops on this file: make it a regular file Zorva may read and write");
-            break;
-        case FileState::kEmpty:
-        case FileState::kShort:
-            c.Add(Severity::kError, dosPath, d.text,
-                  "restore the file from a backup, or write it anew with Telegard's configuration");
-            break;
+    case FileState::kWhole:
+    case FileState::kTorn: return true;
+    case FileState::kTwins:
+        c.Add(Severity::kError, dosPath, d.text, "rename or remove the one Telegard does not use");
+        break;
+    case FileState::kMissing: {
+        const std::string host = HostPathOf(dosPath);
+        c.Add(Severity::kError, dosPath,
+              "not found (" +
+                  (host.empty() ? std::string("no host path under the drive map") : "host path tried: " + host) + ")",
+              "check datapath in CONFIG.TG and ZORVA_DRIVES");
+        break;
+    }
+    case FileState::kNotRegular:
+    case FileState::kRefused:
+        c.Add(Severity::kError, dosPath, Utf8OfCp437(d.text),
+              d.text.find("4 GiB") != std::string::npos
+                  ? "a file of 4 GiB or more is past what DOS can reach: restore it from a backup"
+                  : "an import stops on this file: make it a regular file Zorva may read and write");
+        break;
+    case FileState::kEmpty:
+    case FileState::kShort:
+        c.Add(Severity::kError, dosPath, d.text,
+              "restore the file from a backup, or write it anew with Telegard's configuration");
+        break;
     }
     return false;
 }
@@ -280,8 +285,8 @@ void CheckMAreas(Check& c, BbsSettings& bbs, uint32_t bytes, uint32_t R, bool ne
         c.Add(Severity::kError, file, "holds " + std::to_string(n) + " areas, more than the area limit of " + limit,
               "raise the message area limits with Telegard's INDEX utility (INDEX LIMITS)");
     } else if (n == slots) {
-        c.Add(Severity::kWarning, file, "holds " + std::to_string(n) + " areas: the area limit of " + limit +
-                                            " leaves no room for an import",
+        c.Add(Severity::kWarning, file,
+              "holds " + std::to_string(n) + " areas: the area limit of " + limit + " leaves no room for an import",
               "raise the message area limits with Telegard's INDEX utility (INDEX LIMITS)");
     } else {
         c.Add(Severity::kNote, file, std::to_string(n) + " areas of the area limit of " + limit, "");
@@ -289,7 +294,8 @@ void CheckMAreas(Check& c, BbsSettings& bbs, uint32_t bytes, uint32_t R, bool ne
     const int32_t examined = int32_t(std::min<int64_t>(n, kMaxAreas));
     if (examined < n)
         c.Add(Severity::kNote, file,
-              "records past area " + std::to_string(kMaxAreas) + " are counted, not examined: no area past it can be used",
+              "records past area " + std::to_string(kMaxAreas) +
+                  " are counted, not examined: no area past it can be used",
               "");
 
     struct DirectoryUse {
@@ -319,9 +325,10 @@ void CheckMAreas(Check& c, BbsSettings& bbs, uint32_t bytes, uint32_t R, bool ne
         if (!name.empty()) {
             auto [first, fresh] = names.try_emplace(name, area);
             if (!fresh && sameName.Take())
-                c.Add(Severity::kWarning, file,
-                      area + " uses the message base file name " + Utf8OfCp437(r.filename.str()) + " of " + first->second,
-                      "give one of them a message base of its own in Telegard's message area editor");
+                c.Add(
+                    Severity::kWarning, file,
+                    area + " uses the message base file name " + Utf8OfCp437(r.filename.str()) + " of " + first->second,
+                    "give one of them a message base of its own in Telegard's message area editor");
         }
         auto [first, fresh] = qwk.try_emplace(r.qwkindex.gets(), area);
         if (!fresh && sameQwk.Take())
@@ -347,7 +354,8 @@ void CheckMAreas(Check& c, BbsSettings& bbs, uint32_t bytes, uint32_t R, bool ne
     CloseFile(f);
     if (sameName.more != 0)
         c.Add(Severity::kWarning, file,
-              Plural(sameName.more, "more area uses", "more areas use") + " the message base file name of an earlier area",
+              Plural(sameName.more, "more area uses", "more areas use") +
+                  " the message base file name of an earlier area",
               "zorva-tool dump of MAREAS.DAT lists every area's file name");
     if (sameQwk.more != 0)
         c.Add(Severity::kWarning, file,
@@ -439,23 +447,23 @@ void CheckRuns(Check& c, const configrec& config, uint32_t R, bool dataFiles) {
     const std::string left = std::string(locked ? "TGLOCK.1" : "") + (locked && marker ? " and " : "") +
                              (marker ? "ZORVA.RUN" : "") + " left while no run works";
     switch (proof.verdict) {
-        case BackupVerdict::kNothingToUndo:
-            c.Add(Severity::kWarning, file, left + ": a stale lock, the backups show no change since the last run",
-                  locked ? "erase TGLOCK.1 (the next import empties it too)" : std::string("erase ZORVA.RUN"));
-            break;
-        case BackupVerdict::kUndoable:
-            c.Add(Severity::kError, file,
-                  left + ": a run was cut off; it appended " +
-                      (proof.appended.empty() ? std::string("no whole area") : AppendedAreasText(proof)) + ", and " +
-                      std::to_string(proof.usersLacking) + " of " + std::to_string(proof.users) +
-                      " users lack their scan bits",
-                  "zorva-tool undo restores MAREAS.DAT and MSCAN.DAT as they were before that run");
-            break;
-        case BackupVerdict::kNoBackup:
-        case BackupVerdict::kRefused:
-            c.Add(Severity::kError, file, left + ": a run was cut off, and undo cannot restore: " + proof.reason,
-                  "compare MAREAS.DAT and MSCAN.DAT with their backups (zorva-tool dump) before any import");
-            break;
+    case BackupVerdict::kNothingToUndo:
+        c.Add(Severity::kWarning, file, left + ": a stale lock, the backups show no change since the last run",
+              locked ? "erase TGLOCK.1 (the next import empties it too)" : std::string("erase ZORVA.RUN"));
+        break;
+    case BackupVerdict::kUndoable:
+        c.Add(Severity::kError, file,
+              left + ": a run was cut off; it appended " +
+                  (proof.appended.empty() ? std::string("no whole area") : AppendedAreasText(proof)) + ", and " +
+                  std::to_string(proof.usersLacking) + " of " + std::to_string(proof.users) +
+                  " users lack their scan bits",
+              "zorva-tool undo restores MAREAS.DAT and MSCAN.DAT as they were before that run");
+        break;
+    case BackupVerdict::kNoBackup:
+    case BackupVerdict::kRefused:
+        c.Add(Severity::kError, file, left + ": a run was cut off, and undo cannot restore: " + proof.reason,
+              "compare MAREAS.DAT and MSCAN.DAT with their backups (zorva-tool dump) before any import");
+        break;
     }
 }
 
@@ -553,9 +561,11 @@ ToolExit RunCheck(bool json, const AreaSourceOptions& sourceOptions) {
     const uint32_t R = config.mscanrecsize.get();
 
     uint32_t mareasBytes = 0, mscanBytes = 0, size = 0;
-    const bool mareas = Usable(c, DataFileName(config, "MAREAS.DAT"), sizeof(marearec), 0, "MAREAS.DAT record", mareasBytes);
+    const bool mareas =
+        Usable(c, DataFileName(config, "MAREAS.DAT"), sizeof(marearec), 0, "MAREAS.DAT record", mareasBytes);
     const bool mscan = Usable(c, DataFileName(config, "MSCAN.DAT"), 1, 0, "scan record", mscanBytes);
-    const bool network = Usable(c, DataFileName(config, "NETWORK.DAT"), sizeof(networkrec), 1, "NETWORK.DAT record", size);
+    const bool network =
+        Usable(c, DataFileName(config, "NETWORK.DAT"), sizeof(networkrec), 1, "NETWORK.DAT record", size);
     const bool nodes = Usable(c, DataFileName(config, "NODES.DAT"), 1, 0, "node record", size);
     // The run's other files: the backups, the marker, the lock.
     for (const std::string& file : RunPathsDosMustOpen(config)) {
@@ -564,9 +574,7 @@ ToolExit RunCheck(bool json, const AreaSourceOptions& sourceOptions) {
             read = read || file == DataFileName(config, name);
         if (!read && NoTwins(c, file)) NotTooLong(c, file);
     }
-    if (network) {
-        ReadNetwork(bbs);
-    }
+    if (network) { ReadNetwork(bbs); }
     if (mareas) CheckMAreas(c, bbs, mareasBytes, R, network, source);
     for (const ListProblem& p : source.list.problems)
         c.Add(Severity::kError, p.file, (p.line > 0 ? "line " + std::to_string(p.line) + ": " : "") + p.text,
@@ -576,13 +584,14 @@ ToolExit RunCheck(bool json, const AreaSourceOptions& sourceOptions) {
               std::to_string(source.list.problemsNotKept) + " more lines it cannot read, after the ones above",
               "an import from this list refuses until every line reads; correct them");
     if (R == 0) {
-        c.Add(Severity::kError, bbs.zorvaDat.record.configTgFile.str(), "mscanrecsize is 0: no scan record holds an area",
+        c.Add(Severity::kError, bbs.zorvaDat.record.configTgFile.str(),
+              "mscanrecsize is 0: no scan record holds an area",
               "set the message area limits with Telegard's INDEX utility (INDEX LIMITS)");
     } else if (mscan && mscanBytes % R != 0) {
         c.Add(Severity::kError, DataFileName(config, "MSCAN.DAT"),
-              "is " + std::to_string(mscanBytes) + " bytes: " +
-                  Plural(mscanBytes / R, "whole scan record", "whole scan records") + " of " + std::to_string(R) +
-                  " bytes and " + std::to_string(mscanBytes % R) + " bytes more",
+              "is " + std::to_string(mscanBytes) +
+                  " bytes: " + Plural(mscanBytes / R, "whole scan record", "whole scan records") + " of " +
+                  std::to_string(R) + " bytes and " + std::to_string(mscanBytes % R) + " bytes more",
               "if a run was cut off, zorva-tool undo restores MSCAN.BAK; otherwise compare mscanrecsize in "
               "CONFIG.TG with the file");
     }
@@ -592,10 +601,11 @@ ToolExit RunCheck(bool json, const AreaSourceOptions& sourceOptions) {
     if (!notWritable.empty()) {
         std::string more;
         if (notWritable.size() > 1)
-            more = " (and " + std::to_string(notWritable.size() - 1) + " more place" + (notWritable.size() > 2 ? "s" : "") + ")";
+            more = " (and " + std::to_string(notWritable.size() - 1) + " more place" +
+                   (notWritable.size() > 2 ? "s" : "") + ")";
         c.Add(Severity::kWarning, notWritable.front().file,
-              "this user may not write it, so an import would be refused: " +
-                  Utf8OfCp437(notWritable.front().reason) + more,
+              "this user may not write it, so an import would be refused: " + Utf8OfCp437(notWritable.front().reason) +
+                  more,
               "import as the user the BBS files belong to, or give this one write access to them");
     }
     return Report(c, json);
@@ -607,10 +617,13 @@ void AddCheckCommand(CLI::App& app, CommandRun& run) {
     AddJsonFlag(*cmd, *json, "print one JSON object instead of lines");
     auto source = std::make_shared<AreaSourceOptions>();
     AddAreaSourceOptions(*cmd, *source, false);
-    cmd->footer("Each finding has a severity (error, warning, note), its file and what to do; a file it\n"
-                "cannot read is a finding too. With --from it compares Telegard's areas with the list both\n"
-                "ways: the list's areas Telegard lacks, and Telegard's areas whose base the list no longer names.\n" +
-                ExitCodesHelp({{kExitOk, "no finding is an error"}, {kExitFindings}, {kExitUsage},
-                               {kExitIoError, "standard output or standard error could not be written"}}));
+    cmd->footer(
+        "Each finding has a severity (error, warning, note), its file and what to do; a file it\n"
+        "cannot read is a finding too. With --from it compares Telegard's areas with the list both\n"
+        "ways: the list's areas Telegard lacks, and Telegard's areas whose base the list no longer names.\n" +
+        ExitCodesHelp({{kExitOk, "no finding is an error"},
+                       {kExitFindings},
+                       {kExitUsage},
+                       {kExitIoError, "standard output or standard error could not be written"}}));
     cmd->callback([&run, json, source] { run = [json, source] { return RunCheck(*json, *source); }; });
 }

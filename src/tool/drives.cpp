@@ -37,8 +37,9 @@ ToolExit KindOfFiles(const std::vector<std::string>& files, Emulator& kind) {
     for (const std::string& file : files) {
         emulator_reading::PathKind pathKind = emulator_reading::KindOfPath(file);
         if (pathKind != emulator_reading::PathKind::kOther) {
-            ToolMessage("cannot read " + file + ": " +
-                        (pathKind == emulator_reading::PathKind::kMissing ? "no such file" : "a directory, not a file"));
+            ToolMessage(
+                "cannot read " + file + ": " +
+                (pathKind == emulator_reading::PathKind::kMissing ? "no such file" : "a directory, not a file"));
             return kExitNoInput;
         }
         HostStatus status{};
@@ -77,12 +78,15 @@ struct Found {
 Json DrivesJson(const Found& chosen, const std::vector<Found>& found) {
     Json drives = Json::array(), notes = Json::array(), files = Json::array();
     for (const MappedDrive& d : chosen.map.drives)
-        drives.push_back({{"letter", std::string(1, d.letter)}, {"hostDirectory", d.hostDirectory},
-                          {"file", d.file}, {"line", d.line}});
+        drives.push_back({{"letter", std::string(1, d.letter)},
+                          {"hostDirectory", d.hostDirectory},
+                          {"file", d.file},
+                          {"line", d.line}});
     for (const Found& f : found) {
         for (const DriveNote& n : f.map.notes)
             notes.push_back({{"file", n.file.empty() ? Json(nullptr) : Json(n.file)},
-                             {"line", n.line > 0 ? Json(n.line) : Json(nullptr)}, {"text", n.text}});
+                             {"line", n.line > 0 ? Json(n.line) : Json(nullptr)},
+                             {"text", n.text}});
         for (const std::string& file : f.map.filesRead) files.push_back(file);
     }
     return {{"zorvaDrives", chosen.value}, {"drives", drives}, {"notes", notes}, {"filesRead", files}};
@@ -103,8 +107,9 @@ ToolExit RunDrives(const DrivesArguments& args) {
         sets = DefaultConfigurations(host, notes);
         for (const DriveNote& note : notes) PrintNote(note);
         if (sets.empty()) {
-            ToolMessage("no configuration of DOSBox, DOSBox-X, dosbox-staging or dosemu2 found where they look "
-                        "for one; name it: zorva-tool drives FILE");
+            ToolMessage(
+                "no configuration of DOSBox, DOSBox-X, dosbox-staging or dosemu2 found where they look "
+                "for one; name it: zorva-tool drives FILE");
             return kExitNoInput;
         }
     }
@@ -122,8 +127,8 @@ ToolExit RunDrives(const DrivesArguments& args) {
     for (const Found& f : found) {
         if (!f.value.empty()) mapping.push_back(&f);
     }
-    bool agree = std::all_of(mapping.begin(), mapping.end(),
-                             [&](const Found* f) { return f->value == mapping.front()->value; });
+    bool agree =
+        std::all_of(mapping.begin(), mapping.end(), [&](const Found* f) { return f->value == mapping.front()->value; });
     if (mapping.empty()) {
         for (const Found& f : found) {
             for (const DriveNote& note : f.map.notes) PrintNote(note);
@@ -132,11 +137,10 @@ ToolExit RunDrives(const DrivesArguments& args) {
         return kExitDataError;
     }
     if (!agree) {
-        for (const Found* f : mapping) {
-            ToolMessage(std::string(EmulatorName(f->emulator)) + " maps " + f->value);
-        }
-        ToolMessage("the configurations of more than one emulator map drives; name the one you use: "
-                    "zorva-tool drives FILE...");
+        for (const Found* f : mapping) { ToolMessage(std::string(EmulatorName(f->emulator)) + " maps " + f->value); }
+        ToolMessage(
+            "the configurations of more than one emulator map drives; name the one you use: "
+            "zorva-tool drives FILE...");
         return kExitUsage;
     }
     for (const Found* f : mapping) {
@@ -150,7 +154,6 @@ ToolExit RunDrives(const DrivesArguments& args) {
     Print((args.exportForm ? ExportLine(value) : value) + "\n");
     return kExitOk;
 }
-
 
 const char* const kDrivesHelp =
     "Prints the ZORVA_DRIVES value that maps drive letters the way your DOS emulator\n"

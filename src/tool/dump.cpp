@@ -10,24 +10,24 @@
 
 #include <fcntl.h>
 
-#include "common/number_text.h"
-#include "common/calendar.h"
-#include "common/letters.h"
 #include "bbs/defaults_record.h"
+#include "bbs/file_state.h"
+#include "bbs/marea.h"
+#include "bbs/scan_flags.h"
+#include "common/calendar.h"
+#include "common/cp437.h"
+#include "common/letters.h"
+#include "common/number_text.h"
 #include "foreign/address_text.h"
 #include "foreign/fastecho.h"
 #include "foreign/network.h"
 #include "foreign/telegard_config.h"
-#include "bbs/marea.h"
-#include "bbs/scan_flags.h"
 #include "platform/dos_namespace.h"
 #include "platform/files.h"
 #include "platform/syscalls.h"
-#include "common/cp437.h"
-#include "bbs/file_state.h"
 #include "tool/bbs.h"
-#include "tool/field_json.h"
 #include "tool/commands.h"
+#include "tool/field_json.h"
 #include "tool/tool.h"
 
 #include <CLI/CLI.hpp>
@@ -75,7 +75,8 @@ template <class Record>
 Record RecordAt(const Bytes& bytes, uint64_t offset) {
     Record r;
     std::memset(&r, 0, sizeof r);
-    if (offset < bytes.size()) std::memcpy(&r, bytes.data() + offset, std::min<uint64_t>(sizeof r, bytes.size() - offset));
+    if (offset < bytes.size())
+        std::memcpy(&r, bytes.data() + offset, std::min<uint64_t>(sizeof r, bytes.size() - offset));
     return r;
 }
 
@@ -138,9 +139,7 @@ void Merge(Json& into, const Json& fields) {
 }
 
 // The group's letter or digit as the group screen shows it; null past group 31.
-Json GroupLabelJson(int group) {
-    return group < 32 ? Json(std::string(1, GroupLabel(group))) : Json(nullptr);
-}
+Json GroupLabelJson(int group) { return group < 32 ? Json(std::string(1, GroupLabel(group))) : Json(nullptr); }
 
 // "2:250/17", "2:250/17.4".
 std::string AddressText(const Json& aka) {
@@ -211,7 +210,8 @@ ToolExit OpenSource(const std::string& given, Source& source) {
     const int fd = SysOpen(host, O_RDONLY | O_NONBLOCK);
     if (fd < 0) {
         const bool missing = -fd == ENOENT || -fd == ENOTDIR;
-        ToolMessage(given + ": " + (missing ? std::string() : DosErrorText(DosErrorOfHost(-fd, HostAccess::kReading)) + ", ") +
+        ToolMessage(given + ": " +
+                    (missing ? std::string() : DosErrorText(DosErrorOfHost(-fd, HostAccess::kReading)) + ", ") +
                     std::strerror(-fd));
         return missing ? kExitNoInput : kExitIoError;
     }
@@ -249,7 +249,8 @@ std::string NotZorvaDat(uint64_t size) {
 }
 
 ToolExit DumpFastEcho(Source& f, Stream& out) {
-    if (f.size < sizeof(FastEchoConfig)) return Refuse(f.path, ShortFileText(f.size, "FastEcho header", sizeof(FastEchoConfig)));
+    if (f.size < sizeof(FastEchoConfig))
+        return Refuse(f.path, ShortFileText(f.size, "FastEcho header", sizeof(FastEchoConfig)));
     FastEchoConfig head = RecordAt<FastEchoConfig>(f, 0);
     Member(out, "header", FieldsJson(kFastEchoConfigFields, &head));
 
@@ -463,19 +464,32 @@ struct DumpKind {
     ToolExit (*dump)(Source& f, Stream& out, size_t recordSize);
 };
 const DumpKind kKinds[] = {
-    {"fastecho", {"FASTECHO.CFG"}, [](uint64_t size) { return size >= sizeof(FastEchoConfig); },
+    {"fastecho",
+     {"FASTECHO.CFG"},
+     [](uint64_t size) { return size >= sizeof(FastEchoConfig); },
      [](Source& f, Stream& out, size_t) { return DumpFastEcho(f, out); }},
-    {"config", {"CONFIG.TG"}, [](uint64_t size) { return size >= sizeof(configrec); },
+    {"config",
+     {"CONFIG.TG"},
+     [](uint64_t size) { return size >= sizeof(configrec); },
      [](Source& f, Stream& out, size_t) { return DumpConfig(f, out); }},
-    {"network", {"NETWORK.DAT"}, [](uint64_t size) { return size >= sizeof(networkrec); },
+    {"network",
+     {"NETWORK.DAT"},
+     [](uint64_t size) { return size >= sizeof(networkrec); },
      [](Source& f, Stream& out, size_t) { return DumpNetwork(f, out); }},
-    {"nodes", {"NODES.DAT"}, [](uint64_t) { return true; },
+    {"nodes",
+     {"NODES.DAT"},
+     [](uint64_t) { return true; },
      [](Source& f, Stream& out, size_t) { return DumpNodes(f, out); }},
-    {"mareas", {"MAREAS.DAT", "MAREAS.BAK"}, [](uint64_t) { return true; },
+    {"mareas",
+     {"MAREAS.DAT", "MAREAS.BAK"},
+     [](uint64_t) { return true; },
      [](Source& f, Stream& out, size_t) { return DumpMAreas(f, out); }},
-    {"mscan", {"MSCAN.DAT", "MSCAN.BAK"}, [](uint64_t) { return true; },
+    {"mscan",
+     {"MSCAN.DAT", "MSCAN.BAK"},
+     [](uint64_t) { return true; },
      [](Source& f, Stream& out, size_t recordSize) { return DumpMScan(f, out, recordSize); }},
-    {"zorva", {"ZORVA.DAT"},
+    {"zorva",
+     {"ZORVA.DAT"},
      [](uint64_t size) { return size == sizeof(DosImportDefaults) || size == sizeof(Os2ImportDefaults); },
      [](Source& f, Stream& out, size_t) { return DumpZorva(f, out); }},
 };
@@ -505,8 +519,7 @@ std::vector<std::string> TypeWords() {
 std::string TypeList() {
     std::string list;
     const std::vector<std::string> words = TypeWords();
-    for (size_t i = 0; i < words.size(); ++i)
-        list += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
+    for (size_t i = 0; i < words.size(); ++i) list += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
     return list;
 }
 
@@ -570,10 +583,13 @@ void AddDumpCommand(CLI::App& app, CommandRun& run) {
                     "bytes per MSCAN.DAT record (default: mscanrecsize of the CONFIG.TG that ZORVA.DAT names)")
         ->check(CLI::Range(1, 65535))
         ->type_name("N");
-    cmd->add_flag("--json", options->json, "--json=compact or --json=pretty chooses the layout (pretty on a terminal, "
-                                  "compact otherwise)");
-    cmd->footer(ExitCodesHelp({{kExitOk, "the file is shown"}, {kExitUsage, "a wrong option, or a kind that cannot be told"},
-                               {kExitDataError, "the file is too short for its kind"}, {kExitNoInput},
+    cmd->add_flag("--json", options->json,
+                  "--json=compact or --json=pretty chooses the layout (pretty on a terminal, "
+                  "compact otherwise)");
+    cmd->footer(ExitCodesHelp({{kExitOk, "the file is shown"},
+                               {kExitUsage, "a wrong option, or a kind that cannot be told"},
+                               {kExitDataError, "the file is too short for its kind"},
+                               {kExitNoInput},
                                {kExitIoError}}));
     cmd->callback([&run, options] { run = [options] { return RunDump(*options); }; });
 }

@@ -1,12 +1,12 @@
 #include "tool/field_json.h"
 
-#include "common/fields.h"
 #include "common/cp437.h"
+#include "common/fields.h"
 
 namespace {
 
 constexpr const char* kFlagNames[] = {
-    "mbrealname", "mbvisible",  "mbansi",     "mb8bit",        "mbstrip",   "mbaddtear",
+    "mbrealname",  "mbvisible",  "mbansi",     "mb8bit",    "mbstrip",       "mbaddtear",
     "mbnopubstat", "mbnocredit", "mbinternet", "mbfattach", "mbstripcolour", "mbareasubj",
 };
 
@@ -38,8 +38,10 @@ Json FieldsJson(std::span<const Field> table, const void* record) {
         case FieldKind::kByte:
         case FieldKind::kAttr: out[f.name] = p[0]; break;
         case FieldKind::kBool:
-            if (p[0] <= 1) out[f.name] = p[0] == 1;
-            else out[f.name] = p[0];
+            if (p[0] <= 1)
+                out[f.name] = p[0] == 1;
+            else
+                out[f.name] = p[0];
             break;
         case FieldKind::kCounted: {
             // As CountedString reads it: a length byte above the capacity reads the whole field.

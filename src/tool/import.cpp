@@ -3,16 +3,16 @@
 #include <cstdio>
 #include <string>
 
-#include "common/number_text.h"
 #include "bbs/defaults_record.h"
+#include "common/number_text.h"
 #include "import/import_engine.h"
 #include "platform/system.h"
 #include "tool/area_source.h"
 #include "tool/bbs.h"
+#include "tool/commands.h"
 #include "tool/import_lines.h"
 #include "tool/plan.h"
 #include "tool/run_refusal.h"
-#include "tool/commands.h"
 #include "tool/tool.h"
 
 #include <CLI/CLI.hpp>
@@ -88,11 +88,17 @@ void AddImportCommand(CLI::App& app, CommandRun& run) {
     AddYesFlag(*cmd, options->yes, "import without asking (needed without a terminal, e.g. from cron)");
     AddJsonFlag(*cmd, options->json, "print what was done as one JSON object (steps go to standard error)");
     cmd->add_flag("--wide", options->wide, "rows of any width: tags and names not cut to 80 columns");
-    cmd->footer("Makes MAREAS.BAK and MSCAN.BAK, refuses while a node is active, holds TGLOCK.1, appends the new\n"
-                "areas to MAREAS.DAT and gives every user's scan record their bits. Run again, it imports nothing.\n"
-                "Without --yes it shows the plan and asks first, on the terminal.\n" +
-                ExitCodesHelp({{kExitOk, "done, or nothing to import, or the question answered no"},
-                               {kExitAreaLimit}, {kExitUsage, kUsageWhenAsking}, {kExitDataError}, {kExitNoInput}, {kExitIoError},
-                               {kExitTempFail}, {kExitInterrupted}}));
+    cmd->footer(
+        "Makes MAREAS.BAK and MSCAN.BAK, refuses while a node is active, holds TGLOCK.1, appends the new\n"
+        "areas to MAREAS.DAT and gives every user's scan record their bits. Run again, it imports nothing.\n"
+        "Without --yes it shows the plan and asks first, on the terminal.\n" +
+        ExitCodesHelp({{kExitOk, "done, or nothing to import, or the question answered no"},
+                       {kExitAreaLimit},
+                       {kExitUsage, kUsageWhenAsking},
+                       {kExitDataError},
+                       {kExitNoInput},
+                       {kExitIoError},
+                       {kExitTempFail},
+                       {kExitInterrupted}}));
     cmd->callback([&run, options] { run = [options] { return RunImport(*options); }; });
 }

@@ -27,12 +27,12 @@ void ImportLines::StepBegins(RunStep step, const ImportRun&) {
 
 void ImportLines::StepDone(RunStep step, const ImportRun& run) {
     switch (step) {
-        case RunStep::kBackupMAreas: Step("Copied MAREAS.DAT to MAREAS.BAK"); break;
-        case RunStep::kBackupMScan: Step("Copied MSCAN.DAT to MSCAN.BAK"); break;
-        case RunStep::kNodeCheck: Step("No node is active"); break;
-        case RunStep::kLockFile: Step("Created " + NamedFile(run.lockFile)); break;
-        case RunStep::kHighQwk: Step("Highest QWK index: " + std::to_string(run.highQwkIndex)); break;
-        case RunStep::kScanUpdate: break;
+    case RunStep::kBackupMAreas: Step("Copied MAREAS.DAT to MAREAS.BAK"); break;
+    case RunStep::kBackupMScan: Step("Copied MSCAN.DAT to MSCAN.BAK"); break;
+    case RunStep::kNodeCheck: Step("No node is active"); break;
+    case RunStep::kLockFile: Step("Created " + NamedFile(run.lockFile)); break;
+    case RunStep::kHighQwk: Step("Highest QWK index: " + std::to_string(run.highQwkIndex)); break;
+    case RunStep::kScanUpdate: break;
     }
 }
 

@@ -1,5 +1,3 @@
 #include "tool/tool.h"
 
-int main(int argc, char** argv) {
-    return RunZorvaTool(argc, argv);
-}
+int main(int argc, char** argv) { return RunZorvaTool(argc, argv); }

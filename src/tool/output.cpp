@@ -16,14 +16,14 @@ struct OutputState {
     std::string command;
     bool json = false;
     JsonLayout layout = JsonLayout::kAuto;
-    bool held = false;          // a failed write waits for the command's end
-    int outError = 0;           // errno of the first failed write to standard output; -1 unknown
-    bool errFailed = false;     // standard error could not be written
+    bool held = false;       // a failed write waits for the command's end
+    int outError = 0;        // errno of the first failed write to standard output; -1 unknown
+    bool errFailed = false;  // standard error could not be written
     bool documentBegun = false;
     bool documentWhole = false;
     int64_t documentPlace = -1;  // where the document starts in a regular file
     bool streaming = false;
-    std::string pending;         // a streamed document's pieces not yet written
+    std::string pending;  // a streamed document's pieces not yet written
     std::string lastMessage;
 };
 OutputState out;

@@ -1,14 +1,14 @@
 // zorva-tool plan GROUP [--json]: what an import would do, with nothing written.
-#include "platform/files.h"
 #include "tool/plan.h"
+#include "platform/files.h"
 
 #include <charconv>
 #include <cstdio>
 #include <string_view>
 
+#include "bbs/marea.h"
 #include "common/cp437.h"
 #include "common/number_text.h"
-#include "bbs/marea.h"
 #include "foreign/list_text.h"
 #include "import/area_construction.h"
 #include "tool/area_source.h"
@@ -22,12 +22,12 @@ namespace {
 
 const char* OutcomeName(AreaOutcome outcome) {
     switch (outcome) {
-        case AreaOutcome::kImport: return "import";
-        case AreaOutcome::kDuplicate: return "duplicate";
-        case AreaOutcome::kPathTooLong: return "pathTooLong";
-        case AreaOutcome::kLimit: return "limit";
-        case AreaOutcome::kDeviceName: return "deviceName";
-        case AreaOutcome::kNotTaken: break;
+    case AreaOutcome::kImport: return "import";
+    case AreaOutcome::kDuplicate: return "duplicate";
+    case AreaOutcome::kPathTooLong: return "pathTooLong";
+    case AreaOutcome::kLimit: return "limit";
+    case AreaOutcome::kDeviceName: return "deviceName";
+    case AreaOutcome::kNotTaken: break;
     }
     return "notTaken";
 }
@@ -35,20 +35,24 @@ const char* OutcomeName(AreaOutcome outcome) {
 // The same outcome in words, for the rows a person reads.
 const char* OutcomeWords(AreaOutcome outcome) {
     switch (outcome) {
-        case AreaOutcome::kImport: return "import";
-        case AreaOutcome::kDuplicate: return "duplicate";
-        case AreaOutcome::kPathTooLong: return "path too long";
-        case AreaOutcome::kLimit: return "limit";
-        case AreaOutcome::kDeviceName: return "DOS device";
-        case AreaOutcome::kNotTaken: break;
+    case AreaOutcome::kImport: return "import";
+    case AreaOutcome::kDuplicate: return "duplicate";
+    case AreaOutcome::kPathTooLong: return "path too long";
+    case AreaOutcome::kLimit: return "limit";
+    case AreaOutcome::kDeviceName: return "DOS device";
+    case AreaOutcome::kNotTaken: break;
     }
     return "not taken";
 }
 
 // FastEcho's message base format codes, as its configuration names them.
 std::string FormatText(int format) {
-    const char* name = format == 0 ? "Hudson" : format == 1 ? "*.MSG" : format == 2 ? "Squish"
-                     : format == 3 ? "JAM" : format == 7 ? "passthrough" : nullptr;
+    const char* name = format == 0   ? "Hudson"
+                       : format == 1 ? "*.MSG"
+                       : format == 2 ? "Squish"
+                       : format == 3 ? "JAM"
+                       : format == 7 ? "passthrough"
+                                     : nullptr;
     return "format " + std::to_string(format) + (name != nullptr ? std::string(" (") + name + ")" : "");
 }
 
@@ -105,31 +109,30 @@ bool InOtherDirectory(const AreaDecision& d) {
 
 std::string Reason(const AreaDecision& d) {
     switch (d.outcome) {
-        case AreaOutcome::kDuplicate: {
-            const std::string other =
-                InOtherDirectory(d) ? " (its base in " + SplitAreaPath(d.area.dosPath).directory + ", that one in " +
-                                          d.duplicateOf.msgpath.str() + ")"
-                                    : "";
-            if (!d.duplicateOf.tag.empty()) return "duplicate of " + d.duplicateOf.tag + " earlier in this import" + other;
-            return "duplicate of area " + std::to_string(d.duplicateOf.index + 1) + " " + d.duplicateOf.fileName.str() +
-                   other;
-        }
-        case AreaOutcome::kPathTooLong:
-            return "message base path too long (" + std::to_string(d.directoryLength) + " characters)";
-        case AreaOutcome::kLimit: return "area limit reached";
-        case AreaOutcome::kDeviceName:
-            if (d.inDirectory)
-                return "message base directory names " + d.baseName + ", a DOS device: DOS reaches no file below it";
-            return "message base name " + d.baseName + " is a DOS device: DOS would open the device for its files";
-        case AreaOutcome::kNotTaken:
-            if (d.notTaken == NotTaken::kFormat) return FormatText(d.area) + " is not imported";
-            if (d.notTaken == NotTaken::kAreaType)
-                return "area type " + (d.area.typeText.empty() ? SourceAreaTypeName(d.area.type) : d.area.typeText) +
-                       " is not imported";
-            if (d.notTaken == NotTaken::kUnusable) return d.area.unusable;
-            if (d.notTaken == NotTaken::kTag) return "tag not chosen";
-            return "group " + d.area.group + " is not the one chosen";
-        case AreaOutcome::kImport: break;
+    case AreaOutcome::kDuplicate: {
+        const std::string other = InOtherDirectory(d) ? " (its base in " + SplitAreaPath(d.area.dosPath).directory +
+                                                            ", that one in " + d.duplicateOf.msgpath.str() + ")"
+                                                      : "";
+        if (!d.duplicateOf.tag.empty()) return "duplicate of " + d.duplicateOf.tag + " earlier in this import" + other;
+        return "duplicate of area " + std::to_string(d.duplicateOf.index + 1) + " " + d.duplicateOf.fileName.str() +
+               other;
+    }
+    case AreaOutcome::kPathTooLong:
+        return "message base path too long (" + std::to_string(d.directoryLength) + " characters)";
+    case AreaOutcome::kLimit: return "area limit reached";
+    case AreaOutcome::kDeviceName:
+        if (d.inDirectory)
+            return "message base directory names " + d.baseName + ", a DOS device: DOS reaches no file below it";
+        return "message base name " + d.baseName + " is a DOS device: DOS would open the device for its files";
+    case AreaOutcome::kNotTaken:
+        if (d.notTaken == NotTaken::kFormat) return FormatText(d.area) + " is not imported";
+        if (d.notTaken == NotTaken::kAreaType)
+            return "area type " + (d.area.typeText.empty() ? SourceAreaTypeName(d.area.type) : d.area.typeText) +
+                   " is not imported";
+        if (d.notTaken == NotTaken::kUnusable) return d.area.unusable;
+        if (d.notTaken == NotTaken::kTag) return "tag not chosen";
+        return "group " + d.area.group + " is not the one chosen";
+    case AreaOutcome::kImport: break;
     }
     return "";
 }
@@ -214,21 +217,24 @@ std::string PlanRow(const AreaDecision& d, bool wide) {
 void PrintPlan(const Plan& plan, bool wide) {
     for (const AreaDecision& d : plan.areas) std::printf("%s\n", PlanRow(d, wide).c_str());
     const DryRunFindings& f = plan.findings;
-    std::printf("%s to import into %d existing (limit %d);\n"
-                "MAREAS.DAT grows by %lld bytes; %s' scan records change.\n",
-                Plural(plan.imported, "area", "areas").c_str(), plan.existingAreas, plan.areaLimit,
-                (long long)plan.mareasGrowth, Plural(f.usersChanged, "user", "users").c_str());
+    std::printf(
+        "%s to import into %d existing (limit %d);\n"
+        "MAREAS.DAT grows by %lld bytes; %s' scan records change.\n",
+        Plural(plan.imported, "area", "areas").c_str(), plan.existingAreas, plan.areaLimit,
+        (long long)plan.mareasGrowth, Plural(f.usersChanged, "user", "users").c_str());
     if (f.activeNode != 0) std::printf("An import now would be refused: node %d is active.\n", f.activeNode);
     if (f.otherRun) std::printf("An import now would be refused: another run works on these files.\n");
     if (f.cutOff)
-        std::printf("An import now would be refused: an earlier run did not finish\n"
-                    "(zorva-tool check tells more).\n");
+        std::printf(
+            "An import now would be refused: an earlier run did not finish\n"
+            "(zorva-tool check tells more).\n");
     if (!f.refusedFile.empty())
         std::printf("An import now would be refused: %s %s\n(zorva-tool check tells more).\n", f.refusedFile.c_str(),
                     f.refusedWhy.c_str());
     if (f.tornScanFile)
-        std::printf("An import now would be refused: MSCAN.DAT is not a whole number of scan records\n"
-                    "(zorva-tool check tells more).\n");
+        std::printf(
+            "An import now would be refused: MSCAN.DAT is not a whole number of scan records\n"
+            "(zorva-tool check tells more).\n");
     if (!plan.notWritable.empty()) std::printf("%s\n", NotWritableLine(plan.notWritable).c_str());
 }
 
@@ -256,23 +262,23 @@ Json PlanJson(const Plan& plan) {
     Json areas = Json::array();
     for (const AreaDecision& d : plan.areas) {
         Json a = {{"tag", Utf8OfCp437(d.tag)},
-                            {"group", d.area.group.empty() ? Json(nullptr) : Json(Utf8OfCp437(d.area.group))},
-                            {"outcome", OutcomeName(d.outcome)},
-                            {"reason", d.outcome == AreaOutcome::kImport ? Json(nullptr) : Json(Utf8OfCp437(Reason(d)))},
-                            {"areaNumber", nullptr},
-                            {"duplicateOf", nullptr},
-                            {"record", nullptr}};
+                  {"group", d.area.group.empty() ? Json(nullptr) : Json(Utf8OfCp437(d.area.group))},
+                  {"outcome", OutcomeName(d.outcome)},
+                  {"reason", d.outcome == AreaOutcome::kImport ? Json(nullptr) : Json(Utf8OfCp437(Reason(d)))},
+                  {"areaNumber", nullptr},
+                  {"duplicateOf", nullptr},
+                  {"record", nullptr}};
         if (d.area.groupNumber >= 32) a["group"] = d.area.groupNumber;
         if (d.outcome == AreaOutcome::kImport) {
             a["areaNumber"] = d.index + 1;
             a["record"] = MAreaJson(d.record);
         }
         if (d.outcome == AreaOutcome::kDuplicate) {
-            a["duplicateOf"] = {{"area", d.duplicateOf.index + 1},
-                                {"tag", d.duplicateOf.tag.empty() ? Json(nullptr)
-                                                                  : Json(Utf8OfCp437(d.duplicateOf.tag))},
-                                {"directory", Utf8OfCp437(d.duplicateOf.msgpath.str())},
-                                {"otherDirectory", InOtherDirectory(d)}};
+            a["duplicateOf"] = {
+                {"area", d.duplicateOf.index + 1},
+                {"tag", d.duplicateOf.tag.empty() ? Json(nullptr) : Json(Utf8OfCp437(d.duplicateOf.tag))},
+                {"directory", Utf8OfCp437(d.duplicateOf.msgpath.str())},
+                {"otherDirectory", InOtherDirectory(d)}};
         }
         areas.push_back(a);
     }
@@ -315,9 +321,10 @@ void AddPlanCommand(CLI::App& app, CommandRun& run) {
     AddJsonFlag(*cmd, options->json, "print one JSON object instead of lines");
     cmd->add_flag("--wide", options->wide, "rows of any width: tags and names not cut to 80 columns");
     AddAreaSourceOptions(*cmd, options->source, true);
-    cmd->footer("Reads ZORVA.DAT, CONFIG.TG, FASTECHO.CFG (or the --from list), NETWORK.DAT, NODES.DAT,\n"
-                "MAREAS.DAT and MSCAN.DAT; makes no backup, takes no lock and changes no file.\n" +
-                ExitCodesHelp({{kExitOk, "the plan is shown"}, {kExitUsage}, {kExitDataError}, {kExitNoInput},
-                               {kExitIoError}}));
+    cmd->footer(
+        "Reads ZORVA.DAT, CONFIG.TG, FASTECHO.CFG (or the --from list), NETWORK.DAT, NODES.DAT,\n"
+        "MAREAS.DAT and MSCAN.DAT; makes no backup, takes no lock and changes no file.\n" +
+        ExitCodesHelp(
+            {{kExitOk, "the plan is shown"}, {kExitUsage}, {kExitDataError}, {kExitNoInput}, {kExitIoError}}));
     cmd->callback([&run, options] { run = [options] { return RunPlan(*options); }; });
 }

@@ -6,22 +6,22 @@
 #include <string>
 #include <vector>
 
-#include "import/import_core.h"
 #include "bbs/write_access.h"
+#include "import/import_core.h"
 #include "import/import_engine.h"
 #include "tool/bbs.h"
 #include "tool/field_json.h"
 #include "tool/tool.h"
 
 struct Plan {
-    std::string selection;   // "A" or "all"
+    std::string selection;  // "A" or "all"
     int32_t existingAreas = 0;
-    int32_t areaLimit = 0;   // areas the scan records can hold, at most 32768
+    int32_t areaLimit = 0;  // areas the scan records can hold, at most 32768
     int32_t highQwkIndex = 0;
     std::vector<AreaDecision> areas;
     int32_t imported = 0;
-    int64_t mareasGrowth = 0;  // bytes MAREAS.DAT grows by
-    DryRunFindings findings;   // what a run now would be refused for; usersChanged
+    int64_t mareasGrowth = 0;               // bytes MAREAS.DAT grows by
+    DryRunFindings findings;                // what a run now would be refused for; usersChanged
     std::vector<WriteRefusal> notWritable;  // what this user may not write that the import would
 };
 

@@ -72,7 +72,8 @@ bool Confirmed(const std::string& question) {
 
     // Ctrl-C at the question ends the program before anything changes, with its own code;
     // caught from before the question shows.
-    struct sigaction interrupt {}, before {};
+    struct sigaction interrupt {
+    }, before{};
     interrupt.sa_handler = NoteInterrupt;
     sigemptyset(&interrupt.sa_mask);
     interrupted = 0;

@@ -9,6 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "common/help_text.h"
 #include "common/version.h"
 #include "common/word_match.h"
 #include "platform/build_profile.h"
@@ -19,7 +20,6 @@
 #include "platform/syscalls.h"
 #include "platform/system.h"
 #include "tool/commands.h"
-#include "common/help_text.h"
 
 ToolOptions toolOptions;
 
@@ -28,9 +28,8 @@ namespace {
 void AddHelpCommand(CLI::App& app, CommandRun& run);
 
 constexpr ToolCommand kCommands[] = {
-    {"plan", AddPlanCommand},   {"import", AddImportCommand}, {"undo", AddUndoCommand},
-    {"check", AddCheckCommand}, {"dump", AddDumpCommand},     {"drives", AddDrivesCommand},
-    {"help", AddHelpCommand},
+    {"plan", AddPlanCommand}, {"import", AddImportCommand}, {"undo", AddUndoCommand}, {"check", AddCheckCommand},
+    {"dump", AddDumpCommand}, {"drives", AddDrivesCommand}, {"help", AddHelpCommand},
 };
 
 // Every exit code and what it means for every command.
@@ -43,12 +42,14 @@ constexpr ExitCodeMeaning kExitCodes[] = {
     {kExitFindings, "check found an error"},
     {kExitAreaLimit, "the area limit stopped the import (what fitted is imported)"},
     {kExitUsage, kUsageWhenAsking},
-    {kExitDataError, "a file's content refused (too-short area records, a damaged file,\n"
-                     "      backups that do not match, an earlier run cut off, two host\n"
-                     "      files for one DOS name)"},
+    {kExitDataError,
+     "a file's content refused (too-short area records, a damaged file,\n"
+     "      backups that do not match, an earlier run cut off, two host\n"
+     "      files for one DOS name)"},
     {kExitNoInput, "an input file missing"},
-    {kExitIoError, "a file operation failed, or standard output or standard error\n"
-                   "      could not be written"},
+    {kExitIoError,
+     "a file operation failed, or standard output or standard error\n"
+     "      could not be written"},
     {kExitTempFail, "refused for now: a node is active, or another run works on the files"},
     {kExitInterrupted, "Ctrl-C at a question: nothing changed"},
 };
@@ -90,8 +91,10 @@ int UnknownCommand(const std::string& word) {
     for (const ToolCommand& c : kCommands) names.push_back(c.name);
     const char* best = NearestWord(word, names, 3);
     std::string text = "\"" + word + "\" is not a command";
-    if (best != nullptr) text += "; did you mean \"" + std::string(best) + "\"?";
-    else text += "; the commands are " + CommandList();
+    if (best != nullptr)
+        text += "; did you mean \"" + std::string(best) + "\"?";
+    else
+        text += "; the commands are " + CommandList();
     ToolMessage(text + " (" + kToolProgram + " help lists them)");
     return kExitUsage;
 }
@@ -115,9 +118,12 @@ FirstLook LookAt(std::vector<std::string>& args) {
             // CLI11 takes --json as a flag only: the layout is read here.
             look.json = true;
             const std::string word = a.substr(7);
-            if (word == "compact") look.layout = JsonLayout::kCompact;
-            else if (word == "pretty") look.layout = JsonLayout::kPretty;
-            else look.badLayout = word;
+            if (word == "compact")
+                look.layout = JsonLayout::kCompact;
+            else if (word == "pretty")
+                look.layout = JsonLayout::kPretty;
+            else
+                look.badLayout = word;
             a = "--json";
         } else if (look.command.empty() && a == "--defaults") {
             ++i;
@@ -166,7 +172,8 @@ void AddHelpCommand(CLI::App& app, CommandRun& run) {
         run = [&app, topic]() -> int {
             if (topic->empty()) {
                 // The program's own help: app.help() would tell this command's, as it is the one chosen.
-                Print(WrapHelp(app.get_formatter()->make_help(&app, kToolProgram, CLI::AppFormatMode::Normal), HelpWidth()));
+                Print(WrapHelp(app.get_formatter()->make_help(&app, kToolProgram, CLI::AppFormatMode::Normal),
+                               HelpWidth()));
                 return kExitOk;
             }
             if (!IsCommand(*topic)) return UnknownCommand(*topic);
@@ -177,7 +184,6 @@ void AddHelpCommand(CLI::App& app, CommandRun& run) {
 }
 
 }  // namespace
-
 
 std::span<const ToolCommand> ToolCommands() { return kCommands; }
 
@@ -205,7 +211,6 @@ void AddJsonFlag(CLI::App& command, bool& json, const char* what) {
 
 void AddYesFlag(CLI::App& command, bool& yes, const char* what) { command.add_flag("-y,--yes", yes, what); }
 
-
 int RunZorvaTool(int argc, char** argv) {
     StartOutput();
     SetProgramArguments(argc, argv);
@@ -216,20 +221,24 @@ int RunZorvaTool(int argc, char** argv) {
     if (look.json) SetJsonOutput(look.command, look.layout);
     if (look.command == "dump") SetJsonOutput(look.command, look.layout);  // dump writes JSON only
 
-    CLI::App app{"Imports FastEcho areas into a Telegard BBS without the screen: plans an import, runs it\n"
-                 "unattended, undoes it from the backups, checks the BBS, dumps its files as JSON and\n"
-                 "reads the drive map from a DOS emulator's configuration.",
-                 kToolProgram};
-    app.set_version_flag("-V,--version", std::string("zorva-tool ") + kZorvaVersion + " (" +
-                                             (kOs2Build ? "OS/2" : "DOS") + " build)");
-    app.add_option("--defaults", toolOptions.defaultsFile, "ZORVA.DAT to read instead of the one zorva finds (ZORVA_DEFAULTS, beside the program, ~/.config/zorva/)")
+    CLI::App app{
+        "Imports FastEcho areas into a Telegard BBS without the screen: plans an import, runs it\n"
+        "unattended, undoes it from the backups, checks the BBS, dumps its files as JSON and\n"
+        "reads the drive map from a DOS emulator's configuration.",
+        kToolProgram};
+    app.set_version_flag("-V,--version",
+                         std::string("zorva-tool ") + kZorvaVersion + " (" + (kOs2Build ? "OS/2" : "DOS") + " build)");
+    app.add_option(
+           "--defaults", toolOptions.defaultsFile,
+           "ZORVA.DAT to read instead of the one zorva finds (ZORVA_DEFAULTS, beside the program, ~/.config/zorva/)")
         ->type_name("FILE")
         ->check([](const std::string& file) {
             return file.empty() ? std::string("--defaults needs a file name, not an empty one") : std::string();
         });
     app.require_subcommand(0, 1);
     app.fallthrough();  // --defaults also after the command, as sysops type it
-    app.footer(std::string("Commands: ") + kToolProgram + " help COMMAND (or COMMAND --help) tells each.\n" + AllExitCodesHelp());
+    app.footer(std::string("Commands: ") + kToolProgram + " help COMMAND (or COMMAND --help) tells each.\n" +
+               AllExitCodesHelp());
 
     CommandRun run;
     for (const ToolCommand& c : kCommands) c.add(app, run);

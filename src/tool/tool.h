@@ -49,10 +49,10 @@ ToolExit RunImport(const ImportOptions& options);
 struct UndoOptions {
     bool yes = false;
     bool json = false;
-    bool list = false;    // --list: the restore points, changes nothing
-    int32_t to = 0;       // --to N: that point; 0 the newest the files prove
-    bool force = false;   // --force: with --to, a point the files do not prove
-    int32_t keep = -1;    // --keep N: how many generations are kept; -1 not given
+    bool list = false;   // --list: the restore points, changes nothing
+    int32_t to = 0;      // --to N: that point; 0 the newest the files prove
+    bool force = false;  // --force: with --to, a point the files do not prove
+    int32_t keep = -1;   // --keep N: how many generations are kept; -1 not given
 };
 ToolExit RunUndo(const UndoOptions& options);
 

@@ -9,20 +9,19 @@
 #include <memory>
 #include <string>
 
-
+#include "bbs/backups.h"
+#include "bbs/restore_points.h"
+#include "bbs/run_marker.h"
+#include "bbs/runs_state.h"
+#include "bbs/safety_steps.h"
+#include "bbs/undo_journal.h"
+#include "common/cp437.h"
 #include "common/number_text.h"
 #include "common/text_list.h"
 #include "foreign/telegard_config.h"
-#include "bbs/restore_points.h"
-#include "bbs/undo_journal.h"
-#include "bbs/run_marker.h"
+#include "import/undo_engine.h"
 #include "platform/files.h"
 #include "platform/run_lock.h"
-#include "common/cp437.h"
-#include "bbs/runs_state.h"
-#include "bbs/safety_steps.h"
-#include "bbs/backups.h"
-#include "import/undo_engine.h"
 #include "tool/bbs.h"
 #include "tool/commands.h"
 #include "tool/field_json.h"
@@ -35,10 +34,10 @@ namespace {
 
 const char* VerdictName(BackupVerdict verdict) {
     switch (verdict) {
-        case BackupVerdict::kNoBackup: return "noBackup";
-        case BackupVerdict::kRefused: return "refused";
-        case BackupVerdict::kNothingToUndo: return "nothingToUndo";
-        case BackupVerdict::kUndoable: break;
+    case BackupVerdict::kNoBackup: return "noBackup";
+    case BackupVerdict::kRefused: return "refused";
+    case BackupVerdict::kNothingToUndo: return "nothingToUndo";
+    case BackupVerdict::kUndoable: break;
     }
     return "undoable";
 }
@@ -80,9 +79,8 @@ void PrintRemoval(const BackupProof& proof) {
                 n == 0 ? "" : (" (" + AppendedAreasText(proof) + ")").c_str());
     for (size_t i = 0; i < n; ++i) {
         const marearec& r = proof.appended[i];
-        std::printf("  area %-6d %-40s %s%s\n", proof.backupAreas + int32_t(i) + 1,
-                    Utf8OfCp437(r.name.str()).c_str(), Utf8OfCp437(r.msgpath.str()).c_str(),
-                    Utf8OfCp437(r.filename.str()).c_str());
+        std::printf("  area %-6d %-40s %s%s\n", proof.backupAreas + int32_t(i) + 1, Utf8OfCp437(r.name.str()).c_str(),
+                    Utf8OfCp437(r.msgpath.str()).c_str(), Utf8OfCp437(r.filename.str()).c_str());
     }
     if (proof.tornBytes != 0) std::printf("  and a partial record of %u bytes at its end\n", proof.tornBytes);
     std::printf("MAREAS.DAT goes back to %s (%zu bytes); MSCAN.DAT to %s: %s' scan records change.\n",
@@ -109,16 +107,19 @@ std::string TakesBackText(const BackupProof& proof) {
     const size_t n = proof.appended.size();
     std::string text = "takes back " + std::to_string(n) + (n == 1 ? " area" : " areas");
     if (n != 0) text += " (" + AppendedAreasText(proof) + ")";
-    text += ", " + std::to_string(proof.usersChanged) + (proof.usersChanged == 1 ? " user's" : " users'") +
-            " scan records";
+    text +=
+        ", " + std::to_string(proof.usersChanged) + (proof.usersChanged == 1 ? " user's" : " users'") + " scan records";
     return text;
 }
 
-ToolExit ListPoints(const configrec& config, const std::vector<RestorePoint>& points, uint32_t R, bool json, bool undoCutOff) {
+ToolExit ListPoints(const configrec& config, const std::vector<RestorePoint>& points, uint32_t R, bool json,
+                    bool undoCutOff) {
     Json list = Json::array();
     if (!json) {
-        if (points.empty()) std::printf("No restore point: there are no backups yet.\n");
-        else std::printf("Restore points, newest first (zorva-tool undo --to N goes back to one):\n");
+        if (points.empty())
+            std::printf("No restore point: there are no backups yet.\n");
+        else
+            std::printf("Restore points, newest first (zorva-tool undo --to N goes back to one):\n");
     }
     for (size_t k = points.size(); k-- > 0;) {
         const RestorePoint& p = points[k];
@@ -126,32 +127,37 @@ ToolExit ListPoints(const configrec& config, const std::vector<RestorePoint>& po
         std::string when, by;
         MadeWhenAndBy(p, when, by);
         if (json) {
-            list.push_back({{"number", p.number},
-                            {"backups", p.backups},
-                            {"mareasFile", Utf8OfCp437(p.mareasFile)},
-                            {"mscanFile", Utf8OfCp437(p.mscanFile)},
-                            {"made", when.empty() ? Json(nullptr) : Json(when)},
-                            {"madeBy", by.empty() ? Json(nullptr) : Json(by)},
-                            {"verdict", VerdictName(proof.verdict)},
-                            {"reason", Refused(proof) ? Json(proof.reason) : Json(nullptr)},
-                            {"areasTakenBack", proof.verdict == BackupVerdict::kUndoable ? Json(proof.appended.size()) : Json(nullptr)},
-                            {"usersChanged", proof.verdict == BackupVerdict::kUndoable ? Json(proof.usersChanged) : Json(nullptr)},
-                            {"removed", proof.verdict == BackupVerdict::kUndoable ? RemovedJson(proof) : Json::array()}});
+            list.push_back(
+                {{"number", p.number},
+                 {"backups", p.backups},
+                 {"mareasFile", Utf8OfCp437(p.mareasFile)},
+                 {"mscanFile", Utf8OfCp437(p.mscanFile)},
+                 {"made", when.empty() ? Json(nullptr) : Json(when)},
+                 {"madeBy", by.empty() ? Json(nullptr) : Json(by)},
+                 {"verdict", VerdictName(proof.verdict)},
+                 {"reason", Refused(proof) ? Json(proof.reason) : Json(nullptr)},
+                 {"areasTakenBack",
+                  proof.verdict == BackupVerdict::kUndoable ? Json(proof.appended.size()) : Json(nullptr)},
+                 {"usersChanged", proof.verdict == BackupVerdict::kUndoable ? Json(proof.usersChanged) : Json(nullptr)},
+                 {"removed", proof.verdict == BackupVerdict::kUndoable ? RemovedJson(proof) : Json::array()}});
             continue;
         }
         std::string what;
         switch (proof.verdict) {
-            case BackupVerdict::kUndoable: what = TakesBackText(proof); break;
-            case BackupVerdict::kNothingToUndo: what = "the files as they are now"; break;
-            case BackupVerdict::kNoBackup:
-            case BackupVerdict::kRefused: what = "cannot be proved: " + proof.reason; break;
+        case BackupVerdict::kUndoable: what = TakesBackText(proof); break;
+        case BackupVerdict::kNothingToUndo: what = "the files as they are now"; break;
+        case BackupVerdict::kNoBackup:
+        case BackupVerdict::kRefused: what = "cannot be proved: " + proof.reason; break;
         }
         std::printf("  %3d  %-10s  %-19s  %-20s  %s\n", int(p.number), p.backups ? "backups" : "generation",
                     when.empty() ? "time unknown" : when.c_str(), by.empty() ? "run unknown" : by.c_str(),
                     what.c_str());
     }
     if (json) {
-        const Json out = {{"formatVersion", 1}, {"restorePoints", list}, {"kept", KeptGenerations(config)}, {"undoCutOff", undoCutOff}};
+        const Json out = {{"formatVersion", 1},
+                          {"restorePoints", list},
+                          {"kept", KeptGenerations(config)},
+                          {"undoCutOff", undoCutOff}};
         PrintJson(out);
     } else {
         std::printf("Up to %d generations are kept besides the backups (zorva-tool undo --keep N).\n",
@@ -178,10 +184,10 @@ public:
         const BackupProof& proof = plan.proof;
         if (plan.forced) {
             if (!options_.json)
-                std::printf("The files do not prove restore point %d: %s.\nWith --force MAREAS.DAT and MSCAN.DAT become "
-                            "%s and %s; the files as they are now are kept as a generation first.\n",
-                            int(plan.point.number), proof.reason.c_str(), proof.mareasName.c_str(),
-                            proof.mscanName.c_str());
+                std::printf(
+                    "The files do not prove restore point %d: %s.\nWith --force MAREAS.DAT and MSCAN.DAT become "
+                    "%s and %s; the files as they are now are kept as a generation first.\n",
+                    int(plan.point.number), proof.reason.c_str(), proof.mareasName.c_str(), proof.mscanName.c_str());
             question = "Put back restore point " + std::to_string(plan.point.number) + " by force?";
         } else {
             if (!options_.json) PrintRemoval(proof);
@@ -210,7 +216,7 @@ std::string NothingToUndoText(const UndoPlan& plan) {
 
 // How an undo the engine ran ended, in words and as the exit code.
 ToolExit UndoEnded(const configrec& config, const UndoOptions& options, const UndoResult& result,
-              const UndoWords& words) {
+                   const UndoWords& words) {
     const UndoPlan& plan = result.plan;
     const int32_t number = plan.point.number;
     auto finish = [&](bool undone, ToolExit code) {
@@ -218,52 +224,49 @@ ToolExit UndoEnded(const configrec& config, const UndoOptions& options, const Un
         return code;
     };
     switch (result.end) {
-        case UndoEnd::kFileMissing:
-            RequireFile(result.file.substr(result.file.find_last_of("\\/:") + 1), result.file);
-            return kExitNoInput;
-        case UndoEnd::kNodeActive:
-            ToolMessage("node " + std::to_string(result.node) + " is active; undo only when all nodes are clear");
-            return kExitTempFail;
-        case UndoEnd::kOtherRun:
-            ToolMessage("another run is working on these files; undo when it has finished");
-            return kExitTempFail;
-        case UndoEnd::kLockFailed:
-            ToolMessage("cannot lock " + NamedFile(config.datapath.str()) + ": DOS error " + std::to_string(result.error));
-            return kExitIoError;
-        case UndoEnd::kRunFileRefused:
-            ToolMessage(RunFileRefusal(result.file, result.why));
-            return kExitDataError;
-        case UndoEnd::kJournalSourceGone:
-            ToolMessage("cannot finish the earlier undo: " + BelowData(config, result.file) + " not found; " +
-                        kUndoJournal + " is kept");
-            return kExitDataError;
-        case UndoEnd::kNoPoint:
-            ToolMessage("no restore point " + std::to_string(options.to) + "; zorva-tool undo --list shows them");
-            return kExitDataError;
-        case UndoEnd::kRefused:
-            // With --json, the error document says it too.
-            ToolMessage("cannot undo: " + plan.proof.reason +
-                        (plan.resumed ? std::string("; ") + kUndoJournal + " is kept until the files are put right"
-                                      : ""));
-            return kExitDataError;
-        case UndoEnd::kNothingToUndo:
-            if (!options.json) std::printf("%s\n", NothingToUndoText(plan).c_str());
-            return finish(false, kExitOk);
-        case UndoEnd::kDeclined:
-            if (words.cannotAsk) {
-                ToolMessage("undo asks before it changes anything: run it on a terminal, or give --yes");
-                return kExitUsage;
-            }
-            if (!options.json) std::printf("Nothing changed.\n");
-            return finish(false, kExitOk);
-        case UndoEnd::kUndone: break;
+    case UndoEnd::kFileMissing:
+        RequireFile(result.file.substr(result.file.find_last_of("\\/:") + 1), result.file);
+        return kExitNoInput;
+    case UndoEnd::kNodeActive:
+        ToolMessage("node " + std::to_string(result.node) + " is active; undo only when all nodes are clear");
+        return kExitTempFail;
+    case UndoEnd::kOtherRun:
+        ToolMessage("another run is working on these files; undo when it has finished");
+        return kExitTempFail;
+    case UndoEnd::kLockFailed:
+        ToolMessage("cannot lock " + NamedFile(config.datapath.str()) + ": DOS error " + std::to_string(result.error));
+        return kExitIoError;
+    case UndoEnd::kRunFileRefused: ToolMessage(RunFileRefusal(result.file, result.why)); return kExitDataError;
+    case UndoEnd::kJournalSourceGone:
+        ToolMessage("cannot finish the earlier undo: " + BelowData(config, result.file) + " not found; " +
+                    kUndoJournal + " is kept");
+        return kExitDataError;
+    case UndoEnd::kNoPoint:
+        ToolMessage("no restore point " + std::to_string(options.to) + "; zorva-tool undo --list shows them");
+        return kExitDataError;
+    case UndoEnd::kRefused:
+        // With --json, the error document says it too.
+        ToolMessage("cannot undo: " + plan.proof.reason +
+                    (plan.resumed ? std::string("; ") + kUndoJournal + " is kept until the files are put right" : ""));
+        return kExitDataError;
+    case UndoEnd::kNothingToUndo:
+        if (!options.json) std::printf("%s\n", NothingToUndoText(plan).c_str());
+        return finish(false, kExitOk);
+    case UndoEnd::kDeclined:
+        if (words.cannotAsk) {
+            ToolMessage("undo asks before it changes anything: run it on a terminal, or give --yes");
+            return kExitUsage;
+        }
+        if (!options.json) std::printf("Nothing changed.\n");
+        return finish(false, kExitOk);
+    case UndoEnd::kUndone: break;
     }
     if (!options.json) {
         if (plan.proof.verdict == BackupVerdict::kNothingToUndo)  // only the journal was left
             std::printf("The earlier undo is finished.\n");
         else if (plan.journalWhole)
-            std::printf("Undone: MAREAS.DAT and MSCAN.DAT are as %s and %s hold them.\n",
-                        plan.proof.mareasName.c_str(), plan.proof.mscanName.c_str());
+            std::printf("Undone: MAREAS.DAT and MSCAN.DAT are as %s and %s hold them.\n", plan.proof.mareasName.c_str(),
+                        plan.proof.mscanName.c_str());
         else if (plan.point.backups && !plan.forced)
             std::printf("Undone: MAREAS.DAT and MSCAN.DAT are as they were before the import.\n");
         else
@@ -334,9 +337,10 @@ void AddUndoCommand(CLI::App& app, CommandRun& run) {
     auto options = std::make_shared<UndoOptions>();
     CLI::App* cmd = app.add_subcommand("undo", "Put MAREAS.DAT and MSCAN.DAT back as they were at a restore point");
     AddYesFlag(*cmd, options->yes, "do not ask (needed without a terminal)");
-    AddJsonFlag(*cmd, options->json, "print one JSON object of what was (or would be) removed, of the list, or of --keep");
-    CLI::Option* list =
-        cmd->add_flag("--list", options->list, "list the restore points, what undo of each takes back or why it cannot");
+    AddJsonFlag(*cmd, options->json,
+                "print one JSON object of what was (or would be) removed, of the list, or of --keep");
+    CLI::Option* list = cmd->add_flag("--list", options->list,
+                                      "list the restore points, what undo of each takes back or why it cannot");
     CLI::Option* to = cmd->add_option("--to", options->to, "go back to restore point N of the list, not the newest")
                           ->check(CLI::Range(1, 99999999))
                           ->type_name("N");
@@ -352,13 +356,18 @@ void AddUndoCommand(CLI::App& app, CommandRun& run) {
     // Three forms: an undo (--to, --force), the list, the count kept. One at a time.
     list->excludes(to)->excludes(force)->excludes(keep);
     keep->excludes(to)->excludes(force);
-    cmd->footer("Restores a restore point only when the files prove that this removes the areas the imports\n"
-                "since it appended and their scan bits, and nothing else; otherwise says why. The backups\n"
-                "MAREAS.BAK and MSCAN.BAK are the newest point; before a run replaces them, the pair they\n"
-                "hold is kept as a generation in the data directory's RESTORE folder. Holds the run lock and\n"
-                "TGLOCK.1 while it works; a cut-off undo leaves ZORVA.UND, and the next undo finishes it.\n" +
-                ExitCodesHelp({{kExitOk, "undone, or nothing to undo, or the question answered no"},
-                               {kExitUsage, kUsageWhenAsking}, {kExitDataError, "the files do not prove the undo, or there is none"},
-                               {kExitNoInput}, {kExitIoError}, {kExitTempFail}, {kExitInterrupted}}));
+    cmd->footer(
+        "Restores a restore point only when the files prove that this removes the areas the imports\n"
+        "since it appended and their scan bits, and nothing else; otherwise says why. The backups\n"
+        "MAREAS.BAK and MSCAN.BAK are the newest point; before a run replaces them, the pair they\n"
+        "hold is kept as a generation in the data directory's RESTORE folder. Holds the run lock and\n"
+        "TGLOCK.1 while it works; a cut-off undo leaves ZORVA.UND, and the next undo finishes it.\n" +
+        ExitCodesHelp({{kExitOk, "undone, or nothing to undo, or the question answered no"},
+                       {kExitUsage, kUsageWhenAsking},
+                       {kExitDataError, "the files do not prove the undo, or there is none"},
+                       {kExitNoInput},
+                       {kExitIoError},
+                       {kExitTempFail},
+                       {kExitInterrupted}}));
     cmd->callback([&run, options] { run = [options] { return RunUndo(*options); }; });
 }

@@ -52,7 +52,8 @@ bool RunDosBox(const std::string& dir, const std::string& conf, std::string& pro
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         unsetenv("DISPLAY");
-        execl(exe.c_str(), "dosbox", "-conf", (dir + "/dosbox.conf").c_str(), "-noconsole", static_cast<char*>(nullptr));
+        execl(exe.c_str(), "dosbox", "-conf", (dir + "/dosbox.conf").c_str(), "-noconsole",
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);

@@ -34,22 +34,18 @@ namespace {
 
 // Code page 437 as Unicode, the way the program draws it: 0 and 255 are blanks.
 const char* const kCp437Glyphs[256] = {
-    " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
-    "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",
-    " ", "!", "\"", "#", "$", "%", "&", "'", "(", ")", "*", "+", ",", "-", ".", "/",
-    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ":", ";", "<", "=", ">", "?",
-    "@", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O",
-    "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "[", "\\", "]", "^", "_",
-    "`", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o",
-    "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z", "{", "|", "}", "~", "⌂",
-    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å",
-    "É", "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ",
-    "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»",
-    "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐",
-    "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧",
-    "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀",
-    "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",
-    "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", " ",
+    " ", "☺", "☻", "♥", "♦",  "♣", "♠", "•", "◘", "○", "◙", "♂", "♀",  "♪", "♫", "☼", "►", "◄", "↕", "‼", "¶", "§",
+    "▬", "↨", "↑", "↓", "→",  "←", "∟", "↔", "▲", "▼", " ", "!", "\"", "#", "$", "%", "&", "'", "(", ")", "*", "+",
+    ",", "-", ".", "/", "0",  "1", "2", "3", "4", "5", "6", "7", "8",  "9", ":", ";", "<", "=", ">", "?", "@", "A",
+    "B", "C", "D", "E", "F",  "G", "H", "I", "J", "K", "L", "M", "N",  "O", "P", "Q", "R", "S", "T", "U", "V", "W",
+    "X", "Y", "Z", "[", "\\", "]", "^", "_", "`", "a", "b", "c", "d",  "e", "f", "g", "h", "i", "j", "k", "l", "m",
+    "n", "o", "p", "q", "r",  "s", "t", "u", "v", "w", "x", "y", "z",  "{", "|", "}", "~", "⌂", "Ç", "ü", "é", "â",
+    "ä", "à", "å", "ç", "ê",  "ë", "è", "ï", "î", "ì", "Ä", "Å", "É",  "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö",
+    "Ü", "¢", "£", "¥", "₧",  "ƒ", "á", "í", "ó", "ú", "ñ", "Ñ", "ª",  "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»",
+    "░", "▒", "▓", "│", "┤",  "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝",  "╜", "╛", "┐", "└", "┴", "┬", "├", "─", "┼",
+    "╞", "╟", "╚", "╔", "╩",  "╦", "╠", "═", "╬", "╧", "╨", "╤", "╥",  "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█",
+    "▄", "▌", "▐", "▀", "α",  "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ",  "Θ", "Ω", "δ", "∞", "φ", "ε", "∩", "≡", "±",
+    "≥", "≤", "⌠", "⌡", "÷",  "≈", "°", "∙", "·", "√", "ⁿ", "²", "■",  " ",
 };
 
 // Decodes one UTF-8 sequence at s[i]; returns the code point and advances i,
@@ -141,8 +137,8 @@ std::string ModesText(int fd) {
     struct termios t;
     if (tcgetattr(fd, &t) != 0) return std::string("tcgetattr failed: ") + std::strerror(errno);
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%x:%x:%x:%x", unsigned(t.c_iflag), unsigned(t.c_oflag),
-                  unsigned(t.c_cflag), unsigned(t.c_lflag));
+    std::snprintf(buf, sizeof buf, "%x:%x:%x:%x", unsigned(t.c_iflag), unsigned(t.c_oflag), unsigned(t.c_cflag),
+                  unsigned(t.c_lflag));
     std::string s = buf;
     for (int i = 0; i < NCCS; ++i) {
         std::snprintf(buf, sizeof buf, ":%x", unsigned(t.c_cc[i]));
@@ -268,11 +264,15 @@ Session::Session(RunOptions options) : opt_(std::move(options)) {
         sigprocmask(SIG_SETMASK, &none, nullptr);
         if (opt_.fileSizeLimit >= 0) {
             signal(SIGXFSZ, SIG_IGN);
-            struct rlimit rl {rlim_t(opt_.fileSizeLimit), rlim_t(opt_.fileSizeLimit)};
+            struct rlimit rl {
+                rlim_t(opt_.fileSizeLimit), rlim_t(opt_.fileSizeLimit)
+            };
             setrlimit(RLIMIT_FSIZE, &rl);
         }
         if (opt_.openFilesLimit >= 0) {
-            struct rlimit rl {rlim_t(opt_.openFilesLimit), rlim_t(opt_.openFilesLimit)};
+            struct rlimit rl {
+                rlim_t(opt_.openFilesLimit), rlim_t(opt_.openFilesLimit)
+            };
             setrlimit(RLIMIT_NOFILE, &rl);
         }
         if (opt_.uid >= 0) {
@@ -293,8 +293,7 @@ Session::Session(RunOptions options) : opt_(std::move(options)) {
             const pid_t program = fork();
             if (program > 0) {
                 int st = 0;
-                while (waitpid(program, &st, 0) < 0 && errno == EINTR) {
-                }
+                while (waitpid(program, &st, 0) < 0 && errno == EINTR) {}
                 if (WIFSIGNALED(st)) {
                     signal(WTERMSIG(st), SIG_DFL);
                     raise(WTERMSIG(st));
@@ -328,7 +327,8 @@ Session::~Session() {
         Reap(0);
     }
     if (master_ >= 0) close(master_);
-    for (int fd : outPipe_) if (fd >= 0) close(fd);
+    for (int fd : outPipe_)
+        if (fd >= 0) close(fd);
     if (vt_) vterm_free(Vt(vt_));
     if (!ownedDir_.empty()) {
         std::error_code ec;
@@ -346,9 +346,15 @@ void Session::Pump(int waitMs) {
     struct pollfd fds[3];
     int* owners[3];
     nfds_t nfds = 0;
-    if (master_ >= 0 && !masterDone_) { fds[nfds] = {master_, POLLIN, 0}; owners[nfds++] = &master_; }
+    if (master_ >= 0 && !masterDone_) {
+        fds[nfds] = {master_, POLLIN, 0};
+        owners[nfds++] = &master_;
+    }
     for (int k = 0; k < 2; ++k)
-        if (outPipe_[k] >= 0) { fds[nfds] = {outPipe_[k], POLLIN, 0}; owners[nfds++] = &outPipe_[k]; }
+        if (outPipe_[k] >= 0) {
+            fds[nfds] = {outPipe_[k], POLLIN, 0};
+            owners[nfds++] = &outPipe_[k];
+        }
     if (nfds == 0) {
         if (waitMs > 0) usleep(useconds_t(waitMs) * 1000);
         return;
@@ -360,11 +366,14 @@ void Session::Pump(int waitMs) {
         ssize_t n = read(fds[i].fd, buf, sizeof buf);
         bool over = n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN);
         if (owners[i] == &master_) {
-            if (n > 0) Feed(buf, size_t(n));
-            else if (over) masterDone_ = true;  // EIO: every slave side closed; keep it for ModesNow
+            if (n > 0)
+                Feed(buf, size_t(n));
+            else if (over)
+                masterDone_ = true;  // EIO: every slave side closed; keep it for ModesNow
         } else {
             int k = owners[i] == &outPipe_[0] ? 0 : 1;
-            if (n > 0) captured_[k].append(buf, size_t(n));
+            if (n > 0)
+                captured_[k].append(buf, size_t(n));
             else if (over) {
                 close(outPipe_[k]);
                 outPipe_[k] = -1;
@@ -377,7 +386,8 @@ void Session::Reap(int options) {
     if (pid_ <= 0 || ended_) return;
     int st = 0;
     pid_t r;
-    do r = waitpid(pid_, &st, options); while (r < 0 && errno == EINTR);
+    do r = waitpid(pid_, &st, options);
+    while (r < 0 && errno == EINTR);
     if (r == pid_) {
         ended_ = true;
         if (WIFEXITED(st)) {
@@ -433,8 +443,7 @@ bool Session::WaitForRow(int row, std::string_view text, int timeoutMs) {
 }
 
 bool Session::WaitForGone(std::string_view text, int timeoutMs) {
-    return WaitUntil([&] { return !Contains(text); }, "\"" + std::string(text) + "\" to leave the screen",
-                     timeoutMs);
+    return WaitUntil([&] { return !Contains(text); }, "\"" + std::string(text) + "\" to leave the screen", timeoutMs);
 }
 
 bool Session::WaitForCursor(int col, int row, int timeoutMs) {
@@ -475,8 +484,7 @@ ScreenCell Session::Cell(int row0, int col0) {
                 VTermColor p;
                 vterm_color_indexed(&p, uint8_t(k));
                 vterm_screen_convert_color_to_rgb(screen, &p);
-                if (p.rgb.red == col.rgb.red && p.rgb.green == col.rgb.green && p.rgb.blue == col.rgb.blue)
-                    idx = k;
+                if (p.rgb.red == col.rgb.red && p.rgb.green == col.rgb.green && p.rgb.blue == col.rgb.blue) idx = k;
             }
         }
         dos = idx < 0 ? -1 : idx < 16 ? AnsiToDos(idx) + (idx >= 8 ? 8 : 0) : 100 + idx;
@@ -524,9 +532,7 @@ std::string Session::ScreenText() {
     return s;
 }
 
-bool Session::Contains(std::string_view text) {
-    return ScreenText().find(Utf8ToCp437(text)) != std::string::npos;
-}
+bool Session::Contains(std::string_view text) { return ScreenText().find(Utf8ToCp437(text)) != std::string::npos; }
 
 int Session::CursorCol() {
     Pump(0);
@@ -543,8 +549,8 @@ int Session::CursorRow() {
 }
 
 std::string Session::Dump() {
-    std::string s = "screen (cursor at column " + std::to_string(CursorCol()) + ", row " +
-                    std::to_string(CursorRow()) + "):\n";
+    std::string s =
+        "screen (cursor at column " + std::to_string(CursorCol()) + ", row " + std::to_string(CursorRow()) + "):\n";
     char buf[64];
     for (int r = 1; r <= opt_.rows; ++r) {
         std::snprintf(buf, sizeof buf, "%2d|", r);
@@ -628,8 +634,6 @@ std::string Session::Stderr() {
     return captured_[1];
 }
 
-std::string Session::ModesNow() {
-    return master_ >= 0 ? ModesText(master_) : std::string("no terminal");
-}
+std::string Session::ModesNow() { return master_ >= 0 ? ModesText(master_) : std::string("no terminal"); }
 
 }  // namespace harness

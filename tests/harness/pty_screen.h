@@ -55,30 +55,30 @@ std::string ToolExe();
 
 // How to start the program.
 struct RunOptions {
-    std::string exe;          // executable to copy and run; empty: this build's zorva (ZorvaExe())
-    std::string programDir;   // where the copy goes (ZORVA.DAT lives beside it); empty: a fresh temp dir
+    std::string exe;                // executable to copy and run; empty: this build's zorva (ZorvaExe())
+    std::string programDir;         // where the copy goes (ZORVA.DAT lives beside it); empty: a fresh temp dir
     std::string exeName = "zorva";  // file name of the copy
-    bool copyExe = true;      // false: run `exe` in place (for trivial programs such as /bin/printf)
+    bool copyExe = true;            // false: run `exe` in place (for trivial programs such as /bin/printf)
     std::vector<std::string> args;  // arguments after the program name
     std::vector<std::pair<std::string, std::string>> env;  // set or override in the child's environment
-    std::vector<std::string> unsetEnv;  // removed from the child's environment
-    std::string cwd;          // working directory; empty: the program directory
-    bool stdoutToPipe = false;  // true: the child's stdout goes to a pipe (see Stdout()), not the screen
-    bool stderrToPipe = false;  // true: the child's stderr goes to a pipe (see Stderr()), not the screen
-    bool noTerminal = false;    // true: no controlling terminal at all; stdin is /dev/null and
-                                // stdout and stderr go to pipes
-    bool stdoutReaderGone = false;  // true: stdout is a pipe whose reader has closed it, as in `zorva | true`
+    std::vector<std::string> unsetEnv;                     // removed from the child's environment
+    std::string cwd;                                       // working directory; empty: the program directory
+    bool stdoutToPipe = false;       // true: the child's stdout goes to a pipe (see Stdout()), not the screen
+    bool stderrToPipe = false;       // true: the child's stderr goes to a pipe (see Stderr()), not the screen
+    bool noTerminal = false;         // true: no controlling terminal at all; stdin is /dev/null and
+                                     // stdout and stderr go to pipes
+    bool stdoutReaderGone = false;   // true: stdout is a pipe whose reader has closed it, as in `zorva | true`
     std::vector<int> closedStreams;  // of descriptors 0-2, those the child starts with closed
-    int cols = 80, rows = 25;   // terminal size
-    long fileSizeLimit = -1;    // >= 0: RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
-    long openFilesLimit = -1;   // >= 0: RLIMIT_NOFILE
-    bool underShell = false;    // true: the program runs as the child of a session leader that
-                                // outlives a hang-up, as a login shell's child does, so that
-                                // HangUp reaches it only through its terminal (the kernel
-                                // signals the leader alone); the status is the program's
-    int timeoutMs = 10000;      // default bound of every wait; a child still running at the end is killed
-    int uid = -1;               // >= 0: the child runs as this user, in group gid and no others (the
-    int gid = -1;               // tests must run as root); the program directory must be its to reach
+    int cols = 80, rows = 25;        // terminal size
+    long fileSizeLimit = -1;         // >= 0: RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
+    long openFilesLimit = -1;        // >= 0: RLIMIT_NOFILE
+    bool underShell = false;         // true: the program runs as the child of a session leader that
+                                     // outlives a hang-up, as a login shell's child does, so that
+                                     // HangUp reaches it only through its terminal (the kernel
+                                     // signals the leader alone); the status is the program's
+    int timeoutMs = 10000;           // default bound of every wait; a child still running at the end is killed
+    int uid = -1;                    // >= 0: the child runs as this user, in group gid and no others (the
+    int gid = -1;                    // tests must run as root); the program directory must be its to reach
 };
 
 // A user and group of no standing for tests that run a program as a plain user: nobody's.
@@ -86,19 +86,19 @@ inline constexpr int kPlainUser = 65534;
 
 // One screen cell as a DOS program would have put it in video memory.
 struct ScreenCell {
-    uint8_t ch = ' ';   // code page 437 code (Unicode glyph mapped back; blank cells are ' ')
-    int fg = 7;         // DOS foreground 0-15
-    int bg = 0;         // DOS background 0-7
+    uint8_t ch = ' ';  // code page 437 code (Unicode glyph mapped back; blank cells are ' ')
+    int fg = 7;        // DOS foreground 0-15
+    int bg = 0;        // DOS background 0-7
     bool blink = false;
     uint8_t attr() const { return uint8_t(fg | (bg << 4) | (blink ? 0x80 : 0)); }  // DOS attribute byte
 };
 
 // How the child ended.
 struct ExitStatus {
-    bool exited = false;   // ended by exit(); `code` is valid
-    int code = -1;         // exit code
-    int signal = 0;        // the signal that ended it, or 0
-    bool timedOut = false; // the wait ran out and the child was killed
+    bool exited = false;    // ended by exit(); `code` is valid
+    int code = -1;          // exit code
+    int signal = 0;         // the signal that ended it, or 0
+    bool timedOut = false;  // the wait ran out and the child was killed
 };
 
 // A running program in a pseudo-terminal. Destroying it kills a child still running.
@@ -192,7 +192,7 @@ private:
     int pid_ = -1;
     ExitStatus status_;
     bool ended_ = false;
-    bool masterDone_ = false;  // the terminal has hung up: every slave side closed
+    bool masterDone_ = false;        // the terminal has hung up: every slave side closed
     std::string raw_, captured_[2];  // stdout, stderr
     std::string modesAtStart_;
     void* vt_ = nullptr;

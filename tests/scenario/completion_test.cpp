@@ -22,7 +22,8 @@ struct Ran {
     std::string out, err;
 };
 
-Ran RunIt(const std::string& exe, std::vector<std::string> args, std::vector<std::pair<std::string, std::string>> env = {}) {
+Ran RunIt(const std::string& exe, std::vector<std::string> args,
+          std::vector<std::pair<std::string, std::string>> env = {}) {
     harness::RunOptions o;
     o.exe = exe;
     o.copyExe = false;
@@ -108,8 +109,11 @@ class Shells {
 public:
     explicit Shells(const std::string& prefix) : prefix_(prefix) {
         fixtures::WriteText(home_ / "offers.zsh", kZshOffers);
-        env_ = {{"PATH", prefix + "/bin:/usr/bin:/bin"}, {"HOME", home_.path()}, {"XDG_CONFIG_HOME", home_ / "config"},
-                {"XDG_DATA_DIRS", prefix + "/share"}, {"XDG_DATA_HOME", home_ / "data"}};
+        env_ = {{"PATH", prefix + "/bin:/usr/bin:/bin"},
+                {"HOME", home_.path()},
+                {"XDG_CONFIG_HOME", home_ / "config"},
+                {"XDG_DATA_DIRS", prefix + "/share"},
+                {"XDG_DATA_HOME", home_ / "data"}};
     }
 
     Words Bash(const std::string& line) {
@@ -122,7 +126,8 @@ public:
             "  elif [[ $c == = ]]; then COMP_WORDS+=(\"$w\" '='); w=''; else w+=$c; fi; done;"
             "COMP_WORDS+=(\"$w\"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1));"
             "$(complete -p \"${COMP_WORDS[0]}\" | awk '{print $3}'); printf '%s\\n' \"${COMPREPLY[@]}\"";
-        Ran r = RunIt("/bin/bash", {"-c", script, prefix_ + "/share/bash-completion/completions/" + program, line}, env_);
+        Ran r =
+            RunIt("/bin/bash", {"-c", script, prefix_ + "/share/bash-completion/completions/" + program, line}, env_);
         EXPECT_EQ(r.code, 0) << line << r.err;
         return Offers(r.out, "");
     }
@@ -141,7 +146,8 @@ public:
         // fish shows an option whose value follows "=" also as "--json=", and the values as
         // "--json=pretty": the option and its values are what it offers.
         const size_t equal = line.rfind('=');
-        return Offers(r.out, equal != std::string::npos && equal > line.rfind(' ') ? line.substr(line.rfind(' ') + 1) : "");
+        return Offers(r.out,
+                      equal != std::string::npos && equal > line.rfind(' ') ? line.substr(line.rfind(' ') + 1) : "");
     }
 
     // What fish shows beside each offer ("--json<Tab>print one JSON object ...").
@@ -205,9 +211,12 @@ bool WholePhrase(const std::string& said, const std::string& row) {
     std::string plain;
     int depth = 0;
     for (char c : row) {
-        if (c == '(' || c == '[') ++depth;
-        else if ((c == ')' || c == ']') && depth > 0) --depth;
-        else if (depth == 0 && !(c == ' ' && (plain.empty() || plain.back() == ' '))) plain += c;
+        if (c == '(' || c == '[')
+            ++depth;
+        else if ((c == ')' || c == ']') && depth > 0)
+            --depth;
+        else if (depth == 0 && !(c == ' ' && (plain.empty() || plain.back() == ' ')))
+            plain += c;
     }
     if (plain.rfind(said, 0) != 0 || said.empty()) return false;
     const size_t next = plain.find_first_not_of(' ', said.size());
@@ -217,7 +226,8 @@ bool WholePhrase(const std::string& said, const std::string& row) {
 
 TEST(Completion, EveryShellOffersWhatTheHelpLists) {
     fixtures::TempDir prefix;
-    Ran install = RunIt("/bin/sh", {"-c", "cmake --install \"$0\" --prefix \"$1\" >/dev/null", ZORVA_BINARY_DIR, prefix.path()});
+    Ran install =
+        RunIt("/bin/sh", {"-c", "cmake --install \"$0\" --prefix \"$1\" >/dev/null", ZORVA_BINARY_DIR, prefix.path()});
     ASSERT_EQ(install.code, 0) << install.err;
     const bool os2 = fixtures::ThisBuildIsOs2();
     const std::string tool = os2 ? "zorva-tool-os2" : "zorva-tool";
@@ -235,7 +245,8 @@ TEST(Completion, EveryShellOffersWhatTheHelpLists) {
         const Help h = ReadHelp(RunIt(harness::ToolExe(), {command, "--help"}).out);
         ASSERT_FALSE(h.longOptions.empty()) << command;
         cases.push_back({tool + " " + command + " --", h.longOptions});
-        for (const auto& [option, values] : h.values) cases.push_back({tool + " " + command + " " + option + " ", values});
+        for (const auto& [option, values] : h.values)
+            cases.push_back({tool + " " + command + " " + option + " ", values});
         if (!h.operandValues.empty()) cases.push_back({tool + " " + command + " ", h.operandValues});
         if (h.json) cases.push_back({tool + " " + command + " --json=", {"compact", "pretty"}});
     }
@@ -267,8 +278,8 @@ TEST(Completion, EveryShellOffersWhatTheHelpLists) {
         for (const auto& [offer, said] : shells.FishDescriptions(line)) {
             const auto row = texts.find(offer);
             if (row == texts.end()) continue;
-            EXPECT_TRUE(WholePhrase(said, row->second))
-                << "fish: \"" << line << "\" describes " << offer << " as \"" << said << "\"; its help: " << row->second;
+            EXPECT_TRUE(WholePhrase(said, row->second)) << "fish: \"" << line << "\" describes " << offer << " as \""
+                                                        << said << "\"; its help: " << row->second;
             ++described;
         }
     EXPECT_GT(described, int(top.commands.size())) << "no description was compared with the help";

@@ -31,8 +31,7 @@ TEST(DefaultsColourChooser, ScreenAndAnswers) {
     ASSERT_TRUE(s.WaitFor("foreground color to be? (0-15): "));
     EXPECT_EQ(s.RowTrimmed(15), "  Foreground -");
     ExpectColours(s, 15, {{11, 3}, {2, 11}}, 3);
-    EXPECT_EQ(s.RowTrimmed(17),
-              "  (0) (1) (2) (3) (4) (5) (6) (7) (8) (9) (10) (11) (12) (13) (14) (15)");
+    EXPECT_EQ(s.RowTrimmed(17), "  (0) (1) (2) (3) (4) (5) (6) (7) (8) (9) (10) (11) (12) (13) (14) (15)");
     ExpectColours(s, 17, {{4, 8}, {4, 1}, {4, 2}}, 3);
     EXPECT_EQ(s.AttrAt(68, 17), 15);
     EXPECT_EQ(s.RowTrimmed(19), "  What would you like the new foreground color to be? (0-15):");
@@ -61,13 +60,12 @@ TEST(DefaultsColourChooser, ScreenAndAnswers) {
         {"cabc\r1\rN", 9, 16},  // letters count as 0
         {"d7\r9\rn", 10, 7},    // a background out of range stays black
     };
-    const char* const labels[] = {"Text Color   ", "Kludge Color ", "Quote Color  ", "Tear Color   ",
-                                  "Origin Color "};
+    const char* const labels[] = {"Text Color   ", "Kludge Color ", "Quote Color  ", "Tear Color   ", "Origin Color "};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         s.Press(c.keys);
-        std::string row = std::string("   (") + char('A' + c.row - 7) + ") " + labels[c.row - 7] + "- " +
-                          std::to_string(c.shown);
+        std::string row =
+            std::string("   (") + char('A' + c.row - 7) + ") " + labels[c.row - 7] + "- " + std::to_string(c.shown);
         ASSERT_TRUE(WaitRow(s, c.row, row, 43, 23));
         EXPECT_EQ(s.AttrAt(23, c.row), c.shown);
     }
@@ -127,10 +125,8 @@ TEST(DefaultsFlagsEditor, ScreenAndToggles) {
         const char* net;
     };
     const Step steps[] = {
-        {"8", "---------", "A--D-FGHIJ"},
-        {"8", "-------8-", "A--D-FGHIJ"},
-        {"123456789", "1234567-9", "A--D-FGHIJ"},
-        {"abcdefghij", "1234567-9", "-BC-E-----"},
+        {"8", "---------", "A--D-FGHIJ"},         {"8", "-------8-", "A--D-FGHIJ"},
+        {"123456789", "1234567-9", "A--D-FGHIJ"}, {"abcdefghij", "1234567-9", "-BC-E-----"},
         {"0K", "1234567-9", "-BC-E-----"},  // no flag of either column
     };
     for (const Step& step : steps) {
@@ -142,8 +138,8 @@ TEST(DefaultsFlagsEditor, ScreenAndToggles) {
     s.Press("q");
     e.ExpectValue(11, "1234567-9/-BC-E-----");
     fixtures::ZorvaDefaults expected = start;
-    expected.echoFlags = 0x0020 ^ 0x0C7F;   // the nine echomail members toggled
-    expected.netFlags = 0x05BD ^ 0x06FF;    // the ten netmail members; mbinternet kept
+    expected.echoFlags = 0x0020 ^ 0x0C7F;  // the nine echomail members toggled
+    expected.netFlags = 0x05BD ^ 0x06FF;   // the ten netmail members; mbinternet kept
     EXPECT_EQ(e.QuitAndSave(), expected);
 }
 
@@ -169,10 +165,10 @@ TEST(DefaultsAkaChooser, ScreenAndAnswers) {
         const char* shown;
     };
     const Case cases[] = {
-        {"0", "AKA Matching"},   {"22", "AKA Matching"}, {"ab", "AKA Matching"},
-        {"5", "2:250/17.4"},     {"21", "AKA Matching"}, {"257", "2:250/17"},  // low 8 bits: 1
-        {"-250", "0:0/0"},                                                    // low 8 bits: 6
-        {"4", "21:1/101"},       {"", "21:1/101"},
+        {"0", "AKA Matching"}, {"22", "AKA Matching"}, {"ab", "AKA Matching"},
+        {"5", "2:250/17.4"},   {"21", "AKA Matching"}, {"257", "2:250/17"},  // low 8 bits: 1
+        {"-250", "0:0/0"},                                                   // low 8 bits: 6
+        {"4", "21:1/101"},     {"", "21:1/101"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);

@@ -24,19 +24,19 @@ TEST(DefaultsEditor, InPlaceAnswers) {
         const char* shown;
     };
     const Step steps[] = {
-        {"nabc\r", 17, "0"},               // not a number
-        {"N123456\r", 17, "12345"},        // only five characters are used
-        {"N-\r", 17, "0"},                 // a sign and nothing after it
+        {"nabc\r", 17, "0"},         // not a number
+        {"N123456\r", 17, "12345"},  // only five characters are used
+        {"N-\r", 17, "0"},           // a sign and nothing after it
         {"n+42\r", 17, "42"},
-        {"n  \r", 17, "0"},                // blanks only: not empty, no number
-        {"o99999\r", 18, "34463"},         // the low 16 bits
+        {"n  \r", 17, "0"},         // blanks only: not empty, no number
+        {"o99999\r", 18, "34463"},  // the low 16 bits
         {"O-1\r", 18, "65535"},
-        {"O\r", 18, "65535"},              // empty: kept
+        {"O\r", 18, "65535"},  // empty: kept
         {"n $1f\r", 17, "31"},
         {"pinfo\r", 19, "INFO"},
         {"Preadme.txt\r", 19, "README.T"},  // eight characters, upper case
-        {"p\r", 19, "None"},               // empty: no information file
-        {"c\r", 6, "s30v"},                // empty: kept
+        {"p\r", 19, "None"},                // empty: no information file
+        {"c\r", 6, "s30v"},                 // empty: kept
         {"cabcdefghijklmnopqrstuvwxyz0123\r", 6, "abcdefghijklmnopqrstuvwxyz0123"},
         // Only twenty columns are blanked, so the old tail stays on screen.
         {"Cs1\r", 6, "s1                  uvwxyz0123"},
@@ -53,7 +53,7 @@ TEST(DefaultsEditor, InPlaceAnswers) {
         {"k", 14, "Use Short"},
         {"K", 14, "Use Long"},
         {"k", 14, "None"},
-        {"x", 14, "None"},                 // no option: nothing happens
+        {"x", 14, "None"},  // no option: nothing happens
     };
     Editor e;
     for (const Step& step : steps) {
@@ -258,13 +258,20 @@ TEST(DefaultsEditor, EntryStopsOnWhatCannotBeRead) {
         std::function<void(fixtures::TempDir&, fixtures::ZorvaDefaults&)> spoil;
     };
     const Case cases[] = {
-        {"CONFIG.TG gone", 2, [](fixtures::TempDir&, fixtures::ZorvaDefaults& d) { d.configTgFile = "C:\\TG\\GONE.TG"; }},
+        {"CONFIG.TG gone", 2,
+         [](fixtures::TempDir&, fixtures::ZorvaDefaults& d) { d.configTgFile = "C:\\TG\\GONE.TG"; }},
         {"CONFIG.TG short", 100,
-         [](fixtures::TempDir& bbs, fixtures::ZorvaDefaults&) { fixtures::Truncate(fixtures::ConfigTgPath(bbs.path()), 8611); }},
+         [](fixtures::TempDir& bbs, fixtures::ZorvaDefaults&) {
+             fixtures::Truncate(fixtures::ConfigTgPath(bbs.path()), 8611);
+         }},
         {"NETWORK.DAT gone", 2,
-         [](fixtures::TempDir& bbs, fixtures::ZorvaDefaults&) { std::remove(fixtures::DataPath(bbs.path(), "NETWORK.DAT").c_str()); }},
+         [](fixtures::TempDir& bbs, fixtures::ZorvaDefaults&) {
+             std::remove(fixtures::DataPath(bbs.path(), "NETWORK.DAT").c_str());
+         }},
         {"NETWORK.DAT short", 100,
-         [](fixtures::TempDir& bbs, fixtures::ZorvaDefaults&) { fixtures::Truncate(fixtures::DataPath(bbs.path(), "NETWORK.DAT"), 1075); }},
+         [](fixtures::TempDir& bbs, fixtures::ZorvaDefaults&) {
+             fixtures::Truncate(fixtures::DataPath(bbs.path(), "NETWORK.DAT"), 1075);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -278,7 +285,8 @@ TEST(DefaultsEditor, EntryStopsOnWhatCannotBeRead) {
         harness::ExitStatus end = s.WaitExit();
         EXPECT_EQ(end.code, c.error);
         char report[32];
-        std::snprintf(report, sizeof report, fixtures::ThisBuildIsOs2() ? "Runtime error %d at " : "Runtime error %03d at ", c.error);
+        std::snprintf(report, sizeof report,
+                      fixtures::ThisBuildIsOs2() ? "Runtime error %d at " : "Runtime error %03d at ", c.error);
         EXPECT_TRUE(s.Contains(report)) << s.Dump();
         EXPECT_FALSE(s.Contains("Quit and Save")) << s.Dump();
         EXPECT_EQ(fixtures::ReadFile(bbs / "ZORVA.DAT"), before);

@@ -22,7 +22,8 @@ namespace key = harness::key;
 
 std::string ReportStart(int error) {
     char text[32];
-    std::snprintf(text, sizeof text, fixtures::ThisBuildIsOs2() ? "Runtime error %d at " : "Runtime error %03d at ", error);
+    std::snprintf(text, sizeof text, fixtures::ThisBuildIsOs2() ? "Runtime error %d at " : "Runtime error %03d at ",
+                  error);
     return text;
 }
 
@@ -180,9 +181,7 @@ TEST(DefaultsFirstStart, DefaultsFileThatCannotBeCreatedStopsAtOnce) {
         EXPECT_EQ(end.code, 5);
         EXPECT_TRUE(s.Contains(ReportStart(5))) << s.Dump();
         EXPECT_FALSE(s.Contains("Enter the path")) << s.Dump();
-        if (kind == kReadOnlyFile) {
-            EXPECT_EQ(fixtures::ReadFile(program / "ZORVA.DAT"), before);
-        }
+        if (kind == kReadOnlyFile) { EXPECT_EQ(fixtures::ReadFile(program / "ZORVA.DAT"), before); }
         fixtures::SetWritable(program.path(), true);
     }
 }
@@ -232,7 +231,8 @@ TEST(DefaultsFirstStart, UnreadableTelegardFilesStopTheSetup) {
     };
     const Case cases[] = {
         {"CONFIG.TG short", 100, [](const std::string& dir) { fixtures::Truncate(fixtures::ConfigTgPath(dir), 100); }},
-        {"NETWORK.DAT gone", 2, [](const std::string& dir) { std::remove(fixtures::DataPath(dir, "NETWORK.DAT").c_str()); }},
+        {"NETWORK.DAT gone", 2,
+         [](const std::string& dir) { std::remove(fixtures::DataPath(dir, "NETWORK.DAT").c_str()); }},
         {"data directory gone", 3,
          [](const std::string& dir) {
              for (const char* name : {"MAREAS.DAT", "MSCAN.DAT", "NETWORK.DAT", "NODES.DAT"}) {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include "fixtures/writers.h"
 #include "harness/pty_screen.h"
@@ -116,9 +116,7 @@ ZorvaAnswer ZorvaReads(const Tree& t, const std::string& programDir,
     o.stderrToPipe = true;
     harness::Session s(o);
     ZorvaAnswer a;
-    const auto shown = [&] {
-        return s.Contains("Quit and Save") || s.Contains("Enter the path to FASTECHO.CFG");
-    };
+    const auto shown = [&] { return s.Contains("Quit and Save") || s.Contains("Enter the path to FASTECHO.CFG"); };
     s.WaitUntil([&] { return shown() || !s.Running(); }, "the editor, the first start or the end");
     if (s.Contains("Enter the path to FASTECHO.CFG")) {
         a.firstRun = true;
@@ -143,7 +141,7 @@ bool SkipUnlessRoot(Role role) { return role == Role::kPlain && geteuid() != 0; 
 
 struct PlaceCase {
     const char* what;
-    bool mine;        // the program in MINE (the role's directory), else in PROG (root's)
+    bool mine;  // the program in MINE (the role's directory), else in PROG (root's)
     bool beside, config, named;
     // What each role's programs read: "beside", "config", "named", "" for none there
     // (the tool's 66, zorva's first start), "refused" (zorva cannot open it: 5).
@@ -219,8 +217,8 @@ TEST_P(DefaultsPlace, DefaultsOptionComesBeforeTheVariable) {
     t.Defaults(t.Config(), "config");
     t.Defaults(t.dir / "named.dat", "named");
     t.Defaults(t.dir / "option.dat", "option");
-    ToolAnswer a = ToolReads(t, t.dir / "PROG", {"--defaults", t.dir / "option.dat"},
-                             {{"ZORVA_DEFAULTS", t.dir / "named.dat"}});
+    ToolAnswer a =
+        ToolReads(t, t.dir / "PROG", {"--defaults", t.dir / "option.dat"}, {{"ZORVA_DEFAULTS", t.dir / "named.dat"}});
     EXPECT_EQ(a.code, 0) << a.err;
     EXPECT_EQ(a.readAcs, "option");
     // A name ZORVA_DEFAULTS gives that holds nothing is not looked past.

@@ -47,16 +47,17 @@ TEST(Twins, RefusedBeforeAnythingChangesAndNamedByCheck) {
             EXPECT_TRUE(end.exited);
             EXPECT_EQ(end.code, 5);
             char report[40];
-            std::snprintf(report, sizeof report, fixtures::ThisBuildIsOs2() ? "Runtime error %d at " : "Runtime error %03d at ", 5);
+            std::snprintf(report, sizeof report,
+                          fixtures::ThisBuildIsOs2() ? "Runtime error %d at " : "Runtime error %03d at ", 5);
             EXPECT_TRUE(s.Contains(report)) << s.Dump();
             EXPECT_FALSE(s.Contains("Copying")) << s.Dump();
             EXPECT_EQ(s.ModesNow(), s.ModesAtStart());
         }
         EXPECT_EQ(Files(tree.dir.path()), before);
 
-        for (std::vector<std::string> args : {std::vector<std::string>{"import", "all", "--yes"},
-                                              std::vector<std::string>{"plan", "all"},
-                                              std::vector<std::string>{"undo", "--yes"}}) {
+        for (std::vector<std::string> args :
+             {std::vector<std::string>{"import", "all", "--yes"}, std::vector<std::string>{"plan", "all"},
+              std::vector<std::string>{"undo", "--yes"}}) {
             tooltree::ToolResult r = tree.Tool(args);
             EXPECT_EQ(r.code, 65) << args[0] << ": " << r.err;
             EXPECT_NE(r.err.find(upperHost), std::string::npos) << r.err;

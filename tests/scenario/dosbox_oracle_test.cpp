@@ -101,9 +101,9 @@ std::string Opened(const std::string& dosPath) {
 TEST(DosBoxOracle, NamesAliasesTwinsAndLongNamesAsDosBoxShowsThem) {
     fixtures::TempDir t;
     const std::string x = t / "c/X";
-    std::vector<std::string> files = {"MAREAS.DAT",   "mareas.dat",        "Mscan.Dat",         "telegard-data.cfg",
-                                      "telegard-date.cfg", "long file name.txt", "index.html", "tele.dat.bak",
-                                      "TELEGA~2.CFG", "a.b.c"};
+    std::vector<std::string> files = {
+        "MAREAS.DAT",         "mareas.dat", "Mscan.Dat",    "telegard-data.cfg", "telegard-date.cfg",
+        "long file name.txt", "index.html", "tele.dat.bak", "TELEGA~2.CFG",      "a.b.c"};
     for (int k = 1; k <= 11; ++k) files.push_back("message-base-" + std::to_string(k) + ".dat");
     for (const std::string& name : files) WriteText(x + "/" + name, name);
     WriteText(x + "/msg-bases/AREA1.TXT", "area1");
@@ -268,8 +268,8 @@ TEST(DosBoxOracle, AFidoconfigBaseIsImportedAsDosBoxOpensIt) {
     for (const nlohmann::json& a : j["areas"]) {
         if (a["outcome"] != "import") continue;
         const std::string tag = a["tag"];
-        const std::string path = a["record"]["msgpath"].get<std::string>() + a["record"]["filename"].get<std::string>() +
-                                 (tag == "RU_SQUISH" ? ".SQD" : ".JHR");
+        const std::string path = a["record"]["msgpath"].get<std::string>() +
+                                 a["record"]["filename"].get<std::string>() + (tag == "RU_SQUISH" ? ".SQD" : ".JHR");
         opened[tag] = path;
         lines.push_back("type " + path + " > o:\\" + std::to_string(opened.size()) + ".txt");
     }
@@ -287,10 +287,12 @@ TEST(DosBoxOracle, AFidoconfigBaseIsImportedAsDosBoxOpensIt) {
         const Base& b = *std::find_if(std::begin(bases), std::end(bases), [&](const Base& x) { return tag == x.tag; });
         EXPECT_EQ(a["outcome"] == "import", b.imported) << a.dump();
         if (!b.imported) {
-            EXPECT_NE(a["reason"].get<std::string>().find("its path " + dir + "/" + b.name), std::string::npos) << a.dump();
+            EXPECT_NE(a["reason"].get<std::string>().find("its path " + dir + "/" + b.name), std::string::npos)
+                << a.dump();
             continue;
         }
-        EXPECT_EQ(Text(root + "/dosbox/out/" + std::to_string(++k) + ".TXT"), tag + (tag == "RU_SQUISH" ? " sqd" : " jhr"))
+        EXPECT_EQ(Text(root + "/dosbox/out/" + std::to_string(++k) + ".TXT"),
+                  tag + (tag == "RU_SQUISH" ? " sqd" : " jhr"))
             << opened[tag];
     }
     EXPECT_EQ(k, 3u);
@@ -359,9 +361,9 @@ TEST(DosBoxOracle, NamesAndPathsRowByRowAsDosBoxOpensThem) {
     }
     struct Row {
         std::string what, path;
-        std::string dosbox;        // what DOSBox shows
-        std::string os2 = "";      // the OS/2 build's view where it differs
-        std::string zorva = "";    // both builds' view where they differ from DOSBox
+        std::string dosbox;      // what DOSBox shows
+        std::string os2 = "";    // the OS/2 build's view where it differs
+        std::string zorva = "";  // both builds' view where they differ from DOSBox
     };
     std::vector<Row> rows = {
         {"a long name cut to 8.3 with a cut twin", "C:\\N3\\TELEGARD-DATA\\NETWORK.DAT", "SHORT", "LONG"},
@@ -429,10 +431,11 @@ TEST(DosBoxOracle, NamesAndPathsRowByRowAsDosBoxOpensThem) {
         } else {
             zorva = dump.code == 66 ? "none" : "exit " + std::to_string(dump.code) + ": " + dump.err;
         }
-        EXPECT_EQ(dosbox, r.dosbox) << r.what << ": " << r.path << "\n  DOSBox: " << dosbox << "\n  zorva-tool: " << zorva;
+        EXPECT_EQ(dosbox, r.dosbox) << r.what << ": " << r.path << "\n  DOSBox: " << dosbox
+                                    << "\n  zorva-tool: " << zorva;
         const std::string expected = kOs2Build && !r.os2.empty() ? r.os2 : !r.zorva.empty() ? r.zorva : r.dosbox;
-        EXPECT_EQ(zorva, expected) << r.what << ": " << r.path << "\n  DOSBox: " << dosbox << "\n  zorva-tool: " << zorva
-                                   << "\n  " << dump.err;
+        EXPECT_EQ(zorva, expected) << r.what << ": " << r.path << "\n  DOSBox: " << dosbox
+                                   << "\n  zorva-tool: " << zorva << "\n  " << dump.err;
     }
 }
 
@@ -469,8 +472,9 @@ TEST(DosBoxOracle, TheLongestDataPathIsTheOneDosBoxOpensTheRunsFilesIn) {
         const tooltree::ToolResult first = tree.Tool({"import", "all", "--yes"});
         if (length > 61 && !kOs2Build) {
             EXPECT_EQ(first.code, 65) << first.err;
-            EXPECT_NE(first.err.find(datapath + "RESTORE\\00000000.INF is 82 characters long, more than the 81 DOS takes"),
-                      std::string::npos)
+            EXPECT_NE(
+                first.err.find(datapath + "RESTORE\\00000000.INF is 82 characters long, more than the 81 DOS takes"),
+                std::string::npos)
                 << first.err;
             EXPECT_EQ(fixtures::ReadFile(host + "/MAREAS.DAT"), mareasBefore);
             EXPECT_EQ(fixtures::ReadFile(host + "/MSCAN.DAT"), mscanBefore);
@@ -523,9 +527,9 @@ TEST(DosBoxOracle, ADeviceNameAsTheBaseNameIsADeviceInDosBox) {
         const char* base;
         const char* dosbox;  // "device" or "file"
     };
-    const Row rows[] = {{"CON", "device"},   {"nul", "device"},    {"Aux", "device"},   {"PRN", "device"},
-                        {"COM1", "device"},  {"COM2", "device"},   {"lpt1", "device"},  {"COM3", "file"},
-                        {"LPT2", "file"}, {"CLOCK$", "file"}, {"CONSOLE", "file"}};
+    const Row rows[] = {{"CON", "device"},  {"nul", "device"},  {"Aux", "device"},  {"PRN", "device"},
+                        {"COM1", "device"}, {"COM2", "device"}, {"lpt1", "device"}, {"COM3", "file"},
+                        {"LPT2", "file"},   {"CLOCK$", "file"}, {"CONSOLE", "file"}};
     tree.bbs.fastecho.areas.clear();
     for (const Row& r : rows) {
         fixtures::FeArea a;
@@ -567,13 +571,13 @@ TEST(DosBoxOracle, DrivesMapsWhatDosBoxMounts) {
         WriteText(d + "/" + name + "/ID.TXT", name);
     WriteText(d + "/file.img", "image");
     const std::vector<std::string> forms = {
-        "mount a " + d + "/a",                    // plain
-        "mount B \"" + d + "/dir a/\"",           // quoted, a blank, a final slash
-        "mount c " + d + "/c",                    // C, unmounted and mounted again below
-        "mount c " + d + "/b",                    // already mounted: the first stays
+        "mount a " + d + "/a",           // plain
+        "mount B \"" + d + "/dir a/\"",  // quoted, a blank, a final slash
+        "mount c " + d + "/c",           // C, unmounted and mounted again below
+        "mount c " + d + "/b",           // already mounted: the first stays
         "mount -u c:",
         "mount c " + d + "/e",
-        "mount d: " + d + "/f/",                  // letter with colon
+        "mount d: " + d + "/f/",  // letter with colon
         "@mount e " + d + "/g",
         "Z:\\MOUNT.COM f " + d + "/h",
         "mount -t floppy g " + d + "/i",          // options before the letter
@@ -589,9 +593,9 @@ TEST(DosBoxOracle, DrivesMapsWhatDosBoxMounts) {
         "rem mount r " + d + "/m",
         ":: mount s " + d + "/m",
         "echo mount t " + d + "/m",
-        "mount u " + d + "/M",                    // not the name's letter case: nothing
+        "mount u " + d + "/M",  // not the name's letter case: nothing
         "mount.com v " + d + "/M2",
-        "mount w " + d + "/m -t overlay",         // an overlay with no base drive
+        "mount w " + d + "/m -t overlay",  // an overlay with no base drive
         "mount x " + d + "/m -t iso",
     };
     std::string conf = "[autoexec]\nmount o \"" + d + "/out\"\n";
@@ -618,8 +622,9 @@ TEST(DosBoxOracle, DrivesMapsWhatDosBoxMounts) {
         std::string typed = Text(d + "/out/" + letter + ".TXT");
         bool mounted = fixtures::Exists(d + "/" + typed + "/ID.TXT") && !typed.empty();
         std::string expected = mounted ? SysRealPath(d + "/" + typed) : std::string();
-        EXPECT_EQ(ours.count(letter) ? ours[letter] : std::string(), expected) << letter << ": DOSBox typed \"" << typed
-                                                                               << "\"\n" << notes;
+        EXPECT_EQ(ours.count(letter) ? ours[letter] : std::string(), expected)
+            << letter << ": DOSBox typed \"" << typed << "\"\n"
+            << notes;
     }
     // Every drive DOSBox lists as a directory is in the map, with that directory.
     std::string listing = Text(d + "/out/MOUNT.TXT");

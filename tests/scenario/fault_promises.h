@@ -165,24 +165,23 @@ inline Bytes Toggled(Bytes zorva) {
 inline harness::ExitStatus Drive(harness::Session& s, Journey journey, std::string_view groupKey = "E",
                                  const std::function<void()>& atGroupScreen = {}) {
     switch (journey) {
-        case Journey::kImport:
-            if (Await(s, kGroupPrompt)) {
-                if (atGroupScreen) atGroupScreen();
-                s.Press(groupKey);
-            }
-            break;
-        case Journey::kFirstRun:
-            if (Await(s, "Enter the path to FASTECHO.CFG")) s.Press("C:\\FE\r");
-            if (Await(s, "Enter the path to CONFIG.TG")) s.Press("C:\\TG\r");
-            if (Await(s, kEditorPrompt)) s.Press("Q");
-            break;
-        case Journey::kEdit:
-            if (Await(s, kEditorPrompt)) s.Press("SQ");
-            break;
-        case Journey::kToolImport:
-        case Journey::kToolUndo:
-        case Journey::kToolUndoTo:
-            break;
+    case Journey::kImport:
+        if (Await(s, kGroupPrompt)) {
+            if (atGroupScreen) atGroupScreen();
+            s.Press(groupKey);
+        }
+        break;
+    case Journey::kFirstRun:
+        if (Await(s, "Enter the path to FASTECHO.CFG")) s.Press("C:\\FE\r");
+        if (Await(s, "Enter the path to CONFIG.TG")) s.Press("C:\\TG\r");
+        if (Await(s, kEditorPrompt)) s.Press("Q");
+        break;
+    case Journey::kEdit:
+        if (Await(s, kEditorPrompt)) s.Press("SQ");
+        break;
+    case Journey::kToolImport:
+    case Journey::kToolUndo:
+    case Journey::kToolUndoTo: break;
     }
     return s.WaitExit(30000);
 }
@@ -210,7 +209,8 @@ inline bool IsReport(std::string_view text, int error) {
 // sizes before the first change and the scan record size.
 inline bool IsWholeRunMarker(const Bytes& marker, const Tree& t) {
     std::string text(marker.begin(), marker.end());
-    std::string head = std::string(t.tool ? "zorva-tool" : "zorva") + " 1.02 " + (fixtures::ThisBuildIsOs2() ? "OS/2 " : "DOS ");
+    std::string head =
+        std::string(t.tool ? "zorva-tool" : "zorva") + " 1.02 " + (fixtures::ThisBuildIsOs2() ? "OS/2 " : "DOS ");
     size_t firstEnd = text.find("\r\n");
     if (text.rfind(head, 0) != 0 || firstEnd == std::string::npos || text.find(" process ") > firstEnd) return false;
     auto size = [&](const char* name) {
@@ -229,9 +229,7 @@ inline bool IsToolMessage(const std::string& err, int error) {
            err.find("DOS error " + std::to_string(error)) != std::string::npos;
 }
 
-inline bool HasReport(const harness::Session& s) {
-    return s.RawOutput().find("Runtime error ") != std::string::npos;
-}
+inline bool HasReport(const harness::Session& s) { return s.RawOutput().find("Runtime error ") != std::string::npos; }
 
 // The report, or for zorva-tool its message.
 inline bool HasReport(harness::Session& s, const Tree& t) {
@@ -248,8 +246,10 @@ inline std::vector<std::string> BrokenPromises(const Tree& t, harness::Session& 
 
     if (end.timedOut) fail("the program did not end");
     const int wanted = t.tool && error != 0 ? 74 : error;
-    if (!end.exited) fail("ended by signal " + std::to_string(end.signal));
-    else if (end.code != wanted) fail("exit code " + std::to_string(end.code) + ", wanted " + std::to_string(wanted));
+    if (!end.exited)
+        fail("ended by signal " + std::to_string(end.signal));
+    else if (end.code != wanted)
+        fail("exit code " + std::to_string(end.code) + ", wanted " + std::to_string(wanted));
 
     const std::string& raw = s.RawOutput();
     size_t report = raw.rfind("Runtime error ");
@@ -257,7 +257,8 @@ inline std::vector<std::string> BrokenPromises(const Tree& t, harness::Session& 
     if (t.tool) {
         if (error != 0 && !IsToolMessage(s.Stderr(), error)) fail("no message naming the file: " + s.Stderr());
     } else if (error != 0) {
-        if (report == std::string::npos) fail("no I/O error report");
+        if (report == std::string::npos)
+            fail("no I/O error report");
         else if (!IsReport(std::string_view(raw).substr(report), error))
             fail("report not in this build's form for " + std::to_string(error) + ": \"" + raw.substr(report) + "\"");
     }
@@ -302,14 +303,14 @@ inline std::vector<std::string> BrokenPromises(const Tree& t, harness::Session& 
 // The ZORVA.DAT states a journey may leave besides the one it started from.
 inline std::vector<MaybeBytes> ZorvaAllowed(const Tree& t, Journey journey) {
     switch (journey) {
-        case Journey::kFirstRun: return {std::nullopt, FirstRunZorvaDat()};
-        case Journey::kEdit:
-            if (const MaybeBytes& was = t.before.at("ZORVA.DAT")) return {Toggled(*was)};
-            return {};
-        case Journey::kImport:
-        case Journey::kToolImport:
-        case Journey::kToolUndo:
-        case Journey::kToolUndoTo: return {};
+    case Journey::kFirstRun: return {std::nullopt, FirstRunZorvaDat()};
+    case Journey::kEdit:
+        if (const MaybeBytes& was = t.before.at("ZORVA.DAT")) return {Toggled(*was)};
+        return {};
+    case Journey::kImport:
+    case Journey::kToolImport:
+    case Journey::kToolUndo:
+    case Journey::kToolUndoTo: return {};
     }
     return {};
 }
@@ -344,8 +345,10 @@ inline std::vector<std::string> BrokenUndoPromises(const Tree& t, Journey journe
     auto fail = [&](const std::string& text) { broken.push_back(text); };
     if (end.timedOut) fail("the program did not end");
     const int wanted = error != 0 ? 74 : 0;
-    if (!end.exited) fail("ended by signal " + std::to_string(end.signal));
-    else if (end.code != wanted) fail("exit code " + std::to_string(end.code) + ", wanted " + std::to_string(wanted));
+    if (!end.exited)
+        fail("ended by signal " + std::to_string(end.signal));
+    else if (end.code != wanted)
+        fail("exit code " + std::to_string(end.code) + ", wanted " + std::to_string(wanted));
     if (error != 0 && !IsToolMessage(s.Stderr(), error)) fail("no message naming the file: " + s.Stderr());
     for (const char* name : {"CONFIG.TG", "FASTECHO.CFG", "NETWORK.DAT", "NODES.DAT", "ZORVA.DAT"}) {
         if (t.Now(name) != t.before.at(name)) fail(std::string(name) + " changed");
@@ -361,7 +364,8 @@ inline std::vector<std::string> BrokenUndoPromises(const Tree& t, Journey journe
 
     auto again = Start(t.Options(journey));
     harness::ExitStatus next = again->WaitExit(30000);
-    if (!next.exited || next.code != 0) fail("the next undo ended with " + std::to_string(next.code) + ": " + again->Stderr());
+    if (!next.exited || next.code != 0)
+        fail("the next undo ended with " + std::to_string(next.code) + ": " + again->Stderr());
     if (t.Now("MAREAS.DAT") != original.at("MAREAS.DAT") || t.Now("MSCAN.DAT") != original.at("MSCAN.DAT"))
         fail("the next undo did not bring the files back as before the import");
     for (const char* left : {"ZORVA.UND", "ZORVA.RUN"})

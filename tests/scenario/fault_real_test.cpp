@@ -24,7 +24,9 @@ using Resource = decltype(RLIMIT_FSIZE);
 void LowerLimit(const harness::Session& s, Resource resource, rlim_t limit) {
     pid_t pid = faults::PidOf(s);
     ASSERT_GT(pid, 0) << "the program is not running";
-    struct rlimit rl {limit, limit};
+    struct rlimit rl {
+        limit, limit
+    };
     ASSERT_EQ(prlimit(pid, resource, &rl, nullptr), 0) << std::strerror(errno);
 }
 
@@ -109,11 +111,17 @@ void RunCases(const std::vector<RealFault>& cases) {
 TEST(FaultReal, AFullDiskStopsTheStepItStrikes) {
     const long kHuge = 1L << 40;  // no limit yet, but SIGXFSZ ignored
     RunCases({
-        {"while backing up MAREAS.DAT", Journey::kImport, 101, {},
+        {"while backing up MAREAS.DAT",
+         Journey::kImport,
+         101,
+         {},
          [](harness::RunOptions& o, const faults::Tree& t) { o.fileSizeLimit = SizeOf(t.Data("MAREAS.DAT")) - 100; },
          {},
          [](const faults::Tree& t) { EXPECT_FALSE(fixtures::Exists(t.Lock())); }},
-        {"while appending: one record whole, the next one cut", Journey::kImport, 101, {},
+        {"while appending: one record whole, the next one cut",
+         Journey::kImport,
+         101,
+         {},
          [](harness::RunOptions& o, const faults::Tree& t) {
              long long largest = std::max(SizeOf(t.Data("MAREAS.DAT")), SizeOf(t.Data("MSCAN.DAT")));
              ASSERT_LT(largest, SizeOf(t.Data("MAREAS.DAT")) + 2 * 380);
@@ -121,19 +129,24 @@ TEST(FaultReal, AFullDiskStopsTheStepItStrikes) {
          },
          {},
          [](const faults::Tree& t) {
-             long long limit = std::max(fixtures::FileSize(t.Data("MAREAS.BAK")), fixtures::FileSize(t.Data("MSCAN.BAK"))) + 96;
+             long long limit =
+                 std::max(fixtures::FileSize(t.Data("MAREAS.BAK")), fixtures::FileSize(t.Data("MSCAN.BAK"))) + 96;
              EXPECT_EQ(fixtures::FileSize(t.Data("MAREAS.DAT")), limit);
              EXPECT_TRUE(fixtures::Exists(t.Lock()));
          },
          "A"},
-        {"while rewriting MSCAN.DAT", Journey::kImport, 101, {},
+        {"while rewriting MSCAN.DAT",
+         Journey::kImport,
+         101,
+         {},
          [=](harness::RunOptions& o, const faults::Tree&) { o.fileSizeLimit = kHuge; },
          [](const harness::Session& s) { LowerLimit(s, RLIMIT_FSIZE, 5000); },
          [](const faults::Tree& t) {
              EXPECT_EQ(AppendedFileNames(t, t.bbs.mareas.size()), kGroupEFiles);
              EXPECT_NE(t.Now("MSCAN.DAT"), t.before.at("MSCAN.DAT"));
          },
-         "E", [] { return WithUsers(100); }},
+         "E",
+         [] { return WithUsers(100); }},
     });
 }
 
@@ -145,9 +158,18 @@ TEST(FaultReal, TooFewFileHandles) {
         // Standard streams and the terminal only: ZORVA.DAT cannot be opened, and cannot
         // be made anew either.
         {"ZORVA.DAT", Journey::kImport, 4, {}, handles(4)},
-        {"the backup of MAREAS.DAT", Journey::kImport, 4, {}, handles(8), {},
+        {"the backup of MAREAS.DAT",
+         Journey::kImport,
+         4,
+         {},
+         handles(8),
+         {},
          [](const faults::Tree& t) { EXPECT_FALSE(fixtures::Exists(t.Data("MAREAS.BAK"))); }},
-        {"NETWORK.DAT at the start of the import", Journey::kImport, 4, {}, {},
+        {"NETWORK.DAT at the start of the import",
+         Journey::kImport,
+         4,
+         {},
+         {},
          [](const harness::Session& s) { LowerLimit(s, RLIMIT_NOFILE, 8); },
          [](const faults::Tree& t) { EXPECT_TRUE(fixtures::Exists(t.Lock())); }},
     });
@@ -184,11 +206,15 @@ TEST(FaultReal, FilesThatCannotBeWrittenGiveError5) {
     }
     // A first start that cannot read CONFIG.TG leaves no ZORVA.DAT behind; an editor
     // whose ZORVA.DAT is read-only goes to the first start, which cannot make it.
-    cases.push_back({"CONFIG.TG on a first start", Journey::kFirstRun, 5,
-                     [](faults::Tree& t) { MakeReadOnly(fixtures::ConfigTgPath(t.dir.path())); }, {}, {},
+    cases.push_back({"CONFIG.TG on a first start",
+                     Journey::kFirstRun,
+                     5,
+                     [](faults::Tree& t) { MakeReadOnly(fixtures::ConfigTgPath(t.dir.path())); },
+                     {},
+                     {},
                      [](const faults::Tree& t) { EXPECT_FALSE(fixtures::Exists(t.ZorvaDat())); }});
-    cases.push_back({"ZORVA.DAT for the editor", Journey::kEdit, 5,
-                     [](faults::Tree& t) { MakeReadOnly(t.ZorvaDat()); }});
+    cases.push_back(
+        {"ZORVA.DAT for the editor", Journey::kEdit, 5, [](faults::Tree& t) { MakeReadOnly(t.ZorvaDat()); }});
     RunCases(cases);
 }
 
@@ -204,12 +230,15 @@ TEST(FaultReal, FilesCutShort) {
     RunCases({
         {"CONFIG.TG inside its record", Journey::kImport, 100,
          [](faults::Tree& t) { Cut(fixtures::ConfigTgPath(t.dir.path()), 8611); }},
-        {"CONFIG.TG empty", Journey::kImport, 100, [](faults::Tree& t) { Cut(fixtures::ConfigTgPath(t.dir.path()), 0); }},
-        {"NETWORK.DAT inside its record", Journey::kImport, 100, [](faults::Tree& t) { Cut(t.Data("NETWORK.DAT"), 1075); }},
+        {"CONFIG.TG empty", Journey::kImport, 100,
+         [](faults::Tree& t) { Cut(fixtures::ConfigTgPath(t.dir.path()), 0); }},
+        {"NETWORK.DAT inside its record", Journey::kImport, 100,
+         [](faults::Tree& t) { Cut(t.Data("NETWORK.DAT"), 1075); }},
         {"NETWORK.DAT empty", Journey::kImport, 100, [](faults::Tree& t) { Cut(t.Data("NETWORK.DAT"), 0); }},
         {"ZORVA.DAT inside its record", Journey::kImport, 100, [](faults::Tree& t) { Cut(t.ZorvaDat(), 200); }},
         {"ZORVA.DAT empty", Journey::kEdit, 100, [](faults::Tree& t) { Cut(t.ZorvaDat(), 0); }},
-        {"MAREAS.DAT inside its first record", Journey::kImport, 100, [](faults::Tree& t) { Cut(t.Data("MAREAS.DAT"), 200); }},
+        {"MAREAS.DAT inside its first record", Journey::kImport, 100,
+         [](faults::Tree& t) { Cut(t.Data("MAREAS.DAT"), 200); }},
         {"NODES.DAT: an active node in a record cut short is not seen", Journey::kImport, 0,
          [](faults::Tree& t) {
              fixtures::WriteFile(t.Data("NODES.DAT"), fixtures::NodesBytes({0, 1, 5}));
@@ -220,31 +249,52 @@ TEST(FaultReal, FilesCutShort) {
              fixtures::WriteFile(t.Data("NODES.DAT"), fixtures::NodesBytes({0, 1, 5}));
              Cut(t.Data("NODES.DAT"), 2 * 317);
          }},
-        {"MAREAS.DAT at a record boundary", Journey::kImport, 0,
+        {"MAREAS.DAT at a record boundary",
+         Journey::kImport,
+         0,
          [](faults::Tree& t) { Cut(t.Data("MAREAS.DAT"), 4 * 380); },
-         {}, {}, [](const faults::Tree& t) { EXPECT_EQ(AppendedFileNames(t, 4), kGroupEFiles); }},
-        {"MAREAS.DAT inside a record: the first append overwrites it", Journey::kImport, 0,
+         {},
+         {},
+         [](const faults::Tree& t) { EXPECT_EQ(AppendedFileNames(t, 4), kGroupEFiles); }},
+        {"MAREAS.DAT inside a record: the first append overwrites it",
+         Journey::kImport,
+         0,
          [](faults::Tree& t) { Cut(t.Data("MAREAS.DAT"), 4 * 380 + 200); },
-         {}, {},
+         {},
+         {},
          [](const faults::Tree& t) {
              EXPECT_EQ(fixtures::FileSize(t.Data("MAREAS.DAT")), (4 + 4) * 380);
              EXPECT_EQ(AppendedFileNames(t, 4), kGroupEFiles);
          }},
-        {"MSCAN.DAT at a record boundary", Journey::kImport, 0,
+        {"MSCAN.DAT at a record boundary",
+         Journey::kImport,
+         0,
          [](faults::Tree& t) { Cut(t.Data("MSCAN.DAT"), 30 * 64); },
-         {}, {}, [=](const faults::Tree& t) { ExpectScanBitsSet(t, kExisting, kExisting + 3); }},
-        {"MSCAN.DAT with a partial last record: the whole ones updated first", Journey::kImport, 100,
+         {},
+         {},
+         [=](const faults::Tree& t) { ExpectScanBitsSet(t, kExisting, kExisting + 3); }},
+        {"MSCAN.DAT with a partial last record: the whole ones updated first",
+         Journey::kImport,
+         100,
          [](faults::Tree& t) { Cut(t.Data("MSCAN.DAT"), 30 * 64 + 10); },
-         {}, {}, [=](const faults::Tree& t) { ExpectScanBitsSet(t, kExisting, kExisting + 3); }},
-        {"FASTECHO.CFG inside an area record: the walk ends before it", Journey::kImport, 0,
+         {},
+         {},
+         [=](const faults::Tree& t) { ExpectScanBitsSet(t, kExisting, kExisting + 3); }},
+        {"FASTECHO.CFG inside an area record: the walk ends before it",
+         Journey::kImport,
+         0,
          [=](faults::Tree& t) { Cut(fixtures::FastEchoPath(t.dir.path()), areaRecord(t, "NETMAIL.ZONE1") + 30); },
-         {}, {},
+         {},
+         {},
          [](const faults::Tree& t) {
              EXPECT_EQ(AppendedFileNames(t, t.bbs.mareas.size()), (std::vector<std::string>{"NETMAIL", "NET21"}));
          }},
-        {"FASTECHO.CFG at an area record's end", Journey::kImport, 0,
+        {"FASTECHO.CFG at an area record's end",
+         Journey::kImport,
+         0,
          [=](faults::Tree& t) { Cut(fixtures::FastEchoPath(t.dir.path()), areaRecord(t, "NETMAIL.POINTS")); },
-         {}, {},
+         {},
+         {},
          [](const faults::Tree& t) {
              EXPECT_EQ(AppendedFileNames(t, t.bbs.mareas.size()),
                        (std::vector<std::string>{"NETMAIL", "NET21", "NET1"}));
@@ -274,59 +324,82 @@ bool IsLink(const std::string& path) {
 TEST(FaultReal, NamesThatPointElsewhereAreNeverWrittenThrough) {
     const Bytes oldBackup = fixtures::Pattern(700, 3);
     RunCases({
-        {"MAREAS.BAK a hard link to MAREAS.DAT", Journey::kImport, 5,
+        {"MAREAS.BAK a hard link to MAREAS.DAT",
+         Journey::kImport,
+         5,
          [](faults::Tree& t) {
              std::remove(t.Data("MAREAS.BAK").c_str());
              ASSERT_EQ(link(t.Data("MAREAS.DAT").c_str(), t.Data("MAREAS.BAK").c_str()), 0);
          },
-         {}, {}, [](const faults::Tree& t) { EXPECT_FALSE(fixtures::Exists(t.Lock())); }},
+         {},
+         {},
+         [](const faults::Tree& t) { EXPECT_FALSE(fixtures::Exists(t.Lock())); }},
         {"MAREAS.BAK a symbolic link to MAREAS.DAT", Journey::kImport, 5,
          [](faults::Tree& t) { SymbolicLink(t.Data("MAREAS.DAT"), t.Data("MAREAS.BAK")); }},
-        {"MSCAN.BAK a symbolic link to another file", Journey::kImport, 5,
+        {"MSCAN.BAK a symbolic link to another file",
+         Journey::kImport,
+         5,
          [](faults::Tree& t) {
              PlaceVictim(t);
              SymbolicLink(Victim(t), t.Data("MSCAN.BAK"));
          },
-         {}, {},
+         {},
+         {},
          [](const faults::Tree& t) {
              ExpectVictimWhole(t);
              EXPECT_TRUE(IsLink(t.Data("MSCAN.BAK")));
          }},
-        {"TGLOCK.1 a symbolic link to another file", Journey::kImport, 5,
+        {"TGLOCK.1 a symbolic link to another file",
+         Journey::kImport,
+         5,
          [](faults::Tree& t) {
              PlaceVictim(t);
              SymbolicLink(Victim(t), t.Lock());
          },
-         {}, {}, ExpectVictimWhole},
-        {"TGLOCK.1 a symbolic link to no file yet", Journey::kImport, 5,
+         {},
+         {},
+         ExpectVictimWhole},
+        {"TGLOCK.1 a symbolic link to no file yet",
+         Journey::kImport,
+         5,
          [](faults::Tree& t) { SymbolicLink(Victim(t), t.Lock()); },
-         {}, {}, [](const faults::Tree& t) { EXPECT_FALSE(fixtures::Exists(Victim(t))); }},
-        {"ZORVA.NEW a symbolic link to another file on a first start", Journey::kFirstRun, 5,
+         {},
+         {},
+         [](const faults::Tree& t) { EXPECT_FALSE(fixtures::Exists(Victim(t))); }},
+        {"ZORVA.NEW a symbolic link to another file on a first start",
+         Journey::kFirstRun,
+         5,
          [](faults::Tree& t) {
              PlaceVictim(t);
              SymbolicLink(Victim(t), t.dir / "ZORVA.NEW");
          },
-         {}, {}, ExpectVictimWhole},
+         {},
+         {},
+         ExpectVictimWhole},
         // The copy is written beside the old backup, which is replaced only when it is whole.
-        {"the disk fills while MAREAS.DAT is copied over an old MAREAS.BAK", Journey::kImport, 101,
+        {"the disk fills while MAREAS.DAT is copied over an old MAREAS.BAK",
+         Journey::kImport,
+         101,
          [=](faults::Tree& t) { fixtures::WriteFile(t.Data("MAREAS.BAK"), oldBackup); },
          [](harness::RunOptions& o, const faults::Tree& t) { o.fileSizeLimit = SizeOf(t.Data("MAREAS.DAT")) - 100; },
-         {}, [=](const faults::Tree& t) { EXPECT_EQ(fixtures::ReadFile(t.Data("MAREAS.BAK")), oldBackup); }},
+         {},
+         [=](const faults::Tree& t) { EXPECT_EQ(fixtures::ReadFile(t.Data("MAREAS.BAK")), oldBackup); }},
     });
 }
 
 TEST(FaultReal, BackupsTakeTheirSourcesAccess) {
     const bool root = geteuid() == 0;
     RunCases({
-        {"MAREAS.DAT 0640 and MSCAN.DAT 0604, owned by another user when we are root", Journey::kImport, 0,
+        {"MAREAS.DAT 0640 and MSCAN.DAT 0604, owned by another user when we are root",
+         Journey::kImport,
+         0,
          [=](faults::Tree& t) {
              ASSERT_EQ(chmod(t.Data("MAREAS.DAT").c_str(), 0640), 0);
              ASSERT_EQ(chmod(t.Data("MSCAN.DAT").c_str(), 0604), 0);
-             if (root) {
-                 ASSERT_EQ(chown(t.Data("MSCAN.DAT").c_str(), 4321, 4322), 0);
-             }
+             if (root) { ASSERT_EQ(chown(t.Data("MSCAN.DAT").c_str(), 4321, 4322), 0); }
          },
-         {}, {},
+         {},
+         {},
          [=](const faults::Tree& t) {
              struct stat mareas, mscan;
              ASSERT_EQ(stat(t.Data("MAREAS.BAK").c_str(), &mareas), 0);
@@ -355,15 +428,30 @@ TEST(FaultReal, FilesThatAreNotFilesGiveError5) {
         EXPECT_FALSE(fixtures::Exists(t.Lock()));
     };
     RunCases({
-        {"FASTECHO.CFG a FIFO", Journey::kImport, 5,
-         fifo([](const faults::Tree& t) { return fixtures::FastEchoPath(t.dir.path()); }), {}, {}, noBackups},
-        {"CONFIG.TG a FIFO", Journey::kImport, 5,
-         fifo([](const faults::Tree& t) { return fixtures::ConfigTgPath(t.dir.path()); }), {}, {}, noBackups},
+        {"FASTECHO.CFG a FIFO",
+         Journey::kImport,
+         5,
+         fifo([](const faults::Tree& t) { return fixtures::FastEchoPath(t.dir.path()); }),
+         {},
+         {},
+         noBackups},
+        {"CONFIG.TG a FIFO",
+         Journey::kImport,
+         5,
+         fifo([](const faults::Tree& t) { return fixtures::ConfigTgPath(t.dir.path()); }),
+         {},
+         {},
+         noBackups},
         {"MAREAS.DAT a FIFO", Journey::kImport, 5, fifo(data("MAREAS.DAT")), {}, {}, noBackups},
         {"MSCAN.DAT a FIFO", Journey::kImport, 5, fifo(data("MSCAN.DAT"))},
         {"NODES.DAT a FIFO", Journey::kImport, 5, fifo(data("NODES.DAT"))},
-        {"MAREAS.DAT a link to /dev/zero", Journey::kImport, 5,
-         [](faults::Tree& t) { SymbolicLink("/dev/zero", t.Data("MAREAS.DAT")); }, {}, {}, noBackups},
+        {"MAREAS.DAT a link to /dev/zero",
+         Journey::kImport,
+         5,
+         [](faults::Tree& t) { SymbolicLink("/dev/zero", t.Data("MAREAS.DAT")); },
+         {},
+         {},
+         noBackups},
         {"ZORVA.DAT a FIFO: the first start cannot make it either", Journey::kImport, 5,
          fifo([](const faults::Tree& t) { return t.ZorvaDat(); })},
     });
@@ -410,8 +498,10 @@ TEST(FaultReal, DriveMapMistakesStopBeforeAnything) {
         {"1=" + dir, "ZORVA_DRIVES entry \"1=" + dir + "\" does not start with one drive letter A to Z and \"=\""},
         {"CC=" + dir, "ZORVA_DRIVES entry \"CC=" + dir + "\" does not start with one drive letter A to Z and \"=\""},
         {"C=TG", "ZORVA_DRIVES entry \"C=TG\" names a relative directory; it must start with \"/\""},
-        {"C=" + dir + "/MISSING", "ZORVA_DRIVES entry \"C=" + dir + "/MISSING\" names " + dir + "/MISSING, which does not exist"},
-        {"C=" + tree.ZorvaDat(), "ZORVA_DRIVES entry \"C=" + tree.ZorvaDat() + "\" names " + tree.ZorvaDat() + ", which is not a directory"},
+        {"C=" + dir + "/MISSING",
+         "ZORVA_DRIVES entry \"C=" + dir + "/MISSING\" names " + dir + "/MISSING, which does not exist"},
+        {"C=" + tree.ZorvaDat(),
+         "ZORVA_DRIVES entry \"C=" + tree.ZorvaDat() + "\" names " + tree.ZorvaDat() + ", which is not a directory"},
         {"C=" + dir + " ", "ZORVA_DRIVES entry \"C=" + dir + " \" begins or ends with a blank"},
         {"C=" + dir + ";D=" + dir + "/FE;c=" + dir + "/TG",
          "ZORVA_DRIVES entry \"c=" + dir + "/TG\" maps drive C a second time, after \"C=" + dir + "\""},
@@ -448,20 +538,31 @@ TEST(FaultReal, PathsStayOnTheirDrives) {
     static fixtures::TempDir outside;  // under no drive, holding a tree of the same shape
     fixtures::WriteBbs(outside.path(), fixtures::SampleBbs());
     RunCases({
-        {"datapath and semaphorepath starting with \"/\"", Journey::kImport, 0, {}, {}, {},
+        {"datapath and semaphorepath starting with \"/\"",
+         Journey::kImport,
+         0,
+         {},
+         {},
+         {},
          [](const faults::Tree& t) {
              EXPECT_EQ(AppendedFileNames(t, t.bbs.mareas.size()), kGroupEFiles);
              EXPECT_TRUE(fixtures::Exists(t.Data("MAREAS.BAK")));
              EXPECT_FALSE(fixtures::Exists(t.Lock()));
          },
-         "E", slashRooted},
-        {"a relative datapath from a current directory under no drive", Journey::kImport, 0, {},
-         [](harness::RunOptions& o, const faults::Tree&) { o.cwd = outside.path(); }, {},
+         "E",
+         slashRooted},
+        {"a relative datapath from a current directory under no drive",
+         Journey::kImport,
+         0,
+         {},
+         [](harness::RunOptions& o, const faults::Tree&) { o.cwd = outside.path(); },
+         {},
          [](const faults::Tree& t) {
              EXPECT_FALSE(fixtures::Exists(fixtures::DataPath(outside.path(), "MAREAS.BAK")));
              EXPECT_FALSE(fixtures::Exists(t.Data("MAREAS.BAK")));
          },
-         "E", relative},
+         "E",
+         relative},
     });
 }
 
@@ -471,7 +572,8 @@ TEST(FaultReal, AFileTooLargeForDosIsRefusedWhole) {
     const long long size = (9LL << 30) / 2;  // 4.5 GiB
     std::string mscan = tree.Data("MSCAN.DAT");
     Bytes head = fixtures::ReadFile(mscan);
-    if (::truncate(mscan.c_str(), size) != 0) GTEST_SKIP() << "no room for a sparse file of 4.5 GiB: " << std::strerror(errno);
+    if (::truncate(mscan.c_str(), size) != 0)
+        GTEST_SKIP() << "no room for a sparse file of 4.5 GiB: " << std::strerror(errno);
     struct stat st;
     ASSERT_EQ(stat(mscan.c_str(), &st), 0);
     if ((long long)st.st_blocks * 512 > (1LL << 30)) GTEST_SKIP() << "this file system keeps no sparse files";

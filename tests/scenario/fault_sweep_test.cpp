@@ -31,10 +31,10 @@ struct TracedCall {
 
 // One guarded operation of a run, as the trace tells it.
 struct TracedOperation {
-    bool engine = false;    // made by the import engine
-    std::string location;   // the code location its report gives, 8 hex digits
-    std::string operation;  // as a message names it: "open", "create the new copy of", ...
-    std::string dosPath;    // the file it names
+    bool engine = false;            // made by the import engine
+    std::string location;           // the code location its report gives, 8 hex digits
+    std::string operation;          // as a message names it: "open", "create the new copy of", ...
+    std::string dosPath;            // the file it names
     std::vector<TracedCall> calls;  // what it did to the files below the tree
 };
 
@@ -74,15 +74,22 @@ std::vector<TracedOperation> ReadTrace(const std::string& file, const std::strin
 // The work a message's operation names; "" for one a regular file's handle may answer
 // without the host.
 const std::pair<const char*, const char*> kOperationKinds[] = {
-    {"put the new copy in place as", "rename"}, {"create the new copy of", "create"},
-    {"write through to the disk", "sync"},      {"query the position of", ""},
-    {"query the size of", ""},                  {"seek in", ""},
-    {"create", "create"},                       {"rename", "rename"},
-    {"erase", "unlink"},                        {"close", "close"},
-    {"write", "write"},                         {"read", "read"},
+    {"put the new copy in place as", "rename"},
+    {"create the new copy of", "create"},
+    {"write through to the disk", "sync"},
+    {"query the position of", ""},
+    {"query the size of", ""},
+    {"seek in", ""},
+    {"create", "create"},
+    {"rename", "rename"},
+    {"erase", "unlink"},
+    {"close", "close"},
+    {"write", "write"},
+    {"read", "read"},
     {"open", "open"},
     // Work on a directory, which the trace leaves out.
-    {"make the directory", ""},                 {"list", ""},
+    {"make the directory", ""},
+    {"list", ""},
 };
 
 // Empty when zorva-tool's message names the file and the operation the failed guarded
@@ -132,8 +139,8 @@ std::string WrongLocation(const std::string& raw, const TracedOperation& op) {
     std::string location = at == std::string::npos ? "" : raw.substr(at + 4, fixtures::ThisBuildIsOs2() ? 8 : 9);
     if (!fixtures::ThisBuildIsOs2() && location.size() == 9 && location[4] == ':') location.erase(4, 1);
     if (location == op.location) return "";
-    return "the report's code location " + location + " is not that of the failed operation (" + op.location +
-           ": " + op.operation + " " + op.dosPath + ")";
+    return "the report's code location " + location + " is not that of the failed operation (" + op.location + ": " +
+           op.operation + " " + op.dosPath + ")";
 }
 
 // The error each fault gives, taken in turn, so every kind of report is seen.
@@ -150,7 +157,8 @@ const TracedOperation* CleanTwin(const std::vector<TracedOperation>& run, size_t
         return a.location == b.location && a.operation == b.operation && a.dosPath == b.dosPath;
     };
     const TracedOperation& op = run[n - 1];
-    size_t times = size_t(std::count_if(run.begin(), run.begin() + long(n), [&](const auto& o) { return same(o, op); }));
+    size_t times =
+        size_t(std::count_if(run.begin(), run.begin() + long(n), [&](const auto& o) { return same(o, op); }));
     for (const TracedOperation& c : clean)
         if (same(c, op) && --times == 0) return &c;
     return nullptr;
@@ -162,17 +170,20 @@ const TracedOperation* CleanTwin(const std::vector<TracedOperation>& run, size_t
 // the file and the work its twin did in the run with no fault. struck is nullptr for a
 // run no fault reached.
 std::vector<std::string> BrokenPromises(faults::Tree& tree, Journey journey,
-                                        const std::map<std::string, faults::MaybeBytes>& original,
-                                        harness::Session& s, const harness::ExitStatus& end, int error,
-                                        const TracedOperation* struck, const TracedOperation* twin) {
+                                        const std::map<std::string, faults::MaybeBytes>& original, harness::Session& s,
+                                        const harness::ExitStatus& end, int error, const TracedOperation* struck,
+                                        const TracedOperation* twin) {
     std::vector<std::string> broken =
         faults::IsUndo(journey) ? faults::BrokenUndoPromises(tree, journey, original, s, end, error)
                                 : faults::BrokenPromises(tree, s, end, error, faults::ZorvaAllowed(tree, journey));
     if (struck != nullptr && error != 0) {
         std::string wrong;
-        if (!tree.tool) wrong = WrongLocation(s.RawOutput(), *struck);
-        else if (twin == nullptr) wrong = struck->operation + " " + struck->dosPath + " is no operation of the run with no fault";
-        else wrong = WrongNaming(s.Stderr(), twin->calls, tree.dir.path());
+        if (!tree.tool)
+            wrong = WrongLocation(s.RawOutput(), *struck);
+        else if (twin == nullptr)
+            wrong = struck->operation + " " + struck->dosPath + " is no operation of the run with no fault";
+        else
+            wrong = WrongNaming(s.Stderr(), twin->calls, tree.dir.path());
         if (!wrong.empty()) broken.push_back("the failure is not told as its own operation's: " + wrong);
     }
     return broken;
@@ -189,7 +200,8 @@ std::string MarkerGoesBeforeTheDisk(const std::vector<TracedOperation>& operatio
             if (c.kind == "sync") unsynced[c.path] = false;
             if (c.kind != "unlink" || c.path != "/TG/DATA/ZORVA.RUN") continue;
             for (const char* file : {"/TG/DATA/MAREAS.DAT", "/TG/DATA/MSCAN.DAT"})
-                if (unsynced[file]) return std::string("ZORVA.RUN erased before ") + file + " was written through to the disk";
+                if (unsynced[file])
+                    return std::string("ZORVA.RUN erased before ") + file + " was written through to the disk";
         }
     }
     return "";
@@ -296,7 +308,7 @@ TEST(FaultSweep, EveryGuardedOperationFailingKeepsEveryPromise) {
         for (std::thread& t : threads) t.join();
     }
     EngineList engine;
-    std::vector<std::vector<long>> pointOf(journeys);
+    std::vector<std::vector<long> > pointOf(journeys);
     std::vector<Job> jobs;
     for (size_t j = 0; j < journeys; ++j) {
         for (const std::string& text : clean[j].broken) ADD_FAILURE() << cases[j].name << ", with no fault: " << text;
@@ -354,8 +366,9 @@ TEST(FaultSweep, EveryGuardedOperationFailingKeepsEveryPromise) {
     for (size_t j = 0; j < journeys; ++j)
         std::printf("%s: %zu faults injected (%d of the engine), %s\n", cases[j].name, clean[j].operations.size(),
                     engineFaults[j], held[j] ? "held" : "BROKEN");
-    std::printf("fault sweep (%s build): %d faults injected, %d of %zu journeys held\n", fixtures::ThisBuildIsOs2() ? "OS/2" : "DOS",
-                faults, int(std::count(held.begin(), held.end(), true)), journeys);
+    std::printf("fault sweep (%s build): %d faults injected, %d of %zu journeys held\n",
+                fixtures::ThisBuildIsOs2() ? "OS/2" : "DOS", faults, int(std::count(held.begin(), held.end(), true)),
+                journeys);
 #endif
 }
 

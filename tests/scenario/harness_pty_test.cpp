@@ -25,8 +25,9 @@ RunOptions Shell(const std::string& script) {
 
 TEST(HarnessPty, ColoursAndGlyphsComeBackAsDos) {
     // ANSI 4 is DOS blue, ANSI 1 DOS red; 90-97 and bold are the bright forms.
-    Session s(Shell("printf '\\033[0;34;41mA\\033[0;94mB\\033[0;5;37;44m\\342\\230\\272"
-                    "\\033[0;1;31m\\342\\225\\220\\033[0;33;46m\\342\\214\\202\\033[0m\\n'; sleep 0.2"));
+    Session s(
+        Shell("printf '\\033[0;34;41mA\\033[0;94mB\\033[0;5;37;44m\\342\\230\\272"
+              "\\033[0;1;31m\\342\\225\\220\\033[0;33;46m\\342\\214\\202\\033[0m\\n'; sleep 0.2"));
     ASSERT_TRUE(s.WaitFor("AB"));
     struct Want {
         int col;
@@ -34,7 +35,7 @@ TEST(HarnessPty, ColoursAndGlyphsComeBackAsDos) {
         int fg, bg;
         bool blink;
     } cases[] = {
-        {1, 'A', 1, 4, false},  {2, 'B', 9, 0, false},  {3, 0x01, 7, 1, true},
+        {1, 'A', 1, 4, false},   {2, 'B', 9, 0, false},  {3, 0x01, 7, 1, true},
         {4, 0xCD, 12, 0, false}, {5, 0x7F, 6, 3, false}, {6, ' ', 7, 0, false},
     };
     for (const Want& w : cases) {
@@ -52,8 +53,7 @@ TEST(HarnessPty, ColoursAndGlyphsComeBackAsDos) {
 
 TEST(HarnessPty, TextConversionRoundTrips) {
     for (int c = 1; c < 255; ++c) {
-        EXPECT_EQ(harness::Utf8ToCp437(harness::Cp437ToUtf8(uint8_t(c))), std::string(1, char(c)))
-            << "code " << c;
+        EXPECT_EQ(harness::Utf8ToCp437(harness::Cp437ToUtf8(uint8_t(c))), std::string(1, char(c))) << "code " << c;
     }
     EXPECT_EQ(harness::Cp437ToUtf8(0), " ");
     EXPECT_EQ(harness::Cp437ToUtf8(255), " ");
@@ -65,10 +65,9 @@ TEST(HarnessPty, KeysArriveAsXtermSequences) {
         std::string_view key;
         const char* hex;
     } cases[] = {
-        {harness::key::Enter, "0d"},       {harness::key::Esc, "1b"},
-        {harness::key::Up, "1b5b41"},      {harness::key::PgDn, "1b5b367e"},
-        {harness::key::F1, "1b4f50"},      {harness::key::F12, "1b5b32347e"},
-        {harness::key::Backspace, "7f"},   {harness::key::CtrlC, "03"},
+        {harness::key::Enter, "0d"},      {harness::key::Esc, "1b"},    {harness::key::Up, "1b5b41"},
+        {harness::key::PgDn, "1b5b367e"}, {harness::key::F1, "1b4f50"}, {harness::key::F12, "1b5b32347e"},
+        {harness::key::Backspace, "7f"},  {harness::key::CtrlC, "03"},
     };
     for (const Case& c : cases) {
         int n = int(c.key.size());

@@ -86,8 +86,8 @@ std::function<std::string(const Tree&)> Data(const char* name) {
 
 const std::vector<Refusal>& Refusals() {
     static const std::vector<Refusal> refusals = {
-        {"NetworkMissing", NoBbsChange, [](Tree& t) { fs::remove(t.Data("NETWORK.DAT")); }, 66,
-         "NETWORK.DAT not found", 66, nullptr},
+        {"NetworkMissing", NoBbsChange, [](Tree& t) { fs::remove(t.Data("NETWORK.DAT")); }, 66, "NETWORK.DAT not found",
+         66, nullptr},
         {"NodesMissing", NoBbsChange, [](Tree& t) { fs::remove(t.Data("NODES.DAT")); }, 66, "NODES.DAT not found", 66,
          nullptr},
         {"MAreasDirectory", NoBbsChange, InPlaceOf(Data("MAREAS.DAT"), false), 74, "MAREAS.DAT", 74, nullptr},
@@ -98,9 +98,8 @@ const std::vector<Refusal>& Refusals() {
         {"FastEchoDirectory", NoBbsChange,
          InPlaceOf([](const Tree& t) { return fixtures::FastEchoPath(t.dir.path()); }, false), 74, "FASTECHO.CFG", 74,
          nullptr},
-        {"ConfigFifo", NoBbsChange,
-         InPlaceOf([](const Tree& t) { return fixtures::ConfigTgPath(t.dir.path()); }, true), 74, "CONFIG.TG", 74,
-         nullptr},
+        {"ConfigFifo", NoBbsChange, InPlaceOf([](const Tree& t) { return fixtures::ConfigTgPath(t.dir.path()); }, true),
+         74, "CONFIG.TG", 74, nullptr},
         {"MScanTorn", NoBbsChange,
          [](Tree& t) {
              fixtures::Bytes b = t.Read("MSCAN.DAT");
@@ -117,8 +116,11 @@ const std::vector<Refusal>& Refusals() {
              fixtures::WriteFile(config, b);
          },
          65, "not a whole number of scan records", 0, "tornScanFile"},
-        {"NodeActive", [](fixtures::Bbs& b) { b.nodeStatuses = {0, 0, 2}; }, NoFileChange, 75, "node 3 is active", 0,
-         "activeNode"},
+        {"NodeActive",
+         [](fixtures::Bbs& b) {
+             b.nodeStatuses = {0, 0, 2};
+         },
+         NoFileChange, 75, "node 3 is active", 0, "activeNode"},
     };
     return refusals;
 }
@@ -138,9 +140,7 @@ TEST_P(RefusedImport, ChangesNothingAndPlanSaysSo) {
         tooltree::ToolResult end = t.Tool({"import", group, "--yes"});
         EXPECT_EQ(end.code, r.importCode) << group << ": " << end.out << end.err;
         EXPECT_NE(end.err.find(r.importSays), std::string::npos) << end.err;
-        if (r.importCode == 74) {
-            EXPECT_NE(end.err.find("DOS error 5"), std::string::npos) << end.err;
-        }
+        if (r.importCode == 74) { EXPECT_NE(end.err.find("DOS error 5"), std::string::npos) << end.err; }
         EXPECT_EQ(Changed(before, t), std::vector<std::string>{}) << group << ": the refused import changed these";
     }
 

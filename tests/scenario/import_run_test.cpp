@@ -112,7 +112,9 @@ struct ImportSetup {
         return status;
     }
 
-    std::vector<fixtures::MArea> Areas() const { return fixtures::DecodeMAreas(fixtures::ReadFile(Data("MAREAS.DAT"))); }
+    std::vector<fixtures::MArea> Areas() const {
+        return fixtures::DecodeMAreas(fixtures::ReadFile(Data("MAREAS.DAT")));
+    }
 };
 
 FeArea Area(const std::string& tag, int group, int type, int format, const std::string& path,
@@ -181,7 +183,8 @@ void ExpectAppended(const ImportSetup& run, const std::vector<Expect>& expected)
         EXPECT_GE(created, run.startSeconds) << "record " << i;
         EXPECT_LE(created, run.endSeconds) << "record " << i;
         Bytes want = Built(buffer, expected[i], run.defaults, created);
-        EXPECT_EQ(fixtures::Hex(record), fixtures::Hex(want)) << "new record " << i << " (" << expected[i].filename << ")";
+        EXPECT_EQ(fixtures::Hex(record), fixtures::Hex(want))
+            << "new record " << i << " (" << expected[i].filename << ")";
         EXPECT_EQ(fixtures::Slice(record, 342, 38), fixtures::Slice(run.mareasBefore, old - 38, 38));
         buffer = record;
     }
@@ -223,11 +226,12 @@ TEST(ImportRun, GroupImportBuildsEveryFieldAndSkipsDuplicates) {
             return config.importAreaTag ? tag.substr(0, 40) : description;
         };
         ExpectAppended(run, {
-            {name("FIDO.NEWS", "FidoNet news"), "C:\\MAIL\\", "FIDONEWS", false, 3, 7, 13},
-            {name("NETMAIL", "Netmail to the world"), "C:\\MAIL\\", fixtures::ThisBuildIsOs2() ? "NET.X" : "NET", true, 2, 7, 14},
-            {name("FORTY", "Directory of forty"), dir40, "FORTY", false, 2, 7, 15},
-            {name(tag52, "Fifty-two characters"), "C:\\MAIL\\", "LONGTAG", false, 3, 7, 16},
-        });
+                                {name("FIDO.NEWS", "FidoNet news"), "C:\\MAIL\\", "FIDONEWS", false, 3, 7, 13},
+                                {name("NETMAIL", "Netmail to the world"), "C:\\MAIL\\",
+                                 fixtures::ThisBuildIsOs2() ? "NET.X" : "NET", true, 2, 7, 14},
+                                {name("FORTY", "Directory of forty"), dir40, "FORTY", false, 2, 7, 15},
+                                {name(tag52, "Fifty-two characters"), "C:\\MAIL\\", "LONGTAG", false, 3, 7, 16},
+                            });
 
         // The last area was a duplicate: its lines stay on rows 6 and 7, then the summary.
         harness::Session& s = *run.session;
@@ -261,24 +265,50 @@ TEST(ImportRun, ConsoleLinesOfTheLastArea) {
     };
     const Case cases[] = {
         {"imported", {Area("FRESH.AREA", 1, 0, 3, "C:\\MAIL\\FRESH")}, "Importing area FRESH.AREA...", "...", false, 1},
-        {"same name in another directory", {Area("GEN.TOO", 1, 0, 3, "D:\\ELSE\\GENERAL.SQD")},
-         "Skipping GEN.TOO - Duplicate filename detected!", duplicate, true, 0},
-        {"other letter case", {Area("LOWER", 1, 0, 3, "C:\\MAIL\\lastarea")},
-         "Skipping LOWER - Duplicate filename detected!", duplicate, true, 0},
+        {"same name in another directory",
+         {Area("GEN.TOO", 1, 0, 3, "D:\\ELSE\\GENERAL.SQD")},
+         "Skipping GEN.TOO - Duplicate filename detected!",
+         duplicate,
+         true,
+         0},
+        {"other letter case",
+         {Area("LOWER", 1, 0, 3, "C:\\MAIL\\lastarea")},
+         "Skipping LOWER - Duplicate filename detected!",
+         duplicate,
+         true,
+         0},
         {"an earlier append of the same run",
          {Area("FIRST", 1, 0, 3, "C:\\A\\TWICE"), Area("SECOND", 1, 1, 2, "D:\\B\\twice.msg")},
-         "Skipping SECOND - Duplicate filename detected!", duplicate, true, 1},
-        {"directory too long", {Area("DEEP", 1, 0, 3, dir41 + "DEEP")},
-         "Skipping DEEP - Message base path too long!", " - Message base path too long!", true, 0},
+         "Skipping SECOND - Duplicate filename detected!",
+         duplicate,
+         true,
+         1},
+        {"directory too long",
+         {Area("DEEP", 1, 0, 3, dir41 + "DEEP")},
+         "Skipping DEEP - Message base path too long!",
+         " - Message base path too long!",
+         true,
+         0},
         // DOS would open the console for CON.JHR, and nothing at all for NUL.SQD.
-        {"a DOS device as the base name", {Area("CONSOLE", 1, 0, 3, "C:\\MAIL\\con.jhr")},
-         "Skipping CONSOLE - Message base name is a DOS device!", " - Message base name is a DOS device!", true, 0},
-        {"a DOS device as a directory of the base", {Area("UNDERNUL", 1, 0, 3, "C:\\NUL\\AREA")},
-         "Skipping UNDERNUL - Message base path names a DOS device!", " - Message base path names a DOS device!", true, 0},
+        {"a DOS device as the base name",
+         {Area("CONSOLE", 1, 0, 3, "C:\\MAIL\\con.jhr")},
+         "Skipping CONSOLE - Message base name is a DOS device!",
+         " - Message base name is a DOS device!",
+         true,
+         0},
+        {"a DOS device as a directory of the base",
+         {Area("UNDERNUL", 1, 0, 3, "C:\\NUL\\AREA")},
+         "Skipping UNDERNUL - Message base path names a DOS device!",
+         " - Message base path names a DOS device!",
+         true,
+         0},
         {"the walk goes on past a device",
          {Area("NOWHERE", 1, 1, 2, "C:\\MAIL\\NUL"), Area("LPT.AREA", 1, 0, 3, "C:\\MAIL\\LPT9.X"),
           Area("AFTER", 1, 0, 3, "C:\\MAIL\\AFTER")},
-         "Importing area AFTER...", "...", false, 1},
+         "Importing area AFTER...",
+         "...",
+         false,
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -297,9 +327,7 @@ TEST(ImportRun, ConsoleLinesOfTheLastArea) {
         EXPECT_EQ(s.CellAt(tagColumn + int(tag.size()), 7).fg, 7);
         EXPECT_EQ(s.Text(tagColumn + int(tag.size()), 7, int(std::string(c.tagAfter).size())), c.tagAfter);
         EXPECT_EQ(s.RowTrimmed(9), "  Total # of message bases imported = " + std::to_string(c.appended));
-        if (!c.appended) {
-            EXPECT_EQ(s.RowTrimmed(11), "  Average Thruput = 0 mb's/sec");
-        }
+        if (!c.appended) { EXPECT_EQ(s.RowTrimmed(11), "  Average Thruput = 0 mb's/sec"); }
         EXPECT_EQ(run.Areas().size(), run.bbs.mareas.size() + size_t(c.appended));
     }
 }
@@ -316,7 +344,8 @@ TEST(ImportRun, ScanBitsOfTheNewAreas) {
         run.defaults.scanType = c.scanType;
         run.bbs.users = 6;
         run.bbs.mareas.clear();
-        for (int i = 0; i < 120; ++i) run.bbs.mareas.push_back(ImportSetup::Existing("Area", "AREA" + std::to_string(i), i));
+        for (int i = 0; i < 120; ++i)
+            run.bbs.mareas.push_back(ImportSetup::Existing("Area", "AREA" + std::to_string(i), i));
         run.bbs.fastecho.areas = {Area("N1", 1, 0, 3, "C:\\M\\N1"), Area("N2", 1, 1, 2, "C:\\M\\N2"),
                                   Area("N3", 1, 0, 2, "C:\\M\\N3")};
         run.Start();
@@ -328,7 +357,8 @@ TEST(ImportRun, ScanBitsOfTheNewAreas) {
         const uint8_t mask = 0x80 | 0x40 | 0x20;
         for (int u = 0; u < run.bbs.users; ++u) {
             const size_t at = size_t(u) * 16;
-            for (int k = 120; k <= 122; ++k) EXPECT_EQ(fixtures::ScanBit(now, at, k), c.bit) << "user " << u << " bit " << k;
+            for (int k = 120; k <= 122; ++k)
+                EXPECT_EQ(fixtures::ScanBit(now, at, k), c.bit) << "user " << u << " bit " << k;
             EXPECT_EQ(fixtures::Slice(now, at, 15), fixtures::Slice(run.mscanBefore, at, 15)) << "user " << u;
             EXPECT_EQ(now[at + 15] & ~mask, run.mscanBefore[at + 15] & ~mask) << "user " << u;
         }
@@ -348,9 +378,11 @@ TEST(ImportRun, ScanBitsOfManyUsers) {
         run.bbs.config.mscanrecsize = kRecord;
         run.bbs.users = kUsers;
         run.bbs.mareas.clear();
-        for (int i = 0; i < kExisting; ++i) run.bbs.mareas.push_back(ImportSetup::Existing("Area", "A" + std::to_string(i), i));
+        for (int i = 0; i < kExisting; ++i)
+            run.bbs.mareas.push_back(ImportSetup::Existing("Area", "A" + std::to_string(i), i));
         run.bbs.fastecho.areas.clear();
-        for (int i = 0; i < kNew; ++i) run.bbs.fastecho.areas.push_back(Area("NEW." + std::to_string(i), 1, 0, 3, "C:\\M\\N" + std::to_string(i)));
+        for (int i = 0; i < kNew; ++i)
+            run.bbs.fastecho.areas.push_back(Area("NEW." + std::to_string(i), 1, 0, 3, "C:\\M\\N" + std::to_string(i)));
         run.Write();
         Bytes mscan = fixtures::ReadFile(run.Data("MSCAN.DAT"));
         auto setNewBits = [&](Bytes& b, size_t at) {
@@ -393,10 +425,10 @@ TEST(ImportRun, AkaMatching) {
         ImportSetup run;
         auto group = [&](int g) { return c.allInGroupB ? 1 : g; };
         run.bbs.fastecho.areas = {
-            Area("ZONE.TWO", group(0), 0, 3, "C:\\M\\ZONE2", "", 0),      // zone 2: AKA 3, the first of zone 2
-            Area("ZONE.FIVE", group(5), 0, 3, "C:\\M\\ZONE5", "", 1),     // zone 5: no AKA, so 1
-            Area("ZONE.THREE", group(31), 1, 2, "C:\\M\\ZONE3", "", 2),   // zone 3: AKA 2
-            Area("NO.ADDRESS", group(2), 0, 3, "C:\\M\\NOADDR", "", 3),   // beyond the address block: 1
+            Area("ZONE.TWO", group(0), 0, 3, "C:\\M\\ZONE2", "", 0),     // zone 2: AKA 3, the first of zone 2
+            Area("ZONE.FIVE", group(5), 0, 3, "C:\\M\\ZONE5", "", 1),    // zone 5: no AKA, so 1
+            Area("ZONE.THREE", group(31), 1, 2, "C:\\M\\ZONE3", "", 2),  // zone 3: AKA 2
+            Area("NO.ADDRESS", group(2), 0, 3, "C:\\M\\NOADDR", "", 3),  // beyond the address block: 1
             Area("FAR.ADDRESS", group(7), 0, 3, "C:\\M\\FARADDR", "", 40),
         };
         run.defaults.importAreaTag = 1;
@@ -404,12 +436,12 @@ TEST(ImportRun, AkaMatching) {
         run.Start();
         EXPECT_EQ(run.Choose(c.key).code, 0);
         ExpectAppended(run, {
-            {"ZONE.TWO", "C:\\M\\", "ZONE2", false, 3, 3, 13},
-            {"ZONE.FIVE", "C:\\M\\", "ZONE5", false, 3, 1, 14},
-            {"ZONE.THREE", "C:\\M\\", "ZONE3", true, 2, 2, 15},
-            {"NO.ADDRESS", "C:\\M\\", "NOADDR", false, 3, 1, 16},
-            {"FAR.ADDRESS", "C:\\M\\", "FARADDR", false, 3, 1, 17},
-        });
+                                {"ZONE.TWO", "C:\\M\\", "ZONE2", false, 3, 3, 13},
+                                {"ZONE.FIVE", "C:\\M\\", "ZONE5", false, 3, 1, 14},
+                                {"ZONE.THREE", "C:\\M\\", "ZONE3", true, 2, 2, 15},
+                                {"NO.ADDRESS", "C:\\M\\", "NOADDR", false, 3, 1, 16},
+                                {"FAR.ADDRESS", "C:\\M\\", "FARADDR", false, 3, 1, 17},
+                            });
         // The AKA choice of ZORVA.DAT stays as the sysop made it.
         EXPECT_EQ(fixtures::ReadFile(run.dir / "PROG/ZORVA.DAT"), run.zorvaBefore);
     }
@@ -457,7 +489,8 @@ TEST(ImportRun, AreaLimit) {
         run.bbs.config.mscanrecsize = c.recordSize;
         run.bbs.users = c.users;
         run.bbs.mareas.clear();
-        for (int i = 0; i < c.existing; ++i) run.bbs.mareas.push_back(ImportSetup::Existing("Area", "A" + std::to_string(i), i));
+        for (int i = 0; i < c.existing; ++i)
+            run.bbs.mareas.push_back(ImportSetup::Existing("Area", "A" + std::to_string(i), i));
         run.bbs.fastecho.areas = {Area("NEW.ONE", 1, 0, 3, "C:\\M\\NEW1"), Area("NEW.TWO", 1, 0, 3, "C:\\M\\NEW2"),
                                   Area("NEW.THREE", 1, 0, 3, "C:\\M\\NEW3"), Area("NEW.FOUR", 1, 0, 3, "C:\\M\\NEW4")};
         run.Write();
@@ -495,9 +528,7 @@ TEST(ImportRun, AreaLimit) {
                 }
             }
         }
-        if (c.recordSize == 0) {
-            EXPECT_EQ(now, run.mscanBefore);
-        }
+        if (c.recordSize == 0) { EXPECT_EQ(now, run.mscanBefore); }
     }
 }
 
@@ -523,10 +554,12 @@ TEST(ImportRun, WalksThatEndNormally) {
         run.bbs.config.mscanrecsize = 125;
         run.bbs.users = 3;
         run.bbs.mareas.clear();
-        for (int i = 0; i < c.existing; ++i) run.bbs.mareas.push_back(ImportSetup::Existing("Area", "A" + std::to_string(i), i));
+        for (int i = 0; i < c.existing; ++i)
+            run.bbs.mareas.push_back(ImportSetup::Existing("Area", "A" + std::to_string(i), i));
         run.bbs.fastecho.areaCount = c.areaCount;
         run.bbs.fastecho.areas = {Area("NEW.ONE", 1, 0, 3, "C:\\M\\NEW1"), Area("NEW.TWO", 1, 1, 2, "C:\\M\\NEW2"),
-                                  Area("OTHER.GROUP", 0, 0, 3, "C:\\M\\OTHER"), Area("FORMAT.ONE", 1, 0, 1, "C:\\M\\FMT1"),
+                                  Area("OTHER.GROUP", 0, 0, 3, "C:\\M\\OTHER"),
+                                  Area("FORMAT.ONE", 1, 0, 1, "C:\\M\\FMT1"),
                                   Area("TYPE.TWO", 1, 2, 3, "C:\\M\\TYPE2")};
         run.Start();
         EXPECT_EQ(run.Choose("B").code, 0);
@@ -543,7 +576,8 @@ TEST(ImportRun, WalksThatEndNormally) {
         EXPECT_FALSE(fixtures::Exists(run.Lock()));
         std::vector<fixtures::MArea> areas = run.Areas();
         ASSERT_EQ(areas.size(), size_t(c.existing + c.appended));
-        EXPECT_EQ(fixtures::Slice(fixtures::ReadFile(run.Data("MAREAS.DAT")), 0, run.mareasBefore.size()), run.mareasBefore);
+        EXPECT_EQ(fixtures::Slice(fixtures::ReadFile(run.Data("MAREAS.DAT")), 0, run.mareasBefore.size()),
+                  run.mareasBefore);
         if (c.appended == 0) {
             EXPECT_EQ(fixtures::ReadFile(run.Data("MSCAN.DAT")), run.mscanBefore);
         } else {

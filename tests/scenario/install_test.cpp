@@ -16,7 +16,7 @@ struct Ran {
 };
 
 Ran RunProgram(const std::string& exe, std::vector<std::string> args,
-        std::vector<std::pair<std::string, std::string>> env = {}) {
+               std::vector<std::pair<std::string, std::string>> env = {}) {
     harness::RunOptions o;
     o.exe = exe;
     o.copyExe = false;
@@ -33,7 +33,8 @@ bool Has(const std::string& text, const std::string& part) { return text.find(pa
 
 TEST(Install, BothBuildsOnPathEachWithItsOwnZorvaDat) {
     fixtures::TempDir prefix;
-    Ran install = RunProgram("/bin/sh", {"-c", "cmake --install \"$0\" --prefix \"$1\"", ZORVA_BINARY_DIR, prefix.path()});
+    Ran install =
+        RunProgram("/bin/sh", {"-c", "cmake --install \"$0\" --prefix \"$1\"", ZORVA_BINARY_DIR, prefix.path()});
     ASSERT_EQ(install.code, 0) << install.out << install.err;
 
     struct Program {
@@ -53,14 +54,12 @@ TEST(Install, BothBuildsOnPathEachWithItsOwnZorvaDat) {
         Ran symbols = RunProgram("/bin/sh", {"-c", "readelf -S \"$0\" | grep -c '\\.symtab'", prefix / p.file});
         EXPECT_EQ(symbols.out, "0\n") << p.file << " is not stripped";
     }
-    for (const char* file : {"share/man/man1/zorva.1", "share/man/man1/zorva-tool.1",
-                             "share/doc/zorva/zorva-tool.schema.json",
-                             "share/bash-completion/completions/zorva-tool",
-                             "share/bash-completion/completions/zorva-tool-os2",
-                             "share/bash-completion/completions/zorva-os2",
-                             "share/zsh/site-functions/_zorva",
-                             "share/fish/vendor_completions.d/zorva-tool-os2.fish",
-                             "lib/systemd/user/zorva-import@.path", "lib/systemd/user/zorva-import@.service"})
+    for (const char* file :
+         {"share/man/man1/zorva.1", "share/man/man1/zorva-tool.1", "share/doc/zorva/zorva-tool.schema.json",
+          "share/bash-completion/completions/zorva-tool", "share/bash-completion/completions/zorva-tool-os2",
+          "share/bash-completion/completions/zorva-os2", "share/zsh/site-functions/_zorva",
+          "share/fish/vendor_completions.d/zorva-tool-os2.fish", "lib/systemd/user/zorva-import@.path",
+          "lib/systemd/user/zorva-import@.service"})
         EXPECT_TRUE(fixtures::Exists(prefix / file)) << file;
 
     // Run from PATH, each build reads the ZORVA.DAT of its own directory.
@@ -81,17 +80,19 @@ TEST(Install, BothBuildsOnPathEachWithItsOwnZorvaDat) {
 // out, and the directories of ours it leaves empty; a ZORVA.DAT the sysop made stays.
 TEST(Install, UninstallRemovesWhatTheInstallLaidOut) {
     fixtures::TempDir prefix;
-    Ran install = RunProgram("/bin/sh", {"-c", "cmake --install \"$0\" --prefix \"$1\"", ZORVA_BINARY_DIR, prefix.path()});
+    Ran install =
+        RunProgram("/bin/sh", {"-c", "cmake --install \"$0\" --prefix \"$1\"", ZORVA_BINARY_DIR, prefix.path()});
     ASSERT_EQ(install.code, 0) << install.out << install.err;
     ASSERT_TRUE(fixtures::Exists(prefix / "bin/zorva-tool-os2"));
     fixtures::WriteZorvaDat(prefix / "os2", fixtures::Layout::Os2);
     Ran uninstall = RunProgram("/bin/sh", {"-c", "cmake --build \"$0\" --target uninstall", ZORVA_BINARY_DIR});
     ASSERT_EQ(uninstall.code, 0) << uninstall.out << uninstall.err;
     Ran left = RunProgram("/bin/sh", {"-c", "cd \"$0\" && find . -mindepth 1 | sort", prefix.path()});
-    EXPECT_EQ(left.out, "./bin\n./lib\n./lib/systemd\n./lib/systemd/user\n./os2\n./os2/ZORVA.DAT\n./share\n"
-                        "./share/bash-completion\n./share/bash-completion/completions\n./share/doc\n./share/fish\n"
-                        "./share/fish/vendor_completions.d\n./share/man\n./share/man/man1\n./share/zsh\n"
-                        "./share/zsh/site-functions\n");
+    EXPECT_EQ(left.out,
+              "./bin\n./lib\n./lib/systemd\n./lib/systemd/user\n./os2\n./os2/ZORVA.DAT\n./share\n"
+              "./share/bash-completion\n./share/bash-completion/completions\n./share/doc\n./share/fish\n"
+              "./share/fish/vendor_completions.d\n./share/man\n./share/man/man1\n./share/zsh\n"
+              "./share/zsh/site-functions\n");
 }
 
 }  // namespace

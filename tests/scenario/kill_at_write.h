@@ -27,8 +27,7 @@ public:
             while (!stop_) {
                 pollfd p{fd_, POLLIN, 0};
                 if (poll(&p, 1, 20) <= 0) continue;
-                while (read(fd_, events, sizeof events) > 0) {
-                }
+                while (read(fd_, events, sizeof events) > 0) {}
                 if (ready()) {
                     kill(pid, signal);
                     signalled_ = true;

@@ -53,8 +53,10 @@ Snapshot Snap(const std::string& root) {
     Snapshot s;
     for (const auto& e : fs::recursive_directory_iterator(root)) {
         std::string rel = e.path().string().substr(root.size());
-        if (e.is_directory()) s[rel + "/"] = {};
-        else if (e.path().filename() != "zorva") s[rel] = fixtures::ReadFile(e.path().string());
+        if (e.is_directory())
+            s[rel + "/"] = {};
+        else if (e.path().filename() != "zorva")
+            s[rel] = fixtures::ReadFile(e.path().string());
     }
     return s;
 }
@@ -64,8 +66,8 @@ std::string FindFile(const std::string& dir, const std::string& name) {
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(dir, ec)) {
         std::string n = e.path().filename().string();
-        if (n.size() == name.size() &&
-            std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) { return std::toupper(a) == std::toupper(b); }))
+        if (n.size() == name.size() && std::equal(n.begin(), n.end(), name.begin(),
+                                                  [](char a, char b) { return std::toupper(a) == std::toupper(b); }))
             return e.path().string();
     }
     return "";
@@ -79,15 +81,32 @@ std::string Utf8(const std::string& cp437) {
 
 // The record's fields as plan and import name them in their JSON.
 json RecordJson(const fixtures::MArea& a) {
-    return {{"name", Utf8(a.name)},          {"msgpath", Utf8(a.msgpath)},     {"filename", Utf8(a.filename)},
-            {"infofile", Utf8(a.infofile)},  {"readacs", Utf8(a.readacs)},     {"postacs", Utf8(a.postacs)},
-            {"sysopacs", Utf8(a.sysopacs)},  {"netacs", Utf8(a.netacs)},       {"maxmsgs", a.maxmsgs},
-            {"maxdays", a.maxdays},          {"flags", a.flags},               {"baseformat", a.baseformat},
-            {"areatype", a.areatype},        {"anontype", a.anontype},         {"posttype", a.posttype},
-            {"origin", Utf8(a.origin)},      {"kludgecolor", a.kludgecolor},   {"quotecolor", a.quotecolor},
-            {"tearcolor", a.tearcolor},      {"origincolor", a.origincolor},   {"akanum", a.akanum},
-            {"scantype", a.scantype},        {"qwkindex", a.qwkindex},         {"textcolor", a.textcolor},
-            {"anontracking", a.anontracking}, {"signatures", a.signatures}};
+    return {{"name", Utf8(a.name)},
+            {"msgpath", Utf8(a.msgpath)},
+            {"filename", Utf8(a.filename)},
+            {"infofile", Utf8(a.infofile)},
+            {"readacs", Utf8(a.readacs)},
+            {"postacs", Utf8(a.postacs)},
+            {"sysopacs", Utf8(a.sysopacs)},
+            {"netacs", Utf8(a.netacs)},
+            {"maxmsgs", a.maxmsgs},
+            {"maxdays", a.maxdays},
+            {"flags", a.flags},
+            {"baseformat", a.baseformat},
+            {"areatype", a.areatype},
+            {"anontype", a.anontype},
+            {"posttype", a.posttype},
+            {"origin", Utf8(a.origin)},
+            {"kludgecolor", a.kludgecolor},
+            {"quotecolor", a.quotecolor},
+            {"tearcolor", a.tearcolor},
+            {"origincolor", a.origincolor},
+            {"akanum", a.akanum},
+            {"scantype", a.scantype},
+            {"qwkindex", a.qwkindex},
+            {"textcolor", a.textcolor},
+            {"anontracking", a.anontracking},
+            {"signatures", a.signatures}};
 }
 
 // One tree of the seed's BBS, with ZORVA.DAT in C/PROG, the current directory of both programs.
@@ -192,8 +211,10 @@ void CheckSeed(uint32_t seed, bool withZorva) {
     // One area per bit of a scan record, at most 32768; the limit stops the walk when they are used.
     const int64_t slots = std::min<int64_t>(8 * int64_t(r.bbs.config.mscanrecsize), 32768);
     EXPECT_EQ(plan["areaLimit"], slots);
-    if (limit) EXPECT_EQ(int64_t(whole) + imported, std::max<int64_t>(slots, int64_t(whole)));
-    else EXPECT_LE(int64_t(whole) + imported, std::max<int64_t>(slots, int64_t(whole)));
+    if (limit)
+        EXPECT_EQ(int64_t(whole) + imported, std::max<int64_t>(slots, int64_t(whole)));
+    else
+        EXPECT_LE(int64_t(whole) + imported, std::max<int64_t>(slots, int64_t(whole)));
     const bool refused = cutOff || node;
     const int toolCode = cutOff ? 65 : node ? 75 : limit ? 3 : 0;
     const int zorvaCode = cutOff ? 65 : 0;
@@ -216,7 +237,8 @@ void CheckSeed(uint32_t seed, bool withZorva) {
         EXPECT_EQ(done["imported"], imported);
         // The old records stay; the new ones follow the last whole record, the plan's in order.
         const size_t kept = whole * fixtures::kMAreaSize;
-        ASSERT_EQ(mareasAfter.size(), imported > 0 ? kept + size_t(imported) * fixtures::kMAreaSize : mareasBefore.size());
+        ASSERT_EQ(mareasAfter.size(),
+                  imported > 0 ? kept + size_t(imported) * fixtures::kMAreaSize : mareasBefore.size());
         EXPECT_EQ(fixtures::Slice(mareasAfter, 0, kept), fixtures::Slice(mareasBefore, 0, kept));
         size_t next = whole;
         for (const json& a : upToLimit) {
@@ -234,9 +256,11 @@ void CheckSeed(uint32_t seed, bool withZorva) {
         for (size_t u = 0; R > 0 && (u + 1) * R <= mscanAfter.size(); ++u) {
             bool differs = false;
             for (size_t k = 0; k < 8 * R; ++k) {
-                const bool was = fixtures::ScanBit(mscanBefore, u * R, int(k)), is = fixtures::ScanBit(mscanAfter, u * R, int(k));
+                const bool was = fixtures::ScanBit(mscanBefore, u * R, int(k)),
+                           is = fixtures::ScanBit(mscanAfter, u * R, int(k));
                 if (was != is) differs = true;
-                if (was != is && (k < whole || k >= next)) ADD_FAILURE() << "user " << u + 1 << " bit of area " << k + 1;
+                if (was != is && (k < whole || k >= next))
+                    ADD_FAILURE() << "user " << u + 1 << " bit of area " << k + 1;
             }
             changed += differs;
         }
@@ -252,10 +276,14 @@ void CheckSeed(uint32_t seed, bool withZorva) {
     EXPECT_EQ(zorvaEnd.status.code, zorvaCode) << zorvaEnd.screen;
     const std::string& screen = zorvaEnd.screen;
     auto shows = [&](const std::string& text) { return screen.find(text) != std::string::npos; };
-    if (cutOff) EXPECT_TRUE(shows("An earlier run did not finish")) << screen;
-    else if (node) EXPECT_TRUE(shows(" Node " + std::to_string(plan["activeNode"].get<int>()) + " is active!")) << screen;
-    else if (limit) EXPECT_TRUE(shows("You have reached the maximum number of messages bases")) << screen;
-    else EXPECT_TRUE(shows("Total # of message bases imported = " + std::to_string(imported))) << screen;
+    if (cutOff)
+        EXPECT_TRUE(shows("An earlier run did not finish")) << screen;
+    else if (node)
+        EXPECT_TRUE(shows(" Node " + std::to_string(plan["activeNode"].get<int>()) + " is active!")) << screen;
+    else if (limit)
+        EXPECT_TRUE(shows("You have reached the maximum number of messages bases")) << screen;
+    else
+        EXPECT_TRUE(shows("Total # of message bases imported = " + std::to_string(imported))) << screen;
 
     // Every file of the two trees, byte for byte, the new records' stamps aside.
     Snapshot z = Snap(byZorva.dir.path()), t = Snap(byTool.dir.path());
@@ -287,8 +315,8 @@ void CheckSeed(uint32_t seed, bool withZorva) {
         if (a == b) continue;
         size_t at = 0;
         while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
-        ADD_FAILURE() << name << " differs between zorva (" << a.size() << " bytes) and zorva-tool import ("
-                      << b.size() << " bytes) from byte " << at << ":\n  " << fixtures::Hex(a, at, 32) << "\n  "
+        ADD_FAILURE() << name << " differs between zorva (" << a.size() << " bytes) and zorva-tool import (" << b.size()
+                      << " bytes) from byte " << at << ":\n  " << fixtures::Hex(a, at, 32) << "\n  "
                       << fixtures::Hex(b, at, 32);
     }
 }

@@ -69,8 +69,8 @@ TEST_P(RandomLists, ImportsAsFastEchoDoes) {
         const std::string listPath = byList.dir / "C/AREAS.LST";
         fixtures::WriteText(listPath, list.text);
 
-        std::vector<std::string> fromList = {"import", list.group, "--yes", "--from", listPath,
-                                             "--from-format", fixtures::ListFormName(GetParam())};
+        std::vector<std::string> fromList = {
+            "import", list.group, "--yes", "--from", listPath, "--from-format", fixtures::ListFormName(GetParam())};
         fromList.insert(fromList.end(), list.options.begin(), list.options.end());
         std::string errA, errB;
         harness::ExitStatus a = byFastEcho.Tool({"import", list.group, "--yes"}, errA);
@@ -79,7 +79,8 @@ TEST_P(RandomLists, ImportsAsFastEchoDoes) {
         EXPECT_EQ(a.code, b.code) << errA << "\n----\n" << errB;
         const Bytes mareasA = fixtures::WithoutStamps(byFastEcho.Data("MAREAS.DAT"));
         EXPECT_EQ(fixtures::Hex(mareasA), fixtures::Hex(fixtures::WithoutStamps(byList.Data("MAREAS.DAT"))))
-            << errA << "\n----\n" << errB;
+            << errA << "\n----\n"
+            << errB;
         EXPECT_EQ(fixtures::Hex(byFastEcho.Data("MSCAN.DAT")), fixtures::Hex(byList.Data("MSCAN.DAT")));
         if (HasFailure()) return;
         ++compared;

@@ -178,7 +178,8 @@ TEST(RunsMeet, TwoRunsAtOnceImportEveryAreaOnce) {
                 ASSERT_TRUE(faults::Await(*first, faults::kGroupPrompt));
                 const pid_t held = faults::PidOf(*first);
                 const std::string mareas = t.Data("MAREAS.DAT");
-                KillAtWrite hold(held, mareas, [=] { return fixtures::FileSize(mareas) > mareasBefore; }, SIGSTOP);
+                KillAtWrite hold(
+                    held, mareas, [=] { return fixtures::FileSize(mareas) > mareasBefore; }, SIGSTOP);
                 ASSERT_TRUE(hold.Watching());
                 first->Press(kLargeGroup);
                 ASSERT_TRUE(first->WaitUntil([&] { return hold.Signalled(); }, "the first appended area", 20000));
@@ -199,8 +200,7 @@ TEST(RunsMeet, TwoRunsAtOnceImportEveryAreaOnce) {
                                              "one of the two runs refused", 20000));
                 const bool firstWaits = first->Running();
                 ends[firstWaits ? 1 : 0] = (firstWaits ? second : first)->WaitExit(20000);
-                ends[firstWaits ? 0 : 1] =
-                    faults::Drive(firstWaits ? *first : *second, Journey::kImport, kLargeGroup);
+                ends[firstWaits ? 0 : 1] = faults::Drive(firstWaits ? *first : *second, Journey::kImport, kLargeGroup);
             }
 
             ASSERT_TRUE(ends[0].exited && ends[1].exited);
@@ -222,7 +222,7 @@ TEST(RunsMeet, ARunKilledWhileItChangesTheFilesStopsTheNextOne) {
     constexpr int kAreas = 5000;
     struct KillPoint {
         const char* what;
-        const char* written;  // the file whose write sets the kill off
+        const char* written;     // the file whose write sets the kill off
         long long mareasGrowth;  // bytes appended before it may strike
         // Whether the run, held where the kill struck, was still at that step.
         std::function<bool(const faults::Tree&, const std::vector<std::string>&)> inStep;
@@ -230,7 +230,8 @@ TEST(RunsMeet, ARunKilledWhileItChangesTheFilesStopsTheNextOne) {
     const KillPoint points[] = {
         {"in the import loop", "MAREAS.DAT", 200 * 380,
          [](const faults::Tree& t, const std::vector<std::string>& files) {
-             long long appended = fixtures::FileSize(t.Data("MAREAS.DAT")) - (long long)t.before.at("MAREAS.DAT")->size();
+             long long appended =
+                 fixtures::FileSize(t.Data("MAREAS.DAT")) - (long long)t.before.at("MAREAS.DAT")->size();
              return appended >= 200 * 380 && appended < (long long)(files.size() * 380) &&
                     t.Now("MSCAN.DAT") == t.before.at("MSCAN.DAT");
          }},
@@ -263,8 +264,9 @@ TEST(RunsMeet, ARunKilledWhileItChangesTheFilesStopsTheNextOne) {
             {
                 const std::string mareas = t.Data("MAREAS.DAT");
                 const long long growth = point.mareasGrowth;
-                KillAtWrite stop(pid, t.Data(point.written),
-                                 [=] { return fixtures::FileSize(mareas) - mareasBefore >= growth; }, SIGSTOP);
+                KillAtWrite stop(
+                    pid, t.Data(point.written), [=] { return fixtures::FileSize(mareas) - mareasBefore >= growth; },
+                    SIGSTOP);
                 ASSERT_TRUE(stop.Watching());
                 killed->Press(kLargeGroup);
                 ASSERT_TRUE(killed->WaitUntil([&] { return stop.Signalled(); }, "the write", 60000));
@@ -272,9 +274,7 @@ TEST(RunsMeet, ARunKilledWhileItChangesTheFilesStopsTheNextOne) {
             struck = point.inStep(t, files);
             kill(pid, SIGKILL);
             harness::ExitStatus end = killed->WaitExit(60000);
-            if (struck) {
-                ASSERT_EQ(end.signal, SIGKILL) << "the run was not killed";
-            }
+            if (struck) { ASSERT_EQ(end.signal, SIGKILL) << "the run was not killed"; }
         }
         ASSERT_TRUE(struck) << "the run was never stopped inside the step";
         faults::Tree& t = *tree;
@@ -312,17 +312,20 @@ TEST(RunsMeet, ARunKilledWhileItChangesTheFilesStopsTheNextOne) {
 TEST(RunsMeet, EndsBeforeAnyChangeLeaveNothingThatStopsTheNextRun) {
     struct FirstEnd {
         const char* what;
-        std::function<void(faults::Tree&)> damage;               // before the first run
-        std::function<void(harness::Session&)> atGroupScreen;    // how the first run ends there
-        int code;                                                 // its exit code; -1: killed
+        std::function<void(faults::Tree&)> damage;             // before the first run
+        std::function<void(harness::Session&)> atGroupScreen;  // how the first run ends there
+        int code;                                              // its exit code; -1: killed
         bool leavesMarker;
-        std::function<void(faults::Tree&)> repair = {};          // before the next run
+        std::function<void(faults::Tree&)> repair = {};  // before the next run
     };
     const FirstEnd ends[] = {
         {"Enter at the group screen", {}, [](harness::Session& s) { s.Press(harness::key::Enter); }, 0, false},
         {"killed at the group screen", {}, [](harness::Session& s) { s.Signal(SIGKILL); }, -1, false},
-        {"NODES.DAT missing: error 2 after the backups", [](faults::Tree& t) { std::remove(t.Data("NODES.DAT").c_str()); },
-         {}, 2, false,
+        {"NODES.DAT missing: error 2 after the backups",
+         [](faults::Tree& t) { std::remove(t.Data("NODES.DAT").c_str()); },
+         {},
+         2,
+         false,
          [](faults::Tree& t) { fixtures::WriteFile(t.Data("NODES.DAT"), fixtures::NodesBytes(t.bbs.nodeStatuses)); }},
         {"NETWORK.DAT cut short: error 100 before the first area",
          [](faults::Tree& t) { fixtures::Truncate(t.Data("NETWORK.DAT"), 1000); },
@@ -363,8 +366,9 @@ TEST(RunsMeet, AMarkerOfARunThatChangedNothingIsCleared) {
     faults::Tree t(Journey::kImport);
     fixtures::WriteFile(t.Data("MAREAS.BAK"), fixtures::ReadFile(t.Data("MAREAS.DAT")));
     fixtures::WriteFile(t.Data("MSCAN.BAK"), fixtures::ReadFile(t.Data("MSCAN.DAT")));
-    fixtures::WriteText(t.RunMarker(), "zorva 1.02 DOS 2024-05-06 14:03:22 process 4711\r\n"
-                                       "MAREAS.DAT 1900 MSCAN.DAT 2304 mscanrecsize 64\r\n");
+    fixtures::WriteText(t.RunMarker(),
+                        "zorva 1.02 DOS 2024-05-06 14:03:22 process 4711\r\n"
+                        "MAREAS.DAT 1900 MSCAN.DAT 2304 mscanrecsize 64\r\n");
     fixtures::WriteFile(t.Lock(), fixtures::Pattern(50));
     t.Snapshot();
     auto run = faults::Start(t.Options(Journey::kImport));

@@ -89,41 +89,37 @@ void Check(const Case& c) {
     harness::ExitStatus end = s.WaitExit();
     ASSERT_TRUE(end.exited);
     switch (c.outcome) {
-        case Outcome::kRefused:
-            EXPECT_EQ(end.code, 64);
+    case Outcome::kRefused:
+        EXPECT_EQ(end.code, 64);
         {
             const std::string err = s.Stderr();
             EXPECT_TRUE(Has(err, c.err)) << err;
             // Named as this build's program is called, in the line and in its hint.
             EXPECT_EQ(err.rfind(Zorva() + ": \"", 0), 0u) << err;
-            if (Has(err, "lists them")) {
-                EXPECT_TRUE(Has(err, "(" + Zorva() + " --help lists them)")) << err;
-            }
+            if (Has(err, "lists them")) { EXPECT_TRUE(Has(err, "(" + Zorva() + " --help lists them)")) << err; }
             EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
             EXPECT_FALSE(Has(err, "\x1b")) << "a raw escape on standard error";
             EXPECT_EQ(s.Stdout(), "");
             break;
         }
-        case Outcome::kHelp:
-            EXPECT_EQ(end.code, 0);
-            EXPECT_EQ(s.Stdout().rfind("Usage: " + Zorva() + " [/C | /V]\n", 0), 0u) << s.Stdout();
-            EXPECT_TRUE(Has(s.Stdout(), "\n  " + Zorva() + " /C ")) << s.Stdout();
-            EXPECT_TRUE(Has(s.Stdout(), "(man " + Zorva() + ")")) << s.Stdout();
-            EXPECT_TRUE(Has(s.Stdout(), std::string(fixtures::ThisBuildIsOs2() ? "zorva-tool-os2" : "zorva-tool") +
-                                            " drives --export"))
-                << s.Stdout();
-            if (fixtures::ThisBuildIsOs2()) {
-                EXPECT_FALSE(Has(s.Stdout(), "zorva ")) << s.Stdout();
-            }
-            EXPECT_EQ(s.Stderr(), "");
-            break;
-        case Outcome::kVersion:
-            EXPECT_EQ(end.code, 0);
-            EXPECT_EQ(s.Stdout(), std::string("zorva 1.02 (") + (fixtures::ThisBuildIsOs2() ? "OS/2" : "DOS") +
-                                      " build)\n");
-            EXPECT_EQ(s.Stderr(), "");
-            break;
-        case Outcome::kImportRun: break;
+    case Outcome::kHelp:
+        EXPECT_EQ(end.code, 0);
+        EXPECT_EQ(s.Stdout().rfind("Usage: " + Zorva() + " [/C | /V]\n", 0), 0u) << s.Stdout();
+        EXPECT_TRUE(Has(s.Stdout(), "\n  " + Zorva() + " /C ")) << s.Stdout();
+        EXPECT_TRUE(Has(s.Stdout(), "(man " + Zorva() + ")")) << s.Stdout();
+        EXPECT_TRUE(Has(s.Stdout(),
+                        std::string(fixtures::ThisBuildIsOs2() ? "zorva-tool-os2" : "zorva-tool") + " drives --export"))
+            << s.Stdout();
+        if (fixtures::ThisBuildIsOs2()) { EXPECT_FALSE(Has(s.Stdout(), "zorva ")) << s.Stdout(); }
+        EXPECT_EQ(s.Stderr(), "");
+        break;
+    case Outcome::kVersion:
+        EXPECT_EQ(end.code, 0);
+        EXPECT_EQ(s.Stdout(),
+                  std::string("zorva 1.02 (") + (fixtures::ThisBuildIsOs2() ? "OS/2" : "DOS") + " build)\n");
+        EXPECT_EQ(s.Stderr(), "");
+        break;
+    case Outcome::kImportRun: break;
     }
     // Answered or refused before the screen: the terminal untouched, no file written.
     EXPECT_EQ(s.RawOutput(), "");

@@ -46,9 +46,7 @@ void ExpectRowStarts(harness::Session& s, int row, std::string_view marked) {
             white = c == '{';
             continue;
         }
-        if (c != ' ') {
-            EXPECT_EQ(s.CellAt(col, row).fg, white ? 15 : 7) << "row " << row << " column " << col;
-        }
+        if (c != ' ') { EXPECT_EQ(s.CellAt(col, row).fg, white ? 15 : 7) << "row " << row << " column " << col; }
         ++col;
     }
 }
@@ -154,8 +152,8 @@ TEST(ShellRun, PhaseLinesThenTheGroupScreen) {
         at = end + 1;
     }
     ASSERT_GE(rows.size(), 12u);
-    const char* const expected[] = {kDefaultsRow, kConfigRow, kFastEchoRow, kMAreasRow, kMScanRow, "",
-                                    kNodesRow,    kQwkRow};
+    const char* const expected[] = {kDefaultsRow, kConfigRow, kFastEchoRow, kMAreasRow,
+                                    kMScanRow,    "",         kNodesRow,    kQwkRow};
     for (int k = 0; k < 8; ++k) {
         std::string want = *expected[k] ? Plain(expected[k]) + " done." : "";
         EXPECT_EQ(rows[size_t(4 + k)], want) << "row " << 5 + k;
@@ -192,8 +190,8 @@ struct StopCase {
     const char* what;
     std::function<void(Tree&)> setup;
     int row;
-    std::string rowText;  // the row up to the report, or all of it (marked as ExpectRowStarts)
-    int exitCode;         // 0: a planned end; otherwise the report's number follows rowText
+    std::string rowText;             // the row up to the report, or all of it (marked as ExpectRowStarts)
+    int exitCode;                    // 0: a planned end; otherwise the report's number follows rowText
     bool mareasBackup, mscanBackup;  // made by this run, a copy of the original
     bool lockLeft;
     std::vector<std::string> nextRows = {};
@@ -206,26 +204,25 @@ TEST(ShellRun, EachStopShowsItsTextAndLeavesTheFilesAsDue) {
         fixtures::WriteFile(t.ConfigTg(), fixtures::ConfigTgBytes(c));
     };
     const StopCase cases[] = {
-        {"CONFIG.TG missing", [](Tree& t) { std::remove(t.ConfigTg().c_str()); }, 6, kConfigRow, 2,
-         false, false, false},
-        {"CONFIG.TG read-only", [](Tree& t) { fixtures::SetWritable(t.ConfigTg(), false); }, 6, kConfigRow, 5,
-         false, false, false},
-        {"CONFIG.TG short", [](Tree& t) { fixtures::Truncate(t.ConfigTg(), 8611); }, 6, kConfigRow, 100,
-         false, false, false},
+        {"CONFIG.TG missing", [](Tree& t) { std::remove(t.ConfigTg().c_str()); }, 6, kConfigRow, 2, false, false,
+         false},
+        {"CONFIG.TG read-only", [](Tree& t) { fixtures::SetWritable(t.ConfigTg(), false); }, 6, kConfigRow, 5, false,
+         false, false},
+        {"CONFIG.TG short", [](Tree& t) { fixtures::Truncate(t.ConfigTg(), 8611); }, 6, kConfigRow, 100, false, false,
+         false},
         {"FASTECHO.CFG missing", [](Tree& t) { std::remove(fixtures::FastEchoPath(t.dir.path()).c_str()); }, 7,
          kFastEchoRow, 2, false, false, false},
         {"MAREAS.DAT missing", [](Tree& t) { std::remove(t.Data("MAREAS.DAT").c_str()); }, 8,
          std::string(kMAreasRow) + "{ MAREAS.DAT} not found.", 0, false, false, false},
-        {"MAREAS.DAT read-only", [](Tree& t) { fixtures::SetWritable(t.Data("MAREAS.DAT"), false); }, 8,
-         kMAreasRow, 5, false, false, false},
+        {"MAREAS.DAT read-only", [](Tree& t) { fixtures::SetWritable(t.Data("MAREAS.DAT"), false); }, 8, kMAreasRow, 5,
+         false, false, false},
         {"MAREAS.DAT a directory",
          [](Tree& t) {
              std::remove(t.Data("MAREAS.DAT").c_str());
              fixtures::MakeDirs(t.Data("MAREAS.DAT"));
          },
          8, kMAreasRow, 5, false, false, false},
-        {"disk full while copying", [](Tree& t) { t.fileSizeLimit = 1000; }, 8, kMAreasRow, 101, false, false,
-         false},
+        {"disk full while copying", [](Tree& t) { t.fileSizeLimit = 1000; }, 8, kMAreasRow, 101, false, false, false},
         {"MAREAS.BAK read-only",
          [](Tree& t) {
              fixtures::WriteFile(t.Data("MAREAS.BAK"), fixtures::Pattern(50));
@@ -240,8 +237,8 @@ TEST(ShellRun, EachStopShowsItsTextAndLeavesTheFilesAsDue) {
              fixtures::SetWritable(t.Data("MSCAN.BAK"), false);
          },
          9, kMScanRow, 5, true, false, false},
-        {"MSCAN.DAT read-only", [](Tree& t) { fixtures::SetWritable(t.Data("MSCAN.DAT"), false); }, 9, kMScanRow,
-         5, true, false, false},
+        {"MSCAN.DAT read-only", [](Tree& t) { fixtures::SetWritable(t.Data("MSCAN.DAT"), false); }, 9, kMScanRow, 5,
+         true, false, false},
         {"MSCAN.DAT a directory",
          [](Tree& t) {
              std::remove(t.Data("MSCAN.DAT").c_str());
@@ -249,18 +246,26 @@ TEST(ShellRun, EachStopShowsItsTextAndLeavesTheFilesAsDue) {
          },
          9, kMScanRow, 5, true, false, false},
         // MAREAS.DAT's 1900 bytes fit, MSCAN.DAT's 2304 do not.
-        {"disk full while copying MSCAN.DAT", [](Tree& t) { t.fileSizeLimit = 2000; }, 9, kMScanRow, 101, true,
-         false, false},
+        {"disk full while copying MSCAN.DAT", [](Tree& t) { t.fileSizeLimit = 2000; }, 9, kMScanRow, 101, true, false,
+         false},
         {"MSCAN.DAT missing", [](Tree& t) { std::remove(t.Data("MSCAN.DAT").c_str()); }, 9,
          std::string(kMScanRow) + "{ MSCAN.DAT} not found.", 0, true, false, false},
-        {"node 3 active", [](Tree& t) { fixtures::WriteFile(t.Data("NODES.DAT"), fixtures::NodesBytes({0, 1, 2, 7})); },
-         11, std::string(kNodesRow) + " Node 3 is active!", 0, true, true, false,
+        {"node 3 active",
+         [](Tree& t) {
+             fixtures::WriteFile(t.Data("NODES.DAT"), fixtures::NodesBytes({0, 1, 2, 7}));
+         },
+         11,
+         std::string(kNodesRow) + " Node 3 is active!",
+         0,
+         true,
+         true,
+         false,
          {"   Please run ZORVA only when all nodes are clear.", ""}},
         {"semaphore directory missing",
          [&](Tree& t) { rewriteConfig(t, [](fixtures::TelegardConfig& c) { c.semaphorepath = "C:\\TG\\GONE\\"; }); },
          12, "", 3, true, true, false},
-        {"MAREAS.DAT empty", [](Tree& t) { fixtures::Truncate(t.Data("MAREAS.DAT"), 0); }, 12, kQwkRow, 100,
-         true, true, true},
+        {"MAREAS.DAT empty", [](Tree& t) { fixtures::Truncate(t.Data("MAREAS.DAT"), 0); }, 12, kQwkRow, 100, true, true,
+         true},
     };
     for (const StopCase& c : cases) {
         SCOPED_TRACE(c.what);

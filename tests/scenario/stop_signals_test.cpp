@@ -61,7 +61,8 @@ std::map<std::string, std::string> TreeFiles(const std::string& dir) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
         if (!entry.is_regular_file()) continue;
         std::ifstream in(entry.path(), std::ios::binary);
-        files[entry.path().string()] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        files[entry.path().string()] =
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     return files;
 }
@@ -203,15 +204,15 @@ TEST(StopSignals, DuringTheRunStopAtACoveredPoint) {
             std::unique_ptr<harness::Session> s;
             bool struck = false;
             for (int attempt = 0; attempt < 5 && !struck; ++attempt) {
-                tree = std::make_unique<faults::Tree>(tool ? Journey::kToolImport : Journey::kImport,
-                                                      LargeBbs(kAreas));
+                tree = std::make_unique<faults::Tree>(tool ? Journey::kToolImport : Journey::kImport, LargeBbs(kAreas));
                 faults::Tree& t = *tree;
                 t.Snapshot();
                 const std::string mareas = t.Data("MAREAS.DAT");
                 const long long before = (long long)t.before.at("MAREAS.DAT")->size();
                 s = faults::Start(tool ? ToolOptions(t, {"import", "Z", "--yes"}) : ZorvaOptions(t));
                 {
-                    KillAtWrite hold(s->Pid(), mareas, [=] { return fixtures::FileSize(mareas) > before; }, SIGSTOP);
+                    KillAtWrite hold(
+                        s->Pid(), mareas, [=] { return fixtures::FileSize(mareas) > before; }, SIGSTOP);
                     ASSERT_TRUE(hold.Watching());
                     if (!tool) {
                         ASSERT_TRUE(s->WaitFor(faults::kGroupPrompt));

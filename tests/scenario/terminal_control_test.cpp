@@ -18,11 +18,20 @@ std::string Range(int from, int to) {
 
 // Texts as a sysop's damaged or hostile files may hold them.
 const std::string kGroupA = "\x1b[2J\x07\r\n" + Range(0x01, 0x18);  // 30 bytes: all a group shows
-const std::string kGroupB = Range(0x19, 0x1F) + "\x7f\x1b]0;title\x07\x9b" "2J";
+const std::string kGroupB = Range(0x19, 0x1F) +
+                            "\x7f\x1b]0;title\x07\x9b"
+                            "2J";
 const std::string kGroupC("AB\0CD", 5);  // a 0 byte inside a name is a blank cell
-const std::string kTag = "T\x1b[31m\x07\r\n\x01\x1f\x7f\x1b" "c" "E";
-const std::string kDescription = "D\x1b[H\x07\r\n\x0e\x0f\x7f" "end";
-const std::string kOrigin = "O\x1b[5m\x1b[?25l\x07\r\n\x08\x09\x0b\x0c\x7f" " tail";
+const std::string kTag =
+    "T\x1b[31m\x07\r\n\x01\x1f\x7f\x1b"
+    "c"
+    "E";
+const std::string kDescription =
+    "D\x1b[H\x07\r\n\x0e\x0f\x7f"
+    "end";
+const std::string kOrigin =
+    "O\x1b[5m\x1b[?25l\x07\r\n\x08\x09\x0b\x0c\x7f"
+    " tail";
 
 // The same text with every control byte (and 0) as a plain letter.
 std::string Harmless(const std::string& text) {
@@ -139,9 +148,9 @@ std::string VisibleGroupName(const std::string& name) {
 TEST(TerminalControl, GroupNamesAndAreaTagsShowAsGlyphs) {
     ImportScreens harmless = RunImport(false);
     ImportScreens hostile = RunImport(true);
-    ExpectSameButGlyphs(hostile.groups, harmless.groups,
-                        {{19, 4, VisibleGroupName(kGroupA)}, {19, 5, VisibleGroupName(kGroupB)},
-                         {19, 6, VisibleGroupName(kGroupC)}});
+    ExpectSameButGlyphs(
+        hostile.groups, harmless.groups,
+        {{19, 4, VisibleGroupName(kGroupA)}, {19, 5, VisibleGroupName(kGroupB)}, {19, 6, VisibleGroupName(kGroupC)}});
     // Row 7: "Importing area " and the tag; the timing rows of the summary differ anyway.
     ExpectSameButGlyphs(hostile.end, harmless.end, {{16, 7, kTag}}, {10, 11});
     // The description becomes the area's name byte for byte.

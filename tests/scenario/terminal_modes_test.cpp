@@ -39,12 +39,12 @@ TEST(TerminalModes, RestoredAfterEveryEnd) {
             const char* where;
             std::string_view wait;
         };
-        const Place place = e.at == At::kGroupScreen ? Place{Journey::kImport, " at the group screen", faults::kGroupPrompt}
-                            : e.at == At::kEditorMenu ? Place{Journey::kEdit, " in the editor", faults::kEditorPrompt}
-                            : e.at == At::kTypedAnswer
-                                ? Place{Journey::kFirstRun, " while a path is typed", "Enter the path to FASTECHO.CFG"}
-                                : Place{Journey::kImport, " while the program works",
-                                        "Determining High QWK Index Number... done."};
+        const Place place =
+            e.at == At::kGroupScreen  ? Place{Journey::kImport, " at the group screen", faults::kGroupPrompt}
+            : e.at == At::kEditorMenu ? Place{Journey::kEdit, " in the editor", faults::kEditorPrompt}
+            : e.at == At::kTypedAnswer
+                ? Place{Journey::kFirstRun, " while a path is typed", "Enter the path to FASTECHO.CFG"}
+                : Place{Journey::kImport, " while the program works", "Determining High QWK Index Number... done."};
         SCOPED_TRACE(std::string(e.what) + place.where);
         faults::Tree tree(place.journey);
         auto s = faults::Start(tree.Options(place.journey));
@@ -53,8 +53,10 @@ TEST(TerminalModes, RestoredAfterEveryEnd) {
             s->Press("C:\\F");
             ASSERT_TRUE(s->WaitFor("C:\\F"));
         }
-        if (e.signal != 0) s->Signal(e.signal);
-        else s->Press(e.key);
+        if (e.signal != 0)
+            s->Signal(e.signal);
+        else
+            s->Press(e.key);
         harness::ExitStatus end = s->WaitExit();
 
         if (e.signal != 0) {

@@ -26,8 +26,7 @@ nlohmann::json Check(const Tree& t, int expectedCode) {
 // No error and no warning among the findings.
 void ExpectClean(const nlohmann::json& j) {
     ASSERT_TRUE(j.is_object());
-    for (const auto& f : j["findings"])
-        EXPECT_EQ(f["severity"], "note") << f.dump();
+    for (const auto& f : j["findings"]) EXPECT_EQ(f["severity"], "note") << f.dump();
 }
 
 fixtures::MArea AreaLike(const fixtures::MArea& first, const std::string& file, int32_t qwk) {
@@ -58,19 +57,18 @@ void Plant(Tree& t, const Planted& c) {
 bool Reports(const nlohmann::json& j, const Planted& c) {
     for (const auto& f : j["findings"]) {
         const std::string file = f["file"], text = f["finding"];
-        if (f["severity"] == c.severity && file.ends_with(c.file) && text.find(c.text) != std::string::npos) return true;
+        if (f["severity"] == c.severity && file.ends_with(c.file) && text.find(c.text) != std::string::npos)
+            return true;
     }
     return false;
 }
 
 TEST(ToolCheck, FindsEachPlantedFault) {
     const Planted cases[] = {
-        {"a torn area record", nullptr,
-         [](Tree& t) { fixtures::Truncate(t.Data("MAREAS.DAT"), 5 * 380 + 100); }, "error", "MAREAS.DAT",
-         "the last record is torn: 100 of 380 bytes at offset 1900"},
-        {"a torn scan record", nullptr,
-         [](Tree& t) { fixtures::Truncate(t.Data("MSCAN.DAT"), 36 * 64 + 10); }, "error", "MSCAN.DAT",
-         "36 whole scan records of 64 bytes and 10 bytes more"},
+        {"a torn area record", nullptr, [](Tree& t) { fixtures::Truncate(t.Data("MAREAS.DAT"), 5 * 380 + 100); },
+         "error", "MAREAS.DAT", "the last record is torn: 100 of 380 bytes at offset 1900"},
+        {"a torn scan record", nullptr, [](Tree& t) { fixtures::Truncate(t.Data("MSCAN.DAT"), 36 * 64 + 10); }, "error",
+         "MSCAN.DAT", "36 whole scan records of 64 bytes and 10 bytes more"},
         {"more areas than the scan records hold",
          [](fixtures::Bbs& b) {
              b.config.mscanrecsize = 1;
@@ -83,8 +81,9 @@ TEST(ToolCheck, FindsEachPlantedFault) {
              for (int i = 0; i < 3; ++i) b.mareas.push_back(AreaLike(b.mareas[0], "MORE" + std::to_string(i), 20 + i));
          },
          nullptr, "warning", "MAREAS.DAT", "leaves no room"},
-        {"a message base file name twice", [](fixtures::Bbs& b) { b.mareas.push_back(AreaLike(b.mareas[0], "general", 30)); },
-         nullptr, "warning", "MAREAS.DAT", "area 6 (Planted general) uses the message base file name general of area 1"},
+        {"a message base file name twice",
+         [](fixtures::Bbs& b) { b.mareas.push_back(AreaLike(b.mareas[0], "general", 30)); }, nullptr, "warning",
+         "MAREAS.DAT", "area 6 (Planted general) uses the message base file name general of area 1"},
         {"a QWK number twice", [](fixtures::Bbs& b) { b.mareas.push_back(AreaLike(b.mareas[0], "OTHER", 5)); }, nullptr,
          "warning", "MAREAS.DAT", "has the QWK number 5 of area 3"},
         {"a message base directory missing",
@@ -129,8 +128,11 @@ TEST(ToolCheck, FindsEachPlantedFault) {
              t.Import("A");
          },
          "note", "RESTORE", "keeps 1 restore point besides the backups (at most 5)"},
-        {"an active node", [](fixtures::Bbs& b) { b.nodeStatuses = {0, 2}; }, nullptr, "note", "NODES.DAT",
-         "node 2 is active"},
+        {"an active node",
+         [](fixtures::Bbs& b) {
+             b.nodeStatuses = {0, 2};
+         },
+         nullptr, "note", "NODES.DAT", "node 2 is active"},
         {"areas to import", nullptr, nullptr, "note", "FASTECHO.CFG",
          "group A (FidoNet Backbone): 14 FastEcho areas Telegard does not have yet"},
     };
@@ -170,9 +172,8 @@ TEST(ToolCheck, AFileItCannotReadIsAFinding) {
     const Planted cases[] = {
         {"a short NETWORK.DAT", nullptr, [](Tree& t) { fixtures::Truncate(t.Data("NETWORK.DAT"), 100); }, "error",
          "NETWORK.DAT", "100 bytes, shorter than the NETWORK.DAT record of 1076 bytes"},
-        {"a short CONFIG.TG", nullptr,
-         [](Tree& t) { fixtures::Truncate(fixtures::ConfigTgPath(t.dir.path()), 100); }, "error", "CONFIG.TG",
-         "100 bytes, shorter than the CONFIG.TG record of 8612 bytes"},
+        {"a short CONFIG.TG", nullptr, [](Tree& t) { fixtures::Truncate(fixtures::ConfigTgPath(t.dir.path()), 100); },
+         "error", "CONFIG.TG", "100 bytes, shorter than the CONFIG.TG record of 8612 bytes"},
         {"area records of 0 bytes", [](fixtures::Bbs& b) { b.fastecho.areaRecSize = 0; }, nullptr, "error",
          "FASTECHO.CFG", "its area records are 0 bytes"},
         {"MAREAS.DAT a directory", nullptr,
@@ -217,8 +218,13 @@ TEST(ToolCheck, AHugeFileIsCheckedInLittleMemory) {
     harness::RunOptions o;
     o.exe = "/bin/sh";
     o.copyExe = false;
-    o.args = {"-c", "ulimit -v 65536 && exec \"$0\" \"$@\"", harness::ToolExe(), "--defaults", t.dir / "PROG/ZORVA.DAT",
-              "check", "--json"};
+    o.args = {"-c",
+              "ulimit -v 65536 && exec \"$0\" \"$@\"",
+              harness::ToolExe(),
+              "--defaults",
+              t.dir / "PROG/ZORVA.DAT",
+              "check",
+              "--json"};
     o.env = {{"ZORVA_DRIVES", fixtures::DrivesValue(t.dir.path())}};
     o.noTerminal = true;
     o.timeoutMs = 60000;

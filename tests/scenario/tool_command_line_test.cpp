@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 #include <sys/stat.h>
+#include <nlohmann/json.hpp>
 
 #include "scenario/tool_tree.h"
 
@@ -44,7 +44,10 @@ TEST(ToolCommandLine, HelpVersionsAndMistakes) {
         // A mistyped option gets the nearest one the command knows; one far from all, none.
         {{"plan", "A", "--jsno"}, 64, {}, {"\"--jsno\" is not an option of plan; did you mean \"--json\"?"}},
         {{"undo", "--lsit"}, 64, {}, {"did you mean \"--list\"?"}},
-        {{"plan", "A", "--frobnicate"}, 64, {}, {"\"--frobnicate\" is not an option of plan (" + tool + " plan --help"}},
+        {{"plan", "A", "--frobnicate"},
+         64,
+         {},
+         {"\"--frobnicate\" is not an option of plan (" + tool + " plan --help"}},
         {{"--defaults", "", "plan", "A"}, 64, {}, {"--defaults needs a file name"}},
         {{"plan", "A", "--json=wide"}, 64, {"\"exitCode\":64"}, {"--json=wide: the layout is compact or pretty"}},
         // Control characters of an argument come back escaped, never raw to the terminal.
@@ -59,12 +62,11 @@ TEST(ToolCommandLine, HelpVersionsAndMistakes) {
         const std::string what = c.args.empty() ? "(none)" : c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
         EXPECT_EQ(r.code, c.code) << what << "\n" << r.out << r.err;
         for (const std::string& part : c.out) EXPECT_TRUE(Has(r.out, part)) << what << ": no " << part << "\n" << r.out;
-        for (const std::string& part : c.notOut) EXPECT_FALSE(Has(r.out, part)) << what << ": " << part << "\n" << r.out;
+        for (const std::string& part : c.notOut)
+            EXPECT_FALSE(Has(r.out, part)) << what << ": " << part << "\n" << r.out;
         for (const std::string& part : c.err) EXPECT_TRUE(Has(r.err, part)) << what << ": no " << part << "\n" << r.err;
         EXPECT_FALSE(Has(r.err, "\x1b")) << what << ": a raw escape on standard error";
-        if (c.code == 0) {
-            EXPECT_EQ(r.err, "") << what;
-        }
+        if (c.code == 0) { EXPECT_EQ(r.err, "") << what; }
     }
     // --defaults after the command, as sysops type it, is the same as before it.
     tooltree::ToolResult before = t.Tool({"--defaults", t.dir / "PROG/ZORVA.DAT", "plan", "A"});
@@ -140,7 +142,8 @@ TEST(ToolCommandLine, ZorvaSaysHowToSetTheDriveMapBeforeItsReport) {
         std::erase(screen, '\n');
         EXPECT_TRUE(Has(screen, c.hint)) << c.name << s.Dump();
         EXPECT_TRUE(Has(screen, "eval \"$(zorva-tool drives --export)\"")) << c.name << s.Dump();
-        EXPECT_TRUE(s.Contains(fixtures::ThisBuildIsOs2() ? "Runtime error 3 at" : "Runtime error 003 at")) << c.name << s.Dump();
+        EXPECT_TRUE(s.Contains(fixtures::ThisBuildIsOs2() ? "Runtime error 3 at" : "Runtime error 003 at"))
+            << c.name << s.Dump();
     }
 }
 
@@ -189,8 +192,10 @@ TEST(ToolCommandLine, HelpIsWrappedToTheWidth) {
         const bool zorva = args[0] == "zorva";  // zorva's own help, else zorva-tool's
         o.exe = zorva ? harness::ZorvaExe() : harness::ToolExe();
         o.args = zorva ? std::vector<std::string>(args.begin() + 1, args.end()) : args;
-        if (columns != nullptr) o.env = {{"COLUMNS", columns}};
-        else o.unsetEnv = {"COLUMNS"};
+        if (columns != nullptr)
+            o.env = {{"COLUMNS", columns}};
+        else
+            o.unsetEnv = {"COLUMNS"};
         o.noTerminal = true;
         harness::Session s(o);
         EXPECT_EQ(s.WaitExit(60000).code, 0);
@@ -202,20 +207,26 @@ TEST(ToolCommandLine, HelpIsWrappedToTheWidth) {
         for (std::string w; in >> w;) all.push_back(w);
         return all;
     };
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"zorva", "--help"}, {"--help"}, {"plan", "--help"}, {"import", "--help"}, {"undo", "--help"}, {"drives", "--help"}}) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"zorva", "--help"},
+                                                                                      {"--help"},
+                                                                                      {"plan", "--help"},
+                                                                                      {"import", "--help"},
+                                                                                      {"undo", "--help"},
+                                                                                      {"drives", "--help"}}) {
         const std::string wide = help(args, "1000");
         for (const auto& [columns, width] : {std::pair<const char*, size_t>{nullptr, 80}, {"60", 60}, {"abc", 80}}) {
             const std::string text = help(args, columns);
             std::istringstream in(text);
             for (std::string line; std::getline(in, line);)
-                EXPECT_LE(line.size(), width) << args[0] << " COLUMNS=" << (columns ? columns : "unset") << ":\n" << line;
+                EXPECT_LE(line.size(), width) << args[0] << " COLUMNS=" << (columns ? columns : "unset") << ":\n"
+                                              << line;
             EXPECT_EQ(words(text), words(wide)) << args[0] << " COLUMNS=" << (columns ? columns : "unset");
         }
     }
     // An option's text goes on under its column.
-    EXPECT_NE(help({"plan", "--help"}, "60").find("  --json                      print one JSON object instead\n"
-                                                  "                              of lines;"),
+    EXPECT_NE(help({"plan", "--help"}, "60")
+                  .find("  --json                      print one JSON object instead\n"
+                        "                              of lines;"),
               std::string::npos);
 }
 

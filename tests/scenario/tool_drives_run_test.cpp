@@ -71,8 +71,10 @@ struct Sample {
         conf = emu + "/dosbox.conf";
         fixtures::WriteSampleBbs(bbs);
         fixtures::MakeDirs(home);
-        fixtures::WriteText(conf, "# This is the configuration file for DOSBox 0.74-3.\n[sdl]\nfullscreen=false\n"
-                                  "[autoexec]\n@echo off\nmount c \"" + bbs + "\"\nimgmount d fido.img -t hdd\nc:\n");
+        fixtures::WriteText(conf,
+                            "# This is the configuration file for DOSBox 0.74-3.\n[sdl]\nfullscreen=false\n"
+                            "[autoexec]\n@echo off\nmount c \"" +
+                                bbs + "\"\nimgmount d fido.img -t hdd\nc:\n");
     }
 };
 
@@ -94,10 +96,10 @@ TEST(ToolDrives, SampleBbsThroughAGeneratedDosBoxConf) {
 
     // The export form, evaluated by a real shell, gives the value and reaches the BBS.
     Result shell = RunTool({"/bin/sh", "-c",
-                        "eval \"$(\"$0\" drives --export \"$1\" 2>/dev/null)\" && printf %s \"$ZORVA_DRIVES\" && "
-                        "test -f \"${ZORVA_DRIVES#C=}/TG/CONFIG.TG\"",
-                        exe, s.conf},
-                       s.emu, s.home);
+                            "eval \"$(\"$0\" drives --export \"$1\" 2>/dev/null)\" && printf %s \"$ZORVA_DRIVES\" && "
+                            "test -f \"${ZORVA_DRIVES#C=}/TG/CONFIG.TG\"",
+                            exe, s.conf},
+                           s.emu, s.home);
     EXPECT_EQ(shell.code, 0) << shell.err;
     EXPECT_EQ(shell.out, "C=" + s.bbs);
 }

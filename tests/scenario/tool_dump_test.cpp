@@ -69,30 +69,60 @@ std::set<int> BitsOfRanges(const std::string& text) {
 }
 
 json MAreaJson(const MArea& a) {
-    return {{"name", a.name},         {"msgpath", a.msgpath},         {"filename", a.filename},
-            {"infofile", a.infofile}, {"readacs", a.readacs},         {"postacs", a.postacs},
-            {"sysopacs", a.sysopacs}, {"netacs", a.netacs},           {"maxmsgs", a.maxmsgs},
-            {"maxdays", a.maxdays},   {"flags", a.flags},             {"baseformat", a.baseformat},
-            {"areatype", a.areatype}, {"anontype", a.anontype},       {"posttype", a.posttype},
-            {"origin", a.origin},     {"kludgecolor", a.kludgecolor}, {"quotecolor", a.quotecolor},
-            {"tearcolor", a.tearcolor}, {"origincolor", a.origincolor}, {"akanum", a.akanum},
-            {"scantype", a.scantype}, {"created", a.created},         {"qwkindex", a.qwkindex},
-            {"textcolor", a.textcolor}, {"anontracking", a.anontracking}, {"signatures", a.signatures}};
+    return {{"name", a.name},
+            {"msgpath", a.msgpath},
+            {"filename", a.filename},
+            {"infofile", a.infofile},
+            {"readacs", a.readacs},
+            {"postacs", a.postacs},
+            {"sysopacs", a.sysopacs},
+            {"netacs", a.netacs},
+            {"maxmsgs", a.maxmsgs},
+            {"maxdays", a.maxdays},
+            {"flags", a.flags},
+            {"baseformat", a.baseformat},
+            {"areatype", a.areatype},
+            {"anontype", a.anontype},
+            {"posttype", a.posttype},
+            {"origin", a.origin},
+            {"kludgecolor", a.kludgecolor},
+            {"quotecolor", a.quotecolor},
+            {"tearcolor", a.tearcolor},
+            {"origincolor", a.origincolor},
+            {"akanum", a.akanum},
+            {"scantype", a.scantype},
+            {"created", a.created},
+            {"qwkindex", a.qwkindex},
+            {"textcolor", a.textcolor},
+            {"anontracking", a.anontracking},
+            {"signatures", a.signatures}};
 }
 
 json DefaultsJson(const ZorvaDefaults& d) {
-    return {{"version", d.version},         {"configTgFile", d.configTgFile},
-            {"fastEchoCfgFile", d.fastEchoCfgFile}, {"readAcs", d.readAcs},
-            {"postAcs", d.postAcs},         {"sysopAcs", d.sysopAcs},
-            {"networkAcs", d.networkAcs},   {"textColor", d.textColor},
-            {"kludgeColor", d.kludgeColor}, {"quoteColor", d.quoteColor},
-            {"tearColor", d.tearColor},     {"originColor", d.originColor},
-            {"echoFlags", d.echoFlags},     {"netFlags", d.netFlags},
-            {"postingType", d.postingType}, {"scanType", d.scanType},
-            {"signatures", d.signatures},   {"anonymousType", d.anonymousType},
-            {"anonymousTracking", d.anonymousTracking}, {"defaultAka", d.defaultAka},
-            {"originLine", d.originLine},   {"infoFile", d.infoFile},
-            {"maxMessages", d.maxMessages}, {"maxDays", d.maxDays},
+    return {{"version", d.version},
+            {"configTgFile", d.configTgFile},
+            {"fastEchoCfgFile", d.fastEchoCfgFile},
+            {"readAcs", d.readAcs},
+            {"postAcs", d.postAcs},
+            {"sysopAcs", d.sysopAcs},
+            {"networkAcs", d.networkAcs},
+            {"textColor", d.textColor},
+            {"kludgeColor", d.kludgeColor},
+            {"quoteColor", d.quoteColor},
+            {"tearColor", d.tearColor},
+            {"originColor", d.originColor},
+            {"echoFlags", d.echoFlags},
+            {"netFlags", d.netFlags},
+            {"postingType", d.postingType},
+            {"scanType", d.scanType},
+            {"signatures", d.signatures},
+            {"anonymousType", d.anonymousType},
+            {"anonymousTracking", d.anonymousTracking},
+            {"defaultAka", d.defaultAka},
+            {"originLine", d.originLine},
+            {"infoFile", d.infoFile},
+            {"maxMessages", d.maxMessages},
+            {"maxDays", d.maxDays},
             {"importAreaTag", d.importAreaTag != 0}};
 }
 
@@ -100,8 +130,10 @@ json DefaultsJson(const ZorvaDefaults& d) {
 // a leap day, one before 1970.
 Bbs DumpedBbs() {
     Bbs b = SampleBbs();
-    b.mareas[1].name = "Gr\x84\xC4" "e";  // "Grä─e"
-    b.mareas[3].created = 1709210096;     // 2024-02-29 12:34:56
+    b.mareas[1].name =
+        "Gr\x84\xC4"
+        "e";                           // "Grä─e"
+    b.mareas[3].created = 1709210096;  // 2024-02-29 12:34:56
     b.mareas[4].created = -1;
     b.mareas[4].flags = 0x04BD | 0x8000;  // a bit that names no member stays in the number
     return b;
@@ -116,9 +148,10 @@ TEST(ToolDump, EveryFileOfTheSampleBbsAgreesWithItsWriter) {
     Dumped config = Dump(dir, ConfigTgPath(dir.path()));
     ASSERT_EQ(config.code, 0) << config.errors;
     EXPECT_EQ(config.out["type"], "config");
-    ExpectFields(config.out["configrec"], {{"datapath", bbs.config.datapath},
-                                           {"semaphorepath", bbs.config.semaphorepath},
-                                           {"mscanrecsize", bbs.config.mscanrecsize}},
+    ExpectFields(config.out["configrec"],
+                 {{"datapath", bbs.config.datapath},
+                  {"semaphorepath", bbs.config.semaphorepath},
+                  {"mscanrecsize", bbs.config.mscanrecsize}},
                  "CONFIG.TG");
     EXPECT_EQ(config.out["configrec"].size(), 3u) << "opaque bytes stay out";
     EXPECT_EQ(config.out["areaLimit"], 8 * bbs.config.mscanrecsize);
@@ -136,10 +169,15 @@ TEST(ToolDump, EveryFileOfTheSampleBbsAgreesWithItsWriter) {
     EXPECT_EQ(rec["aka"][0]["text"], "2:250/17");
     EXPECT_EQ(rec["aka"][4]["text"], "2:250/17.4");
     EXPECT_EQ(rec["aka"][19]["text"], "0:0/0");
-    ExpectFields(rec, {{"origin", bbs.network.origin}, {"readacs", bbs.network.readacs},
-                       {"postacs", bbs.network.postacs}, {"kludgecolor", bbs.network.kludgecolor},
-                       {"quotecolor", bbs.network.quotecolor}, {"tearcolor", bbs.network.tearcolor},
-                       {"origincolor", bbs.network.origincolor}, {"textcolor", bbs.network.textcolor}},
+    ExpectFields(rec,
+                 {{"origin", bbs.network.origin},
+                  {"readacs", bbs.network.readacs},
+                  {"postacs", bbs.network.postacs},
+                  {"kludgecolor", bbs.network.kludgecolor},
+                  {"quotecolor", bbs.network.quotecolor},
+                  {"tearcolor", bbs.network.tearcolor},
+                  {"origincolor", bbs.network.origincolor},
+                  {"textcolor", bbs.network.textcolor}},
                  "NETWORK.DAT");
 
     Dumped nodes = Dump(dir, DataPath(dir.path(), "NODES.DAT"));
@@ -190,16 +228,21 @@ TEST(ToolDump, EveryFileOfTheSampleBbsAgreesWithItsWriter) {
     Dumped fastecho = Dump(dir, FastEchoPath(dir.path()));
     ASSERT_EQ(fastecho.code, 0) << fastecho.errors;
     const FastEchoFile& f = bbs.fastecho;
-    ExpectFields(fastecho.out["header"], {{"NodeCount", f.nodeCount}, {"AreaCount", f.areas.size()},
-                                          {"AddressCount", f.addresses.size()}, {"GroupCount", f.groupNames.size()},
-                                          {"AreaRecSize", f.areaRecSize}, {"NodeRecSize", f.nodeRecSize}},
+    ExpectFields(fastecho.out["header"],
+                 {{"NodeCount", f.nodeCount},
+                  {"AreaCount", f.areas.size()},
+                  {"AddressCount", f.addresses.size()},
+                  {"GroupCount", f.groupNames.size()},
+                  {"AreaRecSize", f.areaRecSize},
+                  {"NodeRecSize", f.nodeRecSize}},
                  "header");
     EXPECT_EQ(fastecho.out["areaRecordsOffset"], FeAreaRecordsOffset(f));
     ASSERT_EQ(fastecho.out["groups"].size(), f.groupNames.size());
     for (size_t k = 0; k < f.groupNames.size(); ++k)
-        ExpectFields(fastecho.out["groups"][k], {{"group", k}, {"groupLabel", std::string(1, char('A' + k))},
-                                                 {"Name", f.groupNames[k]}, {"defined", true}},
-                     "group " + std::to_string(k));
+        ExpectFields(
+            fastecho.out["groups"][k],
+            {{"group", k}, {"groupLabel", std::string(1, char('A' + k))}, {"Name", f.groupNames[k]}, {"defined", true}},
+            "group " + std::to_string(k));
     ASSERT_EQ(fastecho.out["addresses"].size(), f.addresses.size());
     for (size_t k = 0; k < f.addresses.size(); ++k)
         EXPECT_EQ(fastecho.out["addresses"][k]["Zone"], f.addresses[k].zone) << "address " << k;
@@ -207,9 +250,14 @@ TEST(ToolDump, EveryFileOfTheSampleBbsAgreesWithItsWriter) {
     for (size_t k = 0; k < f.areas.size(); ++k) {
         const FeArea& a = f.areas[k];
         ExpectFields(fastecho.out["areas"][k],
-                     {{"AreaTag", a.tag}, {"Group", a.group}, {"groupLabel", std::string(1, char('A' + a.group))},
-                      {"AreaType", a.areaType}, {"MsgBaseFormat", a.format}, {"AddressIndex", a.addressIndex},
-                      {"Path", a.path}, {"Description", a.description}},
+                     {{"AreaTag", a.tag},
+                      {"Group", a.group},
+                      {"groupLabel", std::string(1, char('A' + a.group))},
+                      {"AreaType", a.areaType},
+                      {"MsgBaseFormat", a.format},
+                      {"AddressIndex", a.addressIndex},
+                      {"Path", a.path},
+                      {"Description", a.description}},
                      "area " + a.tag);
     }
 
@@ -308,25 +356,41 @@ TEST(ToolDump, FilesThatWillNotDoGiveAMessageAndAnExitCode) {
         std::string message;
     } cases[] = {
         {{"dump", bbs + "/MAREAS.DAT"}, dir / "prog", 66, bbs + "/MAREAS.DAT: No such file or directory"},
-        {{"dump", bbs + "/NODES.DAT"}, dir / "prog", 74, bbs + "/NODES.DAT: DOS error 5 (access denied), not a regular file (a directory), not a file to dump"},
-        {{"dump", bbs + "/CONFIG.TG"}, dir / "prog", 65,
+        {{"dump", bbs + "/NODES.DAT"},
+         dir / "prog",
+         74,
+         bbs + "/NODES.DAT: DOS error 5 (access denied), not a regular file (a directory), not a file to dump"},
+        {{"dump", bbs + "/CONFIG.TG"},
+         dir / "prog",
+         65,
          bbs + "/CONFIG.TG: 8611 bytes, shorter than the CONFIG.TG record of 8612 bytes"},
-        {{"dump", bbs + "/NETWORK.DAT"}, dir / "prog", 65,
+        {{"dump", bbs + "/NETWORK.DAT"},
+         dir / "prog",
+         65,
          bbs + "/NETWORK.DAT: 1000 bytes, shorter than the NETWORK.DAT record of 1076 bytes"},
-        {{"dump", bbs + "/FASTECHO.CFG"}, dir / "prog", 65,
+        {{"dump", bbs + "/FASTECHO.CFG"},
+         dir / "prog",
+         65,
          bbs + "/FASTECHO.CFG: 100 bytes, shorter than the FastEcho header of 4644 bytes"},
-        {{"dump", bbs + "/ZORVA.DAT"}, dir / "prog", 65,
+        {{"dump", bbs + "/ZORVA.DAT"},
+         dir / "prog",
+         65,
          bbs + "/ZORVA.DAT: 500 bytes, not a ZORVA.DAT of the DOS build (410 bytes) or the OS/2 build (762 bytes)"},
         {{"dump", bbs + "/MSCAN.DAT"}, dir / "prog", 66, "cannot open ZORVA.DAT"},
-        {{"dump", bbs + "/MSCAN.DAT"}, dir / "lost", 66,
-         "cannot open CONFIG.TG C:\\GONE\\CONFIG.TG (named by "},
-        {{"--defaults", bbs + "/ZORVA.DAT", "dump", bbs + "/MSCAN.DAT"}, dir / "prog", 65,
+        {{"dump", bbs + "/MSCAN.DAT"}, dir / "lost", 66, "cannot open CONFIG.TG C:\\GONE\\CONFIG.TG (named by "},
+        {{"--defaults", bbs + "/ZORVA.DAT", "dump", bbs + "/MSCAN.DAT"},
+         dir / "prog",
+         65,
          bbs + "/ZORVA.DAT: 500 bytes, not a ZORVA.DAT"},
         {{"dump", bbs + "/MSCAN.DAT", "--mscanrecsize", "0"}, dir / "prog", 64, "--mscanrecsize"},
-        {{"dump", "C:\\BBS\\TWINS\\MSCAN.DAT", "--mscanrecsize", "16"}, dir / "prog", 65,
+        {{"dump", "C:\\BBS\\TWINS\\MSCAN.DAT", "--mscanrecsize", "16"},
+         dir / "prog",
+         65,
          "C:\\BBS\\TWINS\\MSCAN.DAT stands for 2 host files, " + bbs + "/twins/MSCAN.DAT and " + bbs +
              "/twins/mscan.dat"},
-        {{"dump", "C:\\BBS\\CON.DAT", "--type", "mscan", "--mscanrecsize", "16"}, dir / "prog", 74,
+        {{"dump", "C:\\BBS\\CON.DAT", "--type", "mscan", "--mscanrecsize", "16"},
+         dir / "prog",
+         74,
          "CON is a DOS device name"},
     };
     for (const Case& c : cases) {
@@ -342,9 +406,9 @@ TEST(ToolDump, FilesThatWillNotDoGiveAMessageAndAnExitCode) {
 
 }  // namespace
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {

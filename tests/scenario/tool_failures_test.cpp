@@ -42,8 +42,10 @@ TEST(ToolFailures, NonRegularInputIsAccessDeniedNamingIt) {
                                    : std::string(name) == "FASTECHO.CFG" ? fixtures::FastEchoPath(t.dir.path())
                                                                          : t.Data(name);
                 std::filesystem::remove(host);
-                if (fifo) ASSERT_EQ(mkfifo(host.c_str(), 0644), 0);
-                else std::filesystem::create_directory(host);
+                if (fifo)
+                    ASSERT_EQ(mkfifo(host.c_str(), 0644), 0);
+                else
+                    std::filesystem::create_directory(host);
                 std::vector<std::string> args = {command, "E"};
                 if (std::string(command) == "import") args.push_back("--yes");
                 tooltree::ToolResult r = t.Tool(args);
@@ -134,7 +136,8 @@ TEST(ToolFailures, APermissionProblemSaysPermission) {
         o.exe = root ? "/usr/bin/setpriv" : harness::ToolExe();
         o.copyExe = false;
         o.args = {"--defaults", t.dir / "PROG/ZORVA.DAT"};
-        if (root) o.args.insert(o.args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", harness::ToolExe()});
+        if (root)
+            o.args.insert(o.args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", harness::ToolExe()});
         o.args.insert(o.args.end(), args.begin(), args.end());
         o.env = {{"ZORVA_DRIVES", fixtures::DrivesValue(t.dir.path())}};
         o.noTerminal = true;

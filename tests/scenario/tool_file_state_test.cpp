@@ -4,8 +4,8 @@
 // error (exit 1) in those words.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -69,14 +69,14 @@ TEST(ToolFileState, EachStateIsToldAlikeWithOneCodeByEveryCommand) {
          65, 65, kNotRun, 65},
         {"an empty MAREAS.DAT", [](Tree& t) { fixtures::Truncate(t.Data("MAREAS.DAT"), 0); }, mareas,
          "empty: no MAREAS.DAT record of 380 bytes", 65, 65, kNotRun, kNotRun},
-        {"a MAREAS.DAT shorter than one record", [](Tree& t) { fixtures::Truncate(t.Data("MAREAS.DAT"), 100); },
-         mareas, "100 bytes, shorter than the MAREAS.DAT record of 380 bytes", 65, 65, kNotRun, kNotRun},
+        {"a MAREAS.DAT shorter than one record", [](Tree& t) { fixtures::Truncate(t.Data("MAREAS.DAT"), 100); }, mareas,
+         "100 bytes, shorter than the MAREAS.DAT record of 380 bytes", 65, 65, kNotRun, kNotRun},
         {"a torn MAREAS.DAT", [](Tree& t) { fixtures::Truncate(t.Data("MAREAS.DAT"), 5 * 380 + 100); }, mareas,
          "the last record is torn: 100 of 380 bytes at offset 1900", 0, 0, 0, kNotRun},
-        {"a short NETWORK.DAT", [](Tree& t) { fixtures::Truncate(t.Data("NETWORK.DAT"), 100); },
-         "TG/DATA/NETWORK.DAT", "100 bytes, shorter than the NETWORK.DAT record of 1076 bytes", 65, 65, 65, kNotRun},
-        {"a short FASTECHO.CFG", [](Tree& t) { fixtures::Truncate(t.dir / "FE/FASTECHO.CFG", 100); },
-         "FE/FASTECHO.CFG", "100 bytes, shorter than the FastEcho header of 4644 bytes", 65, 65, 65, kNotRun},
+        {"a short NETWORK.DAT", [](Tree& t) { fixtures::Truncate(t.Data("NETWORK.DAT"), 100); }, "TG/DATA/NETWORK.DAT",
+         "100 bytes, shorter than the NETWORK.DAT record of 1076 bytes", 65, 65, 65, kNotRun},
+        {"a short FASTECHO.CFG", [](Tree& t) { fixtures::Truncate(t.dir / "FE/FASTECHO.CFG", 100); }, "FE/FASTECHO.CFG",
+         "100 bytes, shorter than the FastEcho header of 4644 bytes", 65, 65, 65, kNotRun},
         {"two host files for MAREAS.DAT",
          [](Tree& t) { fixtures::WriteFile(t.dir / "TG/DATA/mareas.dat", t.Read("MAREAS.DAT")); }, "",
          "stands for 2 host files, ", 65, 65, kNotRun, 65},

@@ -71,7 +71,7 @@ const std::vector<Case>& Cases() {
         {"Duplicates", "A", "A",
          [](fixtures::Bbs& b, fixtures::ZorvaDefaults&) {
              b.fastecho.areas.push_back(Area("FIDO.OLD", 0, "C:\\X\\localnew.msg"));  // an old area, other case
-             b.fastecho.areas.push_back(Area("FIDO.AGAIN", 0, "C:\\Y\\FidoOne"));      // earlier in this import
+             b.fastecho.areas.push_back(Area("FIDO.AGAIN", 0, "C:\\Y\\FidoOne"));     // earlier in this import
          }},
         {"DirectoryTooLong", "A", "a",
          [](fixtures::Bbs& b, fixtures::ZorvaDefaults&) {
@@ -194,7 +194,8 @@ TEST_P(ToolAgainstZorva, PlanNamesWhatZorvaDoesAndImportWritesTheSameBytes) {
     for (int round = 0; round < 2; ++round) {
         for (const char* name : {"MAREAS.DAT", "MSCAN.DAT", "MAREAS.BAK", "MSCAN.BAK"}) {
             Bytes z = fixtures::ReadFile(byZorva.Data(name)), t = fixtures::ReadFile(byTool.Data(name));
-            if (std::string(name).rfind("MAREAS", 0) == 0) z = fixtures::WithoutStamps(z), t = fixtures::WithoutStamps(t);
+            if (std::string(name).rfind("MAREAS", 0) == 0)
+                z = fixtures::WithoutStamps(z), t = fixtures::WithoutStamps(t);
             EXPECT_EQ(fixtures::Hex(z), fixtures::Hex(t)) << name << " after run " << round + 1;
         }
         EXPECT_FALSE(fixtures::Exists(fixtures::SemaPath(byTool.dir.path()) + "/TGLOCK.1"));

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <nlohmann/json.hpp>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include "scenario/tool_tree.h"
 
@@ -36,7 +36,8 @@ tooltree::ToolResult AsReader(const Tree& t, std::vector<std::string> args) {
     o.exeName = "zorva-tool";
     o.programDir = t.dir / "PROG";
     o.args = std::move(args);
-    o.env = {{"ZORVA_DRIVES", fixtures::DrivesValue(t.dir.path())}, {"ZORVA_DEFAULTS", t.dir / "PROG/ZORVA.DAT"},
+    o.env = {{"ZORVA_DRIVES", fixtures::DrivesValue(t.dir.path())},
+             {"ZORVA_DEFAULTS", t.dir / "PROG/ZORVA.DAT"},
              {"HOME", t.dir.path()}};
     o.noTerminal = true;
     o.uid = o.gid = harness::kPlainUser;
@@ -69,7 +70,8 @@ TEST(ToolReadOnly, ReadOnlyCommandsWorkForAUserWhoMayOnlyRead) {
             std::vector<std::string> out;
         } cases[] = {
             {{"plan", "C"}, 0, {"areas to import", cutOff ? "an earlier run did not finish" : kRefusedLine}},
-            {{"check"}, cutOff ? 1 : 0,
+            {{"check"},
+             cutOff ? 1 : 0,
              {"this user may not write it, so an import would be refused: DOS error 5 (access denied), Permission denied"}},
             {{"dump", t.Data("MAREAS.DAT")}, 0, {"\"type\":\"mareas\""}},
             {{"dump", t.Data("MSCAN.DAT")}, 0, {"\"type\":\"mscan\""}},

@@ -9,9 +9,9 @@
 #include <map>
 #include <string>
 
-#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include "scenario/tool_tree.h"
 
@@ -62,9 +62,7 @@ void ExpectOffers(const Tree& t, const std::map<int, Files>& offered, const char
         const int n = p["number"];
         if (p["verdict"] != "undoable") {
             EXPECT_EQ(offered.count(n), 0u) << "point " << n << " not offered: " << p["reason"];
-            if (p["verdict"] == "refused") {
-                EXPECT_TRUE(p["reason"].is_string()) << p.dump();
-            }
+            if (p["verdict"] == "refused") { EXPECT_TRUE(p["reason"].is_string()) << p.dump(); }
             continue;
         }
         undoable += 1;
@@ -153,7 +151,8 @@ TEST(RestorePoints, AWeekOfRunsKeepsEveryImportUndoable) {
     EXPECT_EQ(finish.code, 0) << finish.err;
     EXPECT_NE(finish.out.find("An earlier undo did not finish"), std::string::npos) << finish.out;
     EXPECT_TRUE(Same(t, s0));
-    for (const char* left : {"ZORVA.UND", "MAREAS.$$$", "MSCAN.$$$"}) EXPECT_FALSE(fixtures::Exists(t.Data(left))) << left;
+    for (const char* left : {"ZORVA.UND", "MAREAS.$$$", "MSCAN.$$$"})
+        EXPECT_FALSE(fixtures::Exists(t.Data(left))) << left;
     EXPECT_FALSE(fixtures::Exists(t.Lock()));
 
     // The files the force replaced were kept as point 2: nothing is lost, it can be put back.
@@ -258,9 +257,7 @@ TEST(RestorePoints, SecondNamesAreReplacedNotWrittenThrough) {
             EXPECT_EQ(r.code, 0) << r.out << r.err;
         }
         EXPECT_TRUE(fixtures::ReadFile(outside) == precious) << "written through " << name;
-        if (c.importFirst) {
-            EXPECT_TRUE(Same(t, s0));
-        }
+        if (c.importFirst) { EXPECT_TRUE(Same(t, s0)); }
         EXPECT_FALSE(fixtures::Exists(name));
     }
 }

@@ -84,7 +84,8 @@ TEST(ToolSchema, EveryCommandsJsonFollowsTheSchema) {
         {{"undo", "--keep", "4", "--to", "1", "--json"}, 64},
         {{"undo", "--to", "7", "--yes", "--json"}, 65},  // no such point
         {{"undo", "--yes", "--json"}, 65, [](Tree& t) { fixtures::WriteText(t.Data("RESTORE/99999999.INF"), "x"); }},
-        {{"undo", "--list", "--json"}, 0,
+        {{"undo", "--list", "--json"},
+         0,
          [](Tree& t) {
              fixtures::RemoveTree(t.Data("RESTORE/99999999.INF"));
              fixtures::WriteText(t.Data("ZORVA.UND"), "zorva-tool undo\r\n");
@@ -119,9 +120,7 @@ TEST(ToolSchema, EveryCommandsJsonFollowsTheSchema) {
         // limit are documents of their own.
         const bool failing = r.code != 0 && !(r.args[0] == "check" && r.code == 1);
         EXPECT_EQ(j.contains("error"), failing) << what << "\n" << got.out;
-        if (failing) {
-            EXPECT_EQ(j["error"]["exitCode"], r.code) << what;
-        }
+        if (failing) { EXPECT_EQ(j["error"]["exitCode"], r.code) << what; }
         // Off a terminal the layout is compact unless asked: one line.
         const bool pretty = r.args.back() == "--json=pretty";
         EXPECT_EQ(std::count(got.out.begin(), got.out.end(), '\n') == 1, !pretty) << what;
@@ -140,7 +139,12 @@ TEST(ToolSchema, EveryStateGivesDocumentsTheSchemaHolds) {
         std::function<void(Tree&)> files;
     };
     const State states[] = {
-        {"empty BBS", [](fixtures::Bbs& b) { b.mareas.clear(); b.users = 0; }, nullptr},
+        {"empty BBS",
+         [](fixtures::Bbs& b) {
+             b.mareas.clear();
+             b.users = 0;
+         },
+         nullptr},
         {"torn MAREAS.DAT", nullptr,
          [](Tree& t) {
              fixtures::Bytes m = t.Read("MAREAS.DAT");
@@ -164,12 +168,16 @@ TEST(ToolSchema, EveryStateGivesDocumentsTheSchemaHolds) {
         {"run cut off", nullptr,
          [](Tree& t) { fixtures::WriteText(t.Data("ZORVA.RUN"), "zorva 1.02 DOS 2026-12-22 05:00:00 process 1\r\n"); }},
         {"twins", nullptr, [](Tree& t) { fixtures::WriteFile(t.Data("mareas.dat"), fixtures::Pattern(100, 7)); }},
-        {"active node", [](fixtures::Bbs& b) { b.nodeStatuses = {0, 2}; }, nullptr},
+        {"active node",
+         [](fixtures::Bbs& b) {
+             b.nodeStatuses = {0, 2};
+         },
+         nullptr},
         {"lock held", nullptr, [](Tree& t) { fixtures::WriteText(t.Lock(), ""); }},
         {"area limit", [](fixtures::Bbs& b) { b.config.mscanrecsize = 1; }, nullptr},
     };
     const std::vector<std::vector<std::string>> commands = {
-        {"plan", "all", "--json"},   {"check", "--json"},          {"import", "all", "--yes", "--json"},
+        {"plan", "all", "--json"},    {"check", "--json"},         {"import", "all", "--yes", "--json"},
         {"undo", "--list", "--json"}, {"undo", "--yes", "--json"}, {"plan", "A", "--jsno", "--json"},
     };
     nlohmann::ordered_json documents = nlohmann::ordered_json::array();
@@ -194,9 +202,7 @@ TEST(ToolSchema, EveryStateGivesDocumentsTheSchemaHolds) {
             // A failing run writes the error document, whose code is the exit code.
             const bool own = (args[0] == "check" && got.code == 1) || (args[0] == "import" && got.code == 3);
             EXPECT_EQ(j.contains("error"), got.code != 0 && !own) << what << "\n" << got.out;
-            if (j.contains("error")) {
-                EXPECT_EQ(j["error"]["exitCode"], got.code) << what;
-            }
+            if (j.contains("error")) { EXPECT_EQ(j["error"]["exitCode"], got.code) << what; }
             documents.push_back({{"what", what + " (exit " + std::to_string(got.code) + ")"}, {"document", j}});
         }
     }
@@ -236,7 +242,8 @@ TEST(ToolSchema, RefusesWhatTheToolNeverWrites) {
     const std::string out = Validate(documents, t.dir / "documents.json");
     EXPECT_EQ(out.find("plan as written"), std::string::npos) << out;
     EXPECT_EQ(out.find("dump as written"), std::string::npos) << out;
-    for (const auto& [what, original, change] : wrongs) EXPECT_NE(out.find(what + " "), std::string::npos) << what << "\n" << out;
+    for (const auto& [what, original, change] : wrongs)
+        EXPECT_NE(out.find(what + " "), std::string::npos) << what << "\n" << out;
 }
 
 }  // namespace

@@ -64,14 +64,10 @@ TEST(ToolStreams, AFullDiskIsExit74WithOneLine) {
     Tree t;
     t.Write();
     const char* lines[] = {
-        "$TOOL plan A >/dev/full",
-        "$TOOL plan A --json >/dev/full",
-        "$TOOL check --json >/dev/full",
-        "$TOOL dump \"$DATA/MAREAS.DAT\" >/dev/full",
-        "$TOOL help >/dev/full",
-        "$TOOL --version >/dev/full",
-        "$TOOL dump --help >/dev/full",
-        "$TOOL plan A --json --json=compact >/dev/full",
+        "$TOOL plan A >/dev/full",       "$TOOL plan A --json >/dev/full",
+        "$TOOL check --json >/dev/full", "$TOOL dump \"$DATA/MAREAS.DAT\" >/dev/full",
+        "$TOOL help >/dev/full",         "$TOOL --version >/dev/full",
+        "$TOOL dump --help >/dev/full",  "$TOOL plan A --json --json=compact >/dev/full",
     };
     for (const char* line : lines) {
         Ran r = Shell(t, line);
@@ -87,8 +83,8 @@ TEST(ToolStreams, AFullDiskIsExit74WithOneLine) {
 TEST(ToolStreams, AReaderGoneOrAClosedDescriptorIsExit74) {
     Tree t;
     t.Write();
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"plan", "A"}, {"plan", "A", "--json"}, {"check"}, {"help"}}) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"plan", "A"}, {"plan", "A", "--json"}, {"check"}, {"help"}}) {
         Ran gone = Hostile(t, args, true);
         EXPECT_EQ(gone.code, 74) << args[0] << "\n" << gone.err;
         EXPECT_EQ(gone.err, "zorva-tool: cannot write to standard output: Broken pipe\n") << args[0];

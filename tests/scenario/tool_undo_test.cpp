@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include <nlohmann/json.hpp>
 #include <sys/stat.h>
+#include <nlohmann/json.hpp>
 
 #include "scenario/kill_at_write.h"
 #include "scenario/tool_tree.h"
@@ -20,7 +20,6 @@ namespace {
 
 using fixtures::Bytes;
 using tooltree::Tree;
-
 
 void Append(const std::string& path, const Bytes& more) {
     Bytes b = fixtures::ReadFile(path);
@@ -36,7 +35,8 @@ std::string ExpectUndone(const Tree& t, const Bytes& mareas, const Bytes& mscan)
     EXPECT_NE(r.out.find("Undone"), std::string::npos) << r.out;
     EXPECT_TRUE(t.Read("MAREAS.DAT") == mareas) << "MAREAS.DAT is not the original";
     EXPECT_TRUE(t.Read("MSCAN.DAT") == mscan) << "MSCAN.DAT is not the original";
-    for (const char* left : {"ZORVA.UND", "MAREAS.$$$", "MSCAN.$$$"}) EXPECT_FALSE(fixtures::Exists(t.Data(left))) << left;
+    for (const char* left : {"ZORVA.UND", "MAREAS.$$$", "MSCAN.$$$"})
+        EXPECT_FALSE(fixtures::Exists(t.Data(left))) << left;
     EXPECT_FALSE(fixtures::Exists(t.Lock()));
 
     tooltree::ToolResult again = t.Tool({"undo", "--yes"});
@@ -57,15 +57,13 @@ TEST(ToolUndo, PutsBackWhatTheImportChanged) {
         {"a whole import", nullptr, nullptr},
         {"stray bytes past the last whole record, which the import wrote over",
          [](Tree& t) { Append(t.Data("MAREAS.DAT"), fixtures::Pattern(123, 0x5A)); }, nullptr},
-        {"a torn last record, as a run cut off while appending leaves it",
-         nullptr,
+        {"a torn last record, as a run cut off while appending leaves it", nullptr,
          [](Tree& t) {
              // Killed while writing the last record: its scan bits never given.
              fixtures::Truncate(t.Data("MAREAS.DAT"), fixtures::FileSize(t.Data("MAREAS.DAT")) - 200);
              fixtures::WriteFile(t.Data("MSCAN.DAT"), t.Read("MSCAN.BAK"));
          }},
-        {"a scan-flag update cut off between users",
-         nullptr,
+        {"a scan-flag update cut off between users", nullptr,
          [](Tree& t) {
              // The first 20 users done, the others as before the import.
              Bytes now = t.Read("MSCAN.DAT");
@@ -107,7 +105,7 @@ fixtures::Bbs BigBbs(int areas = 2500) {
 }
 
 int64_t ModifiedNs(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (stat(path.c_str(), &st) != 0) return -1;
     return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
@@ -147,7 +145,8 @@ TEST(ToolUndo, PutsBackARunKilledInTheImportLoop) {
         harness::Session s(t.ZorvaOptions());
         ASSERT_TRUE(s.WaitFor("Which Group would you like to import?"));
         {
-            KillAtWrite hold(s.Pid(), file, [&] { return fixtures::FileSize(file) >= before + 100 * 380; }, SIGSTOP);
+            KillAtWrite hold(
+                s.Pid(), file, [&] { return fixtures::FileSize(file) >= before + 100 * 380; }, SIGSTOP);
             ASSERT_TRUE(hold.Watching());
             s.Press("A");
             ASSERT_TRUE(s.WaitUntil([&] { return hold.Signalled(); }, "a write of the new records", 60000));
@@ -176,7 +175,8 @@ TEST(ToolUndo, PutsBackARunKilledInTheScanFlagUpdate) {
     // Whether the kill came between users is the machine's to decide; say which it was.
     const size_t R = 512;
     size_t done = 0;
-    for (size_t u = 0; u < cut.size() / R; ++u) done += !std::equal(cut.begin() + u * R, cut.begin() + (u + 1) * R, mscan.begin() + u * R);
+    for (size_t u = 0; u < cut.size() / R; ++u)
+        done += !std::equal(cut.begin() + u * R, cut.begin() + (u + 1) * R, mscan.begin() + u * R);
     std::printf("scan-flag update cut off with %zu of %zu users' records changed\n", done, cut.size() / R);
     ExpectUndone(t, mareas, mscan);
 }
@@ -191,25 +191,34 @@ struct Refusal {
 TEST(ToolUndo, RefusesWhatTheBackupsCannotProve) {
     // The sample's group A: 14 areas appended to 5, areas 6-19; 36 users of 64 bytes.
     const Refusal cases[] = {
-        {"a record edited", [](Tree& t) {
+        {"a record edited",
+         [](Tree& t) {
              Bytes b = t.Read("MAREAS.DAT");
              b[380 + 10] ^= 1;
              fixtures::WriteFile(t.Data("MAREAS.DAT"), b);
-         }, 65, "MAREAS.DAT record 2 differs from MAREAS.BAK"},
-        {"an area appended after the import, as Telegard's editor does", [](Tree& t) {
+         },
+         65, "MAREAS.DAT record 2 differs from MAREAS.BAK"},
+        {"an area appended after the import, as Telegard's editor does",
+         [](Tree& t) {
              Append(t.Data("MAREAS.DAT"), fixtures::MAreaBytes(fixtures::BareMArea("Added by hand", "HANDMADE", 9000)));
-         }, 65, "MAREAS.DAT area 20 (Added by hand) is not one the imports since MAREAS.BAK appended"},
+         },
+         65, "MAREAS.DAT area 20 (Added by hand) is not one the imports since MAREAS.BAK appended"},
         {"a record removed", [](Tree& t) { fixtures::Truncate(t.Data("MAREAS.DAT"), 4 * 380); }, 65,
          "MAREAS.DAT has 1 record fewer than MAREAS.BAK"},
         {"users added", [](Tree& t) { Append(t.Data("MSCAN.DAT"), fixtures::MScanBytes(3, 64)); }, 65,
          "MSCAN.DAT has 3 users more than MSCAN.BAK"},
-        {"a bit outside the appended areas", [](Tree& t) {
+        {"a bit outside the appended areas",
+         [](Tree& t) {
              Bytes b = t.Read("MSCAN.DAT");
              b[16 * 64] ^= 0x80;  // user 17, area 1
              fixtures::WriteFile(t.Data("MSCAN.DAT"), b);
-         }, 65, "MSCAN.DAT user 17 differs outside the bits of areas 6-19"},
+         },
+         65, "MSCAN.DAT user 17 differs outside the bits of areas 6-19"},
         {"a backup missing", [](Tree& t) { std::remove(t.Data("MSCAN.BAK").c_str()); }, 65, "no backup"},
-        {"a node active", [](Tree& t) { fixtures::WriteFile(t.Data("NODES.DAT"), fixtures::NodesBytes({0, 0, 2})); },
+        {"a node active",
+         [](Tree& t) {
+             fixtures::WriteFile(t.Data("NODES.DAT"), fixtures::NodesBytes({0, 0, 2}));
+         },
          75, "node 3 is active"},
     };
     for (const Refusal& c : cases) {
@@ -363,9 +372,9 @@ TEST(ToolUndo, RefusesAJournalNoteOrGenerationNoRunCanUse) {
         EXPECT_NE(check.out.find(dosName), std::string::npos) << check.out;
         EXPECT_NE(check.out.find(c.why), std::string::npos) << check.out;
 
-        for (std::vector<std::string> args : {std::vector<std::string>{"import", "C", "--yes"},
-                                              std::vector<std::string>{"undo", "--yes"},
-                                              std::vector<std::string>{"undo", "--keep", "3"}}) {
+        for (std::vector<std::string> args :
+             {std::vector<std::string>{"import", "C", "--yes"}, std::vector<std::string>{"undo", "--yes"},
+              std::vector<std::string>{"undo", "--keep", "3"}}) {
             tooltree::ToolResult r = t.Tool(args);
             EXPECT_EQ(r.code, 65) << args[0] << ": " << r.out << r.err;
             EXPECT_NE(r.err.find(dosName + " ("), std::string::npos) << r.err;
@@ -465,9 +474,7 @@ TEST(ToolUndo, EveryCombinationOfOptionsWorksOrIsAUsageError) {
                 ASSERT_FALSE(j.is_discarded()) << "not one JSON document: " << r.out;
                 EXPECT_EQ(j["command"], "undo");
                 EXPECT_EQ(j.contains("error"), c.code != 0) << r.out;
-                if (c.code != 0) {
-                    EXPECT_EQ(j["error"]["exitCode"], c.code);
-                }
+                if (c.code != 0) { EXPECT_EQ(j["error"]["exitCode"], c.code); }
             } else {
                 EXPECT_NE((c.code == 0 ? r.out : r.err).find(c.said), std::string::npos) << r.out << r.err;
             }
@@ -509,7 +516,8 @@ TEST(ToolUndo, NothingToUndoNamesWhatTheFilesMatch) {
         << text.out;
     j = nlohmann::json::parse(t.Tool({"undo", "--json", "--yes"}).out);
     EXPECT_EQ(j["verdict"], "nothingToUndo");
-    EXPECT_EQ(j["restorePoint"], nlohmann::json::parse(t.Tool({"undo", "--list", "--json"}).out)["restorePoints"][0]["number"]);
+    EXPECT_EQ(j["restorePoint"],
+              nlohmann::json::parse(t.Tool({"undo", "--list", "--json"}).out)["restorePoints"][0]["number"]);
 }
 
 }  // namespace

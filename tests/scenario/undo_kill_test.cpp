@@ -30,8 +30,8 @@ namespace fs = std::filesystem;
 
 struct UndoForm {
     const char* name;
-    Journey journey;                   // the imports before it, and its arguments
-    bool force;                        // a record edited by hand, then --to 1 --force
+    Journey journey;  // the imports before it, and its arguments
+    bool force;       // a record edited by hand, then --to 1 --force
 };
 
 // The guarded operations a whole undo makes, as its trace names them ("#N<tab>LOCATION<tab>
@@ -112,10 +112,12 @@ void KillAt(const UndoForm& form, int n, const std::string& operation) {
     }
     const bool journal = fixtures::Exists(t.Data("ZORVA.UND"));
     const bool untouched = Same(t, before), undone = Same(t, original);
-    const bool between = t.Now("MAREAS.DAT") == before.at("MAREAS.DAT") && t.Now("MSCAN.DAT") == original.at("MSCAN.DAT");
+    const bool between =
+        t.Now("MAREAS.DAT") == before.at("MAREAS.DAT") && t.Now("MSCAN.DAT") == original.at("MSCAN.DAT");
     EXPECT_TRUE(untouched || ((undone || between) && journal)) << "the files are a mix, or changed without the journal";
-    const std::string left = (journal ? "journal" : "no journal") + std::string(untouched ? ", files untouched" :
-                                                                                  undone ? ", files undone" : ", MSCAN.DAT back");
+    const std::string left = (journal ? "journal" : "no journal") + std::string(untouched ? ", files untouched"
+                                                                                : undone  ? ", files undone"
+                                                                                          : ", MSCAN.DAT back");
 
     const std::string aside = t.dir / "ASIDE";
     fs::copy(DataDir(t), aside, fs::copy_options::recursive);

@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -39,18 +39,24 @@ TEST(RunsState, EachStateHasOneAnswer) {
     const Case cases[] = {
         {"nothing left", {false, false, false, false, "", ""}, {CutOff::kNothing, Finish::kNothing, false}},
         {"nothing left, files changed since the backups (the last import's own changes)",
-         {false, false, false, true, "", ""}, {CutOff::kNothing, Finish::kNothing, false}},
-        {"marker, files their backups", {false, false, true, false, "", ""},
+         {false, false, false, true, "", ""},
+         {CutOff::kNothing, Finish::kNothing, false}},
+        {"marker, files their backups",
+         {false, false, true, false, "", ""},
          {CutOff::kImportBeforeChange, Finish::kEraseMarker, false}},
         {"marker, files changed", {false, false, true, true, "", ""}, {CutOff::kImport, Finish::kUndoImport, true}},
         {"whole journal", {true, true, false, true, "", ""}, {CutOff::kUndo, Finish::kFinishUndo, true}},
-        {"whole journal beside a marker of a run that changed nothing", {true, true, true, false, "", ""},
+        {"whole journal beside a marker of a run that changed nothing",
+         {true, true, true, false, "", ""},
          {CutOff::kUndo, Finish::kFinishUndo, true}},
-        {"journal cut off while written", {true, false, false, true, "", ""},
+        {"journal cut off while written",
+         {true, false, false, true, "", ""},
          {CutOff::kUndoJournal, Finish::kProveUndo, true}},
-        {"journal cut off while written, beside a marker", {true, false, true, true, "", ""},
+        {"journal cut off while written, beside a marker",
+         {true, false, true, true, "", ""},
          {CutOff::kUndoJournal, Finish::kProveUndo, true}},
-        {"a file no run can use", {false, false, false, true, "C:\\TG\\DATA\\ZORVA.UND", "is not a regular file"},
+        {"a file no run can use",
+         {false, false, false, true, "C:\\TG\\DATA\\ZORVA.UND", "is not a regular file"},
          {CutOff::kUnusableFile, Finish::kMoveAway, true}},
         {"a file no run can use beside a whole journal and a marker",
          {true, true, true, true, "C:\\TG\\DATA\\RESTORE\\99999999.INF", "holds generation 99999999"},
@@ -94,72 +100,89 @@ TEST_F(RunsStateFiles, TheDataDirectoryGivesTheAnswer) {
         m.program = "zorva";
         fixtures::WriteText(d / "ZORVA.RUN", RunMarkerText(m));
     };
-    auto appended = [](const fixtures::TempDir& d) { fixtures::WriteFile(d / "MAREAS.DAT", fixtures::Pattern(4 * 380, 1)); };
+    auto appended = [](const fixtures::TempDir& d) {
+        fixtures::WriteFile(d / "MAREAS.DAT", fixtures::Pattern(4 * 380, 1));
+    };
     struct Case {
         const char* what;
         std::function<void(const fixtures::TempDir&)> state;
         Answer compared, markerOnly;
     };
     const Case cases[] = {
-        {"nothing left", [](const fixtures::TempDir&) {}, {CutOff::kNothing, Finish::kNothing, false},
+        {"nothing left",
+         [](const fixtures::TempDir&) {},
+         {CutOff::kNothing, Finish::kNothing, false},
          {CutOff::kNothing, Finish::kNothing, false}},
-        {"marker, files their backups", marker, {CutOff::kImportBeforeChange, Finish::kEraseMarker, false},
+        {"marker, files their backups",
+         marker,
+         {CutOff::kImportBeforeChange, Finish::kEraseMarker, false},
          {CutOff::kImport, Finish::kUndoImport, true}},
         {"marker, an area appended",
          [=](const fixtures::TempDir& d) {
              marker(d);
              appended(d);
          },
-         {CutOff::kImport, Finish::kUndoImport, true}, {CutOff::kImport, Finish::kUndoImport, true}},
+         {CutOff::kImport, Finish::kUndoImport, true},
+         {CutOff::kImport, Finish::kUndoImport, true}},
         {"marker, MSCAN.BAK gone",
          [=](const fixtures::TempDir& d) {
              marker(d);
              std::remove((d / "MSCAN.BAK").c_str());
          },
-         {CutOff::kImport, Finish::kUndoImport, true}, {CutOff::kImport, Finish::kUndoImport, true}},
+         {CutOff::kImport, Finish::kUndoImport, true},
+         {CutOff::kImport, Finish::kUndoImport, true}},
         {"whole journal, MSCAN.DAT already put back",
          [=](const fixtures::TempDir& d) {
              appended(d);
              fixtures::WriteText(d / "ZORVA.UND", kWholeJournal);
          },
-         {CutOff::kUndo, Finish::kFinishUndo, true}, {CutOff::kUndo, Finish::kFinishUndo, true}},
+         {CutOff::kUndo, Finish::kFinishUndo, true},
+         {CutOff::kUndo, Finish::kFinishUndo, true}},
         {"whole journal beside the marker of the import it undoes",
          [=](const fixtures::TempDir& d) {
              marker(d);
              appended(d);
              fixtures::WriteText(d / "ZORVA.UND", kWholeJournal);
          },
-         {CutOff::kUndo, Finish::kFinishUndo, true}, {CutOff::kUndo, Finish::kFinishUndo, true}},
+         {CutOff::kUndo, Finish::kFinishUndo, true},
+         {CutOff::kUndo, Finish::kFinishUndo, true}},
         {"journal cut off before its last line",
          [](const fixtures::TempDir& d) {
              const std::string whole = kWholeJournal;
              fixtures::WriteText(d / "ZORVA.UND", whole.substr(0, whole.find("Run ")));
          },
-         {CutOff::kUndoJournal, Finish::kProveUndo, true}, {CutOff::kUndoJournal, Finish::kProveUndo, true}},
-        {"empty journal", [](const fixtures::TempDir& d) { fixtures::WriteText(d / "ZORVA.UND", ""); },
-         {CutOff::kUndoJournal, Finish::kProveUndo, true}, {CutOff::kUndoJournal, Finish::kProveUndo, true}},
+         {CutOff::kUndoJournal, Finish::kProveUndo, true},
+         {CutOff::kUndoJournal, Finish::kProveUndo, true}},
+        {"empty journal",
+         [](const fixtures::TempDir& d) { fixtures::WriteText(d / "ZORVA.UND", ""); },
+         {CutOff::kUndoJournal, Finish::kProveUndo, true},
+         {CutOff::kUndoJournal, Finish::kProveUndo, true}},
         {"a FIFO for the journal",
          [](const fixtures::TempDir& d) { ASSERT_EQ(mkfifo((d / "ZORVA.UND").c_str(), 0644), 0); },
-         {CutOff::kUnusableFile, Finish::kMoveAway, true}, {CutOff::kUnusableFile, Finish::kMoveAway, true}},
+         {CutOff::kUnusableFile, Finish::kMoveAway, true},
+         {CutOff::kUnusableFile, Finish::kMoveAway, true}},
         {"a directory for a generation's note, beside a marker",
          [=](const fixtures::TempDir& d) {
              marker(d);
              fixtures::MakeDirs(d / "RESTORE/00000001.INF");
          },
-         {CutOff::kUnusableFile, Finish::kMoveAway, true}, {CutOff::kUnusableFile, Finish::kMoveAway, true}},
+         {CutOff::kUnusableFile, Finish::kMoveAway, true},
+         {CutOff::kUnusableFile, Finish::kMoveAway, true}},
         {"generation 99999999 beside a whole journal",
          [](const fixtures::TempDir& d) {
              fixtures::WriteText(d / "ZORVA.UND", kWholeJournal);
              fixtures::WriteText(d / "RESTORE/99999999.INF", "x\r\n");
          },
-         {CutOff::kUnusableFile, Finish::kMoveAway, true}, {CutOff::kUnusableFile, Finish::kMoveAway, true}},
+         {CutOff::kUnusableFile, Finish::kMoveAway, true},
+         {CutOff::kUnusableFile, Finish::kMoveAway, true}},
         {"journal naming a file outside the backups and the restore folder",
          [](const fixtures::TempDir& d) {
              std::string text = kWholeJournal;
              text.replace(text.find("from MSCAN.BAK"), 14, "from MSCAN.OLD");
              fixtures::WriteText(d / "ZORVA.UND", text);
          },
-         {CutOff::kUndoJournal, Finish::kProveUndo, true}, {CutOff::kUndoJournal, Finish::kProveUndo, true}},
+         {CutOff::kUndoJournal, Finish::kProveUndo, true},
+         {CutOff::kUndoJournal, Finish::kProveUndo, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -202,7 +225,8 @@ TEST_F(RunsStateFiles, AWholeJournalOfAGenerationNamesItsFiles) {
     text.replace(text.find("from RESTORE\\00000002.MSC RESTORE\\00000002.MAR"), 46,
                  "from RESTORE\\00000002.MSC RESTORE\\00000003.MAR");
     fixtures::WriteText(dir / "ZORVA.UND", text);
-    ExpectAnswer(FindRunsState(config, MarkerLook::kMarkerOnly).state, {CutOff::kUndoJournal, Finish::kProveUndo, true});
+    ExpectAnswer(FindRunsState(config, MarkerLook::kMarkerOnly).state,
+                 {CutOff::kUndoJournal, Finish::kProveUndo, true});
 }
 
 }  // namespace

@@ -34,8 +34,8 @@ TEST(ConsoleFrame, Header) {
     const struct {
         int column, row;
         Attr attr;
-    } colours[] = {{1, 1, 0x01}, {78, 1, 0x01}, {1, 2, 0x01}, {2, 2, 0x0B}, {13, 2, 0x0B}, {14, 2, 0x07},
-                   {50, 2, 0x0B}, {77, 2, 0x0B}, {78, 2, 0x01}, {79, 2, 0x07}, {1, 3, 0x01}, {1, 4, 0x07}};
+    } colours[] = {{1, 1, 0x01},  {78, 1, 0x01}, {1, 2, 0x01},  {2, 2, 0x0B},  {13, 2, 0x0B}, {14, 2, 0x07},
+                   {50, 2, 0x0B}, {77, 2, 0x0B}, {78, 2, 0x01}, {79, 2, 0x07}, {1, 3, 0x01},  {1, 4, 0x07}};
     for (const auto& c : colours) EXPECT_EQ(T::At(c.column, c.row).attr, c.attr) << c.column << "," << c.row;
     EXPECT_EQ(CursorColumn(), 1);
     EXPECT_EQ(CursorRow(), 4);
@@ -54,7 +54,8 @@ TEST(ConsoleFrame, PromptBoxes) {
         textAttr = 0x1E;
         b.draw();
         EXPECT_EQ(T::RowText(b.top), char(201) + Repeat(205, 76) + char(187) + "  ");
-        EXPECT_EQ(T::RowText(b.top + 1), char(186) + std::string("   prompt") + std::string(67, ' ') + char(186) + "  ");
+        EXPECT_EQ(T::RowText(b.top + 1),
+                  char(186) + std::string("   prompt") + std::string(67, ' ') + char(186) + "  ");
         EXPECT_EQ(T::RowText(b.top + 2), char(200) + Repeat(205, 76) + char(188) + "  ");
         EXPECT_EQ(T::At(1, b.top).attr, 0x11);  // blue, on the background in force
         EXPECT_EQ(T::At(5, b.top + 1).attr, 0x07);
@@ -77,8 +78,7 @@ TEST(ConsoleFrame, AreaBlankers) {
         a.clear();
         for (int row = 1; row <= 25; ++row) {
             for (int column = 1; column <= 80; ++column) {
-                bool blank = (row >= 4 && row <= a.lastFullRow) ||
-                             (row == a.promptRow && column >= 2 && column <= 77);
+                bool blank = (row >= 4 && row <= a.lastFullRow) || (row == a.promptRow && column >= 2 && column <= 77);
                 const Cell& cell = T::At(column, row);
                 EXPECT_EQ(cell.ch, blank ? ' ' : 'x') << column << "," << row;
                 EXPECT_EQ(cell.attr, blank ? 0x30 : 0x1F) << column << "," << row;
@@ -135,9 +135,7 @@ TEST_F(AskFilePathTest, FirstMatchWins) {
     std::string found = AskFilePath("FASTECHO.CFG");
     EXPECT_EQ(found, FullPath("two\\FASTECHO.CFG"));
     ASSERT_GE(found.size(), 17u);
-    if (kUpperCaseFullPath) {
-        EXPECT_EQ(found.substr(found.size() - 17), "\\TWO\\FASTECHO.CFG");
-    }
+    if (kUpperCaseFullPath) { EXPECT_EQ(found.substr(found.size() - 17), "\\TWO\\FASTECHO.CFG"); }
 
     // A copy in the current directory wins over any answer.
     Touch(dir / "FASTECHO.CFG");
@@ -185,10 +183,16 @@ TEST_F(AskFilePathTest, AsksUntilFoundAndRefusesDirectories) {
         int row;
         std::string text;
     } rows[] = {
-        {5, "   Enter the path to CONFIG.TG: one"}, {6, ""}, {7, "CONFIG.TG not found!"}, {8, ""},
-        {9, "   Enter the path to CONFIG.TG: nowhere"}, {11, "CONFIG.TG not found!"},
-        {13, "   Enter the path to CONFIG.TG: "}, {15, "CONFIG.TG not found!"},
-        {17, "   Enter the path to CONFIG.TG: two"}, {18, ""},
+        {5, "   Enter the path to CONFIG.TG: one"},
+        {6, ""},
+        {7, "CONFIG.TG not found!"},
+        {8, ""},
+        {9, "   Enter the path to CONFIG.TG: nowhere"},
+        {11, "CONFIG.TG not found!"},
+        {13, "   Enter the path to CONFIG.TG: "},
+        {15, "CONFIG.TG not found!"},
+        {17, "   Enter the path to CONFIG.TG: two"},
+        {18, ""},
     };
     for (const auto& r : rows) {
         std::string shown = T::RowText(r.row);

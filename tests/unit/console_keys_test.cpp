@@ -47,10 +47,16 @@ TEST(ConsoleKeys, SequencesToDosCodes) {
         {{"\x1b[1;5Aq"}, {'q'}},
         // Typed characters arrive as code page 437 codes.
         {{"\xc3\xa9\xc3\x87\xe2\x96\x91\xc2\xa0"}, {130, 128, 176, 255}},
-        {{"\xe2\x82\xac" "a"}, {'a'}},  // no such character in the code page
-        {{"\xe9" "a"}, {'a'}},          // a Latin-1 byte, not UTF-8
-        {{"\xff\x80" "b"}, {'b'}},
-        {{"\xc3", "c"}, {'c'}},         // a character cut short
+        {{"\xe2\x82\xac"
+          "a"},
+         {'a'}},  // no such character in the code page
+        {{"\xe9"
+          "a"},
+         {'a'}},  // a Latin-1 byte, not UTF-8
+        {{"\xff\x80"
+          "b"},
+         {'b'}},
+        {{"\xc3", "c"}, {'c'}},  // a character cut short
         {{std::string("\0d", 2)}, {'d'}},
     };
     for (const auto& c : cases) EXPECT_EQ(KeysOf(c.typed), c.keys) << testing::PrintToString(c.typed);
@@ -74,11 +80,11 @@ TEST(ConsoleLine, EditingAndEcho) {
         {"hello\r", 79, "hello", "hello"},
         {"hel\x7flo\r", 79, "helo", "helo "},
         {"ab\b\bcd\r", 79, "cd", "cd"},
-        {"\b\bab\r", 79, "ab", "ab"},                 // nothing to delete
-        {"abc\x1bxy\r", 79, "xy", "xy "},             // Esc takes the whole line
-        {"123456\r", 5, "12345", "123456"},           // all echoed, first n kept
-        {"\x1b[Aab\x1bOP\r", 79, "ab", "ab"},         // extended keys mean nothing here
-        {"a\tb\x01\r", 79, "ab", "ab"},               // nor control codes
+        {"\b\bab\r", 79, "ab", "ab"},          // nothing to delete
+        {"abc\x1bxy\r", 79, "xy", "xy "},      // Esc takes the whole line
+        {"123456\r", 5, "12345", "123456"},    // all echoed, first n kept
+        {"\x1b[Aab\x1bOP\r", 79, "ab", "ab"},  // extended keys mean nothing here
+        {"a\tb\x01\r", 79, "ab", "ab"},        // nor control codes
         {"\xc3\xa9t\xc3\xa9\r", 79, "\x82t\x82", "\x82t\x82"},
         {"\r", 79, "", " "},
         {"x\n", 79, "x", "x"},

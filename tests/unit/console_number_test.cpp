@@ -45,9 +45,7 @@ TEST(NumberText, TextToNumberRule) {
     for (const auto& c : cases) {
         int32_t value = 12345;
         EXPECT_EQ(TextToNumber(c.text, value), c.isNumber) << '"' << c.text << '"';
-        if (c.isNumber) {
-            EXPECT_EQ(value, c.value) << '"' << c.text << '"';
-        }
+        if (c.isNumber) { EXPECT_EQ(value, c.value) << '"' << c.text << '"'; }
         EXPECT_EQ(NumberAnswer(c.text), c.value) << '"' << c.text << '"';
     }
 }

@@ -70,18 +70,20 @@ TEST(ConsoleScreen, ForegroundAndBackground) {
         int c;
         Attr after;
     } cases[] = {
-        {0x17, true, 14, 0x1E},   // background kept
-        {0x97, true, 3, 0x13},    // blink cleared
-        {0x17, true, 16, 0x90},   // above 15: c mod 16 and blink
-        {0x07, true, 31, 0x8F},
-        {0x07, true, 143, 0x8F},  // a stored colour with its blink bit
-        {0x8F, false, 4, 0xCF},   // foreground and blink kept
-        {0x1E, false, 9, 0x1E},   // c mod 8
+        {0x17, true, 14, 0x1E},                           // background kept
+        {0x97, true, 3, 0x13},                            // blink cleared
+        {0x17, true, 16, 0x90},                           // above 15: c mod 16 and blink
+        {0x07, true, 31, 0x8F}, {0x07, true, 143, 0x8F},  // a stored colour with its blink bit
+        {0x8F, false, 4, 0xCF},                           // foreground and blink kept
+        {0x1E, false, 9, 0x1E},                           // c mod 8
         {0x7F, false, 0, 0x0F},
     };
     for (const auto& c : cases) {
         textAttr = c.before;
-        if (c.foreground) SetForeground(c.c); else SetBackground(c.c);
+        if (c.foreground)
+            SetForeground(c.c);
+        else
+            SetBackground(c.c);
         EXPECT_EQ(textAttr, c.after) << int(c.before) << (c.foreground ? " fg " : " bg ") << c.c;
     }
 }
@@ -112,8 +114,8 @@ TEST(ConsoleScreen, NumberForms) {
     const struct {
         double value;
         const char* text;
-    } fixed[] = {{2.5, "2.50"}, {0.126, "0.13"}, {-1.5, "-1.50"}, {0, "0.00"}, {1234.499, "1234.50"},
-                 {0.125, "0.13"}, {-0.125, "-0.13"}, {-0.001, "0.00"}};
+    } fixed[] = {{2.5, "2.50"},         {0.126, "0.13"}, {-1.5, "-1.50"},   {0, "0.00"},
+                 {1234.499, "1234.50"}, {0.125, "0.13"}, {-0.125, "-0.13"}, {-0.001, "0.00"}};
     for (const auto& f : fixed) EXPECT_EQ(FixedTwo(f.value), f.text) << f.value;
 }
 
@@ -209,10 +211,10 @@ TEST(ConsoleTerminal, OnlyChangedCellsAndColourParts) {
         Attr attr;
         const char* sent;
     } steps[] = {
-        {0x07, "\x1b[?25l\x1b[3;5HA\x1b[3;6H\x1b[?25h"},            // same colours: none sent
-        {0x0F, "\x1b[?25l\x1b[3;5H\x1b[97mA\x1b[3;6H\x1b[?25h"},    // foreground only
-        {0x1F, "\x1b[?25l\x1b[3;5H\x1b[44mA\x1b[3;6H\x1b[?25h"},    // background only
-        {0x9F, "\x1b[?25l\x1b[3;5H\x1b[5mA\x1b[3;6H\x1b[?25h"},     // blink only
+        {0x07, "\x1b[?25l\x1b[3;5HA\x1b[3;6H\x1b[?25h"},          // same colours: none sent
+        {0x0F, "\x1b[?25l\x1b[3;5H\x1b[97mA\x1b[3;6H\x1b[?25h"},  // foreground only
+        {0x1F, "\x1b[?25l\x1b[3;5H\x1b[44mA\x1b[3;6H\x1b[?25h"},  // background only
+        {0x9F, "\x1b[?25l\x1b[3;5H\x1b[5mA\x1b[3;6H\x1b[?25h"},   // blink only
         {0x4C, "\x1b[?25l\x1b[3;5H\x1b[91;41;25mA\x1b[3;6H\x1b[?25h"},
     };
     for (const auto& s : steps) {
@@ -268,10 +270,9 @@ TEST(ConsoleTerminal, CodePage437AsUnicode) {
         uint8_t code;
         char32_t shown;
     } cases[] = {
-        {0, U' '},     {1, U'☺'},    {7, U'•'},    {10, U'◙'},   {13, U'♪'},   {27, U'←'},
-        {31, U'▼'},    {'A', U'A'},  {127, U'⌂'},  {128, U'Ç'},  {176, U'░'},  {186, U'║'},
-        {187, U'╗'},   {188, U'╝'},  {200, U'╚'},  {201, U'╔'},  {205, U'═'},  {224, U'α'},
-        {225, U'ß'},   {254, U'■'},  {255, U' '},
+        {0, U' '},   {1, U'☺'},   {7, U'•'},   {10, U'◙'},  {13, U'♪'},  {27, U'←'},  {31, U'▼'},
+        {'A', U'A'}, {127, U'⌂'}, {128, U'Ç'}, {176, U'░'}, {186, U'║'}, {187, U'╗'}, {188, U'╝'},
+        {200, U'╚'}, {201, U'╔'}, {205, U'═'}, {224, U'α'}, {225, U'ß'}, {254, U'■'}, {255, U' '},
     };
     for (const auto& c : cases) EXPECT_EQ(UnicodeOfCp437(c.code), c.shown) << int(c.code);
 

@@ -36,7 +36,9 @@ TEST(ConsoleTerminalRun, RefusesATerminalSmallerThan80x25) {
 TEST(ConsoleTerminalRun, HeaderAndEchoThroughTheTerminal) {
     Session run;
     ASSERT_TRUE(run.WaitFor("Enter the path to"));
-    run.Press("ab\x7f" "c");
+    run.Press(
+        "ab\x7f"
+        "c");
     ASSERT_TRUE(run.WaitForRow(5, std::string(kPrompt) + "ac"));
     EXPECT_EQ(run.Row(1), "\xC9" + std::string(76, '\xCD') + "\xBB  ");
     EXPECT_EQ(run.Text(1, 2, 13), "\xBA Zorva v1.02");

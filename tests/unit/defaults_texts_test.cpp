@@ -20,13 +20,12 @@ TEST(DefaultsTexts, FlagStrips) {
         const char* net;
     };
     const Case cases[] = {
-        {0x0020, "-------8-", "---------J"},  // the first-run echomail set
-        {0x04BD, "1--45678-", "A--D-FGHIJ"},  // the first-run netmail set
-        {0x0000, "---------", "----------"},
-        {0x0100, "---------", "----------"},  // mbinternet is in neither strip
-        {0x0200, "---------", "--C-------"},  // mbfattach: netmail only
-        {0x0080, "---------", "---D------"},  // mbnocredit: netmail only
-        {0x0800, "--------9", "----------"},  // mbareasubj: echomail only
+        {0x0020, "-------8-", "---------J"},                                       // the first-run echomail set
+        {0x04BD, "1--45678-", "A--D-FGHIJ"},                                       // the first-run netmail set
+        {0x0000, "---------", "----------"}, {0x0100, "---------", "----------"},  // mbinternet is in neither strip
+        {0x0200, "---------", "--C-------"},                                       // mbfattach: netmail only
+        {0x0080, "---------", "---D------"},                                       // mbnocredit: netmail only
+        {0x0800, "--------9", "----------"},                                       // mbareasubj: echomail only
         {0xFFFF, "123456789", "ABCDEFGHIJ"},
     };
     for (const Case& c : cases) {

@@ -5,12 +5,12 @@
 #include <map>
 
 #include "common/wildcard.h"
+#include "fixtures/area_lists.h"
 #include "foreign/area_list_kind.h"
 #include "foreign/areas_bbs.h"
 #include "foreign/crashmail.h"
 #include "foreign/fidoconfig.h"
 #include "foreign/na_list.h"
-#include "fixtures/area_lists.h"
 #include "platform/dos_path.h"
 
 namespace {
@@ -62,8 +62,8 @@ TEST(AreasBbs, ReadsTheFormsTossersWrite) {
          "p fidotest2\n"
          "42 HUDSON.AREA 2:5020/3\n"
          "!$D:\\X\\BOTH BOTH\n",
-         {"LINUX JAM D:\\JAM\\LINUX @2", "FIDOTEST passthrough @3", "fidotest2 passthrough @4",
-          "HUDSON.AREA Hudson @5", "BOTH other D:\\X\\BOTH @6"}},
+         {"LINUX JAM D:\\JAM\\LINUX @2", "FIDOTEST passthrough @3", "fidotest2 passthrough @4", "HUDSON.AREA Hudson @5",
+          "BOTH other D:\\X\\BOTH @6"}},
         {"a path with no tag, marks with no path, a control character",
          "Origin ! Sysop\r\n"
          "$C:\\MSG\\LONELY\r\n"
@@ -96,9 +96,12 @@ TEST(NaList, ReadsTagsAndDescriptions) {
          "   LINUX   Linux  and friends\r\n",
          {"ADS none desc \"Advertising area\" @2", "BBS_ADS none desc \"BBS advertisements\" @3", "NODESC none @5",
           "LINUX none desc \"Linux  and friends\" @6"}},
-        {"a binary line among text", std::string("GOOD Good\n\x01\x02\x03 x\n", 15),
+        {"a binary line among text",
+         std::string("GOOD Good\n\x01\x02\x03 x\n", 15),
          {"GOOD none desc \"Good\" @1", "problem ECHO.NA:2: holds control characters: not a line of text"}},
-        {"a long line", "LONG " + std::string(5000, 'x') + "\n", {"LONG none desc \"" + std::string(5000, 'x') + "\" @1"}},
+        {"a long line",
+         "LONG " + std::string(5000, 'x') + "\n",
+         {"LONG none desc \"" + std::string(5000, 'x') + "\" @1"}},
     };
     for (const TextCase& c : cases) EXPECT_EQ(Shown(ReadNaList(c.text, "ECHO.NA")), c.expected) << c.name;
 }
@@ -178,8 +181,8 @@ TEST(Fidoconfig, ReadsAreasAsHptDoes) {
           "RELATIVE JAM unusable: its path msgb/relative is not a full host path @2",
           "BADADDR JAM D:\\a unusable: its address -a 2:5020 is not a network address @3",
           "problem /etc/fido/config:4: the message base format -b Hudson is none of Squish, Jam and Msg",
-          "problem /etc/fido/config:5: the option -d has no value", "problem /etc/fido/config:6: EchoArea names no path",
-          "problem /etc/fido/config:7: EchoArea names no area"}},
+          "problem /etc/fido/config:5: the option -d has no value",
+          "problem /etc/fido/config:6: EchoArea names no path", "problem /etc/fido/config:7: EchoArea names no area"}},
         {"include, set and [VAR], comments and continuations",
          {{"/etc/fido/config",
            "set base=/srv/fido/msgb\n"
@@ -276,10 +279,9 @@ TEST(Fidoconfig, ReadsAreasAsHptDoes) {
           "ru.linux JAM D:\\rulinux group R address 2:5020/1 @10",
           "SU.HUMOR JAM D:\\suhumor desc \"Humor\" group R address 2:5020/1 @11",
           // A group without AreaGroupDefaults starts from nothing.
-          "bare.one Squish D:\\bare address 2:5020/1 @12",
-          "plain Squish D:\\plain group B address 2:5020/2 @13",
-          "LOCAL Squish D:\\local address 2:5020/1 type local @14",
-          "PASSED passthrough address 2:5020/1 @16", "NOPATH passthrough address 2:5020/1 @17",
+          "bare.one Squish D:\\bare address 2:5020/1 @12", "plain Squish D:\\plain group B address 2:5020/2 @13",
+          "LOCAL Squish D:\\local address 2:5020/1 type local @14", "PASSED passthrough address 2:5020/1 @16",
+          "NOPATH passthrough address 2:5020/1 @17",
           "problem /etc/fido/config:8: AreaGroupDefaults for NOSUCH, which no AreaGroup line before it defines"}},
         {"a point's configuration",
          {{"/etc/fido/config",
@@ -374,7 +376,8 @@ TEST(Fidoconfig, ReadsAreasAsHptDoes) {
            "s3cret-on-a-line-of-its-own\n"
            "AreafixNoSuchThing on\n"
            "EchoArea GOOD /srv/fido/good -b Jam\n"}},
-         {"GOOD JAM D:\\good address 2:5020/1 @11", "problem /etc/fido/config:1: begins with a word that is no fidoconfig keyword",
+         {"GOOD JAM D:\\good address 2:5020/1 @11",
+          "problem /etc/fido/config:1: begins with a word that is no fidoconfig keyword",
           "problem /etc/fido/config:4: begins with a word that is no fidoconfig keyword",
           "problem /etc/fido/config:5: begins with a word that is no fidoconfig keyword",
           "problem /etc/fido/config:6: begins with a word that is no fidoconfig keyword",
@@ -388,8 +391,7 @@ TEST(Fidoconfig, ReadsAreasAsHptDoes) {
            "Name Station under `uname -a`\n"
            "EchoArea CMD `echo /srv/fido/x` -b Jam\n"},
           {"/etc/fido/loop", "include /etc/fido/loop\nEchoArea INLOOP /srv/fido/l -b Jam\n"}},
-         {"INLOOP JAM D:\\l @2",
-          "problem /etc/fido/config:1: includes /etc/fido/config, which is being read already",
+         {"INLOOP JAM D:\\l @2", "problem /etc/fido/config:1: includes /etc/fido/config, which is being read already",
           "problem /etc/fido/loop:1: includes /etc/fido/loop, which is being read already",
           "problem /etc/fido/config:4: needs the output of a command, which is not run here"}},
     };
@@ -425,38 +427,35 @@ TEST(Crashmail, ReadsAreasAsCrashmailDoes) {
         "ROUTE \"2:200/*.*\" \"2:200/100.0\" 2:200/108.7\n";
     const TextCase cases[] = {
         {"the example's areas",
-         head +
-             "NETMAIL \"NETMAIL\" 2:200/108.7 JAM \"/srv/fido/msg/NETMAIL\"\n"
-             "\n"
-             "AREA \"BAD\" 2:200/108.7 JAM \"/srv/fido/msg/BAD\"\n"
-             "AREA \"DEFAULT_A\" 2:200/108.7 JAM \"/srv/fido/msg/%a\"\n"
-             "AREA \"R20_INTRESSE\" 2:200/108.7 JAM \"/srv/fido/msg/R20INT\"\n"
-             "EXPORT %2:200/100.0\n"
-             "DESCRIPTION \"Intresseklubben\"\n"
-             "GROUP A\n"
-             "\n"
-             "AREA \"R20_TRASHCAN\" 2:200/207.6 JAM \"/srv/fido/msg/R20TRASH\"\n"
-             "EXPORT %2:200/100.0\n"
-             "DESCRIPTION \"Soptunnan\"\n"
-             "GROUP a\n",
+         head + "NETMAIL \"NETMAIL\" 2:200/108.7 JAM \"/srv/fido/msg/NETMAIL\"\n"
+                "\n"
+                "AREA \"BAD\" 2:200/108.7 JAM \"/srv/fido/msg/BAD\"\n"
+                "AREA \"DEFAULT_A\" 2:200/108.7 JAM \"/srv/fido/msg/%a\"\n"
+                "AREA \"R20_INTRESSE\" 2:200/108.7 JAM \"/srv/fido/msg/R20INT\"\n"
+                "EXPORT %2:200/100.0\n"
+                "DESCRIPTION \"Intresseklubben\"\n"
+                "GROUP A\n"
+                "\n"
+                "AREA \"R20_TRASHCAN\" 2:200/207.6 JAM \"/srv/fido/msg/R20TRASH\"\n"
+                "EXPORT %2:200/100.0\n"
+                "DESCRIPTION \"Soptunnan\"\n"
+                "GROUP a\n",
          {"NETMAIL JAM D:\\msg\\NETMAIL address 2:200/108.7 type netmail @16",
           "BAD JAM D:\\msg\\BAD address 2:200/108.7 unusable: crashmail's area for bad messages is not imported @18",
           "DEFAULT_A JAM address 2:200/108.7 unusable: crashmail's template for new areas is not imported @19",
           "R20_INTRESSE JAM D:\\msg\\R20INT desc \"Intresseklubben\" group A address 2:200/108.7 @20",
           "R20_TRASHCAN JAM D:\\msg\\R20TRASH desc \"Soptunnan\" group A address 2:200/207.6 @25"}},
         {"MSG, passthrough, local, unconfirmed, DEFAULT, keywords in any case, tabs, CR LF",
-         head +
-             "area\tR20_MSG 2:200/207.6 msg /srv/fido/msg/r20msg\r\n"
-             "GROUP B\r\n"
-             "AREA PASS 2:200/108.7\r\n"
-             "LocalArea \"LOCAL\" 2:200/108.7 JAM \"/srv/fido/msg/local\"\r\n"
-             "description \"Local \\\"stuff\\\"\"\r\n"
-             "AREA \"NEW\" 2:200/108.7 JAM \"/srv/fido/msg/new\"\r\n"
-             "UNCONFIRMED\r\n"
-             "AREA \"default\" 2:200/108.7 JAM \"/srv/fido/msg/%8\"\r\n"
-             "AREA \"DEFAULTS\" 2:200/108.7 JAM \"/srv/fido/msg/defaults\"\r\n",
-         {"R20_MSG *.MSG D:\\msg\\r20msg group B address 2:200/207.6 @16",
-          "PASS passthrough address 2:200/108.7 @18",
+         head + "area\tR20_MSG 2:200/207.6 msg /srv/fido/msg/r20msg\r\n"
+                "GROUP B\r\n"
+                "AREA PASS 2:200/108.7\r\n"
+                "LocalArea \"LOCAL\" 2:200/108.7 JAM \"/srv/fido/msg/local\"\r\n"
+                "description \"Local \\\"stuff\\\"\"\r\n"
+                "AREA \"NEW\" 2:200/108.7 JAM \"/srv/fido/msg/new\"\r\n"
+                "UNCONFIRMED\r\n"
+                "AREA \"default\" 2:200/108.7 JAM \"/srv/fido/msg/%8\"\r\n"
+                "AREA \"DEFAULTS\" 2:200/108.7 JAM \"/srv/fido/msg/defaults\"\r\n",
+         {"R20_MSG *.MSG D:\\msg\\r20msg group B address 2:200/207.6 @16", "PASS passthrough address 2:200/108.7 @18",
           "LOCAL JAM D:\\msg\\local desc \"Local \"stuff\"\" address 2:200/108.7 type local @19",
           "NEW JAM D:\\msg\\new address 2:200/108.7 unusable: unconfirmed: crashmail takes it as not there @21",
           "default JAM address 2:200/108.7 unusable: crashmail's template for new areas is not imported @23",
@@ -465,30 +464,31 @@ TEST(Crashmail, ReadsAreasAsCrashmailDoes) {
          head +
              "AREA FAR 2:200/108.7 JAM /var/spool/ftn/far\n"
              "AREA REL 2:200/108.7 JAM msg/rel\n"
-             "AREA LONG 2:200/108.7 JAM /srv/fido/" + std::string(100, 'x') + "\n"
-             "DESCRIPTION \"" + std::string(100, 'd') + "\"\n",
+             "AREA LONG 2:200/108.7 JAM /srv/fido/" +
+             std::string(100, 'x') +
+             "\n"
+             "DESCRIPTION \"" +
+             std::string(100, 'd') + "\"\n",
          {"FAR JAM address 2:200/108.7 unusable: its path /var/spool/ftn/far lies under no mapped drive @16",
           "REL JAM address 2:200/108.7 unusable: its path msg/rel is not a full host path @17",
           "LONG JAM D:\\" + std::string(69, 'x') + " desc \"" + std::string(79, 'd') + "\" address 2:200/108.7 @18"}},
         {"lines crashmail refuses",
-         head +
-             "AREA\n"
-             "AREA NOAKA\n"
-             "AREA X 2:200\n"
-             "AREA Y 2:999/1 JAM /srv/fido/msg/y\n"
-             "DESCRIPTION \"goes nowhere\"\n"
-             "AREA Z 2:200/108.7 SQUISH /srv/fido/msg/z\n"
-             "AREA W 2:200/108.7 JAM\n"
-             "NETMAIL NET 2:200/108.7\n"
-             "AREA BAD 2:200/108.7\n"
-             "AREA OK 2:200/108.7 JAM /srv/fido/msg/ok\n"
-             "GROUP 1\n"
-             "GROUP \"\"\n"
-             "DESCRIPTION\n"
-             "AKA nowhere\n"
-             "AREA \"CTRL\x01\" 2:200/108.7 JAM /srv/fido/msg/ctrl\n",
-         {"OK JAM D:\\msg\\ok address 2:200/108.7 @25",
-          "problem crashmail.prefs:16: AREA names no area tag",
+         head + "AREA\n"
+                "AREA NOAKA\n"
+                "AREA X 2:200\n"
+                "AREA Y 2:999/1 JAM /srv/fido/msg/y\n"
+                "DESCRIPTION \"goes nowhere\"\n"
+                "AREA Z 2:200/108.7 SQUISH /srv/fido/msg/z\n"
+                "AREA W 2:200/108.7 JAM\n"
+                "NETMAIL NET 2:200/108.7\n"
+                "AREA BAD 2:200/108.7\n"
+                "AREA OK 2:200/108.7 JAM /srv/fido/msg/ok\n"
+                "GROUP 1\n"
+                "GROUP \"\"\n"
+                "DESCRIPTION\n"
+                "AKA nowhere\n"
+                "AREA \"CTRL\x01\" 2:200/108.7 JAM /srv/fido/msg/ctrl\n",
+         {"OK JAM D:\\msg\\ok address 2:200/108.7 @25", "problem crashmail.prefs:16: AREA names no area tag",
           "problem crashmail.prefs:17: AREA \"NOAKA\" names no AKA",
           "problem crashmail.prefs:18: AREA \"X\": its AKA 2:200 is no network address",
           "problem crashmail.prefs:19: AREA \"Y\": its AKA 2:999/1 is on no AKA line before it",
@@ -497,8 +497,7 @@ TEST(Crashmail, ReadsAreasAsCrashmailDoes) {
           "problem crashmail.prefs:23: NETMAIL \"NET\" names no message base, which only an echomail area may go without",
           "problem crashmail.prefs:24: AREA \"BAD\" names no message base, which only an echomail area may go without",
           "problem crashmail.prefs:26: GROUP 1 is no group letter A to Z",
-          "problem crashmail.prefs:27: GROUP names nothing",
-          "problem crashmail.prefs:28: DESCRIPTION names nothing",
+          "problem crashmail.prefs:27: GROUP names nothing", "problem crashmail.prefs:28: DESCRIPTION names nothing",
           "problem crashmail.prefs:29: AKA names no network address",
           "problem crashmail.prefs:30: holds control characters: not a line of text"}},
         {"an area line before any AKA, a description before any area, no AKA at all",
@@ -524,7 +523,8 @@ TEST(Crashmail, ReadsAreasAsCrashmailDoes) {
         EXPECT_EQ(shown, c.expected) << c.name;
         // Nothing of a node, packer, route or password line reaches an area or a message.
         for (const std::string& line : shown) {
-            for (const char* secret : {"secret", "s3cretword", "Johannes", "2:200/100.0", "2:200/207.5", "zip", "Molia", "Billing"})
+            for (const char* secret :
+                 {"secret", "s3cretword", "Johannes", "2:200/100.0", "2:200/207.5", "zip", "Molia", "Billing"})
                 EXPECT_EQ(line.find(secret), std::string::npos) << c.name << ": " << line;
         }
     }
@@ -574,9 +574,16 @@ TEST(AreaLists, WildcardsAndAddresses) {
         bool matches;
     };
     const Match matches[] = {
-        {"*", "", true},           {"ru.*", "RU.LINUX", true}, {"ru.*", "su.linux", false}, {"h?t", "hpt", true},
-        {"h?t", "ht", false},      {"*.*.ger", "linux.develop.ger", true}, {"a*b*c", "aXbYbZc", true},
-        {"a*b*c", "aXbYbZ", false}, {"", "", true},               {"FIDO*", "fidotest", true},
+        {"*", "", true},
+        {"ru.*", "RU.LINUX", true},
+        {"ru.*", "su.linux", false},
+        {"h?t", "hpt", true},
+        {"h?t", "ht", false},
+        {"*.*.ger", "linux.develop.ger", true},
+        {"a*b*c", "aXbYbZc", true},
+        {"a*b*c", "aXbYbZ", false},
+        {"", "", true},
+        {"FIDO*", "fidotest", true},
     };
     for (const Match& m : matches) EXPECT_EQ(WildcardMatch(m.pattern, m.text), m.matches) << m.pattern << " " << m.text;
     // Long runs of "*" against a long text finish at once.
@@ -588,18 +595,15 @@ TEST(AreaLists, WildcardsAndAddresses) {
     };
     const Address addresses[] = {
         {"2:5020/1", "2:5020/1"}, {"2:5020/1.4", "2:5020/1.4"}, {"1:2/3@fidonet", "1:2/3"}, {"2:5020", nullptr},
-        {"2:5020/1.", nullptr},   {"70000:1/1", nullptr},       {"2:5020/1x", nullptr},   {"", nullptr},
+        {"2:5020/1.", nullptr},   {"70000:1/1", nullptr},       {"2:5020/1x", nullptr},     {"", nullptr},
     };
     for (const Address& a : addresses) {
         WantedAddress parsed;
         bool ok = ParseFtnAddress(a.text, parsed);
         EXPECT_EQ(ok, a.shown != nullptr) << a.text;
-        if (ok) {
-            EXPECT_EQ(WantedAddressText(parsed), a.shown) << a.text;
-        }
+        if (ok) { EXPECT_EQ(WantedAddressText(parsed), a.shown) << a.text; }
     }
 }
-
 
 TEST(AreaLists, KindFoundFromTheContent) {
     struct Kind {
@@ -661,9 +665,7 @@ TEST(AreaLists, KindFoundFromTheContent) {
         AreaListKind kind = AreaListKind::kNa;
         const bool known = AreaListKindOf(k.content, kind, why);
         EXPECT_EQ(known, k.kind != nullptr) << k.content;
-        if (known && k.kind != nullptr) {
-            EXPECT_STREQ(AreaListKindName(kind), k.kind) << k.content;
-        }
+        if (known && k.kind != nullptr) { EXPECT_STREQ(AreaListKindName(kind), k.kind) << k.content; }
         EXPECT_EQ(why, k.why) << k.content;
     }
     for (const char* name : {"fastecho", "areas-bbs", "na", "fidoconfig", "crashmail"}) {
@@ -675,14 +677,16 @@ TEST(AreaLists, KindFoundFromTheContent) {
     EXPECT_FALSE(AreaListKindNamed("AREAS.BBS", kind));
 }
 
-
 // The sample BBS's FastEcho areas written as each list and read back: every field a list
 // can hold comes back as FASTECHO.CFG holds it.
 TEST(AreaLists, TheSampleBbsWrittenAsEachListReadsBack) {
     const fixtures::FastEchoFile fe = fixtures::SampleBbs().fastecho;
     auto format = [](int code) {
-        return code == 3 ? SourceFormat::kJam : code == 2 ? SourceFormat::kSquish : code == 1 ? SourceFormat::kMsg
-               : code == 0 ? SourceFormat::kHudson : SourceFormat::kPassthrough;
+        return code == 3   ? SourceFormat::kJam
+               : code == 2 ? SourceFormat::kSquish
+               : code == 1 ? SourceFormat::kMsg
+               : code == 0 ? SourceFormat::kHudson
+                           : SourceFormat::kPassthrough;
     };
     std::vector<const fixtures::FeArea*> echomail;
     for (const fixtures::FeArea& a : fe.areas) {
@@ -734,8 +738,8 @@ TEST(AreaLists, TheSampleBbsWrittenAsEachListReadsBack) {
         EXPECT_EQ(a.description, f.description) << a.tag;
         ASSERT_LT(f.addressIndex, fe.addresses.size());
         const fixtures::FeAddress& want = fe.addresses[f.addressIndex];
-        EXPECT_TRUE(a.address.given && !a.address.zoneOnly && a.address.zone == want.zone && a.address.net == want.net &&
-                    a.address.node == want.node && a.address.point == want.point)
+        EXPECT_TRUE(a.address.given && !a.address.zoneOnly && a.address.zone == want.zone &&
+                    a.address.net == want.net && a.address.node == want.node && a.address.point == want.point)
             << a.tag;
         EXPECT_TRUE(a.unusable.empty()) << a.tag;
     }

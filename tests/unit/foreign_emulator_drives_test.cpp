@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "fixtures/writers.h"
-#include "platform/dos_path.h"
 #include "foreign/emulator_drives.h"
+#include "platform/dos_path.h"
 
 namespace {
 
@@ -87,24 +87,27 @@ TEST(DrivesFromDosBox, MountLinesOfAutoexec) {
     const Case cases[] = {
         {"letters with and without colon, quoted path",
          Emulator::kDosBox,
-         {{"cwd/dosbox.conf", "[sdl]\nfullscreen=false\n[autoexec]\nmount c {R}/srv/bbs\nmount D: \"{R}/srv/fido net\"\n"}},
+         {{"cwd/dosbox.conf",
+           "[sdl]\nfullscreen=false\n[autoexec]\nmount c {R}/srv/bbs\nmount D: \"{R}/srv/fido net\"\n"}},
          {"cwd/dosbox.conf"},
          {"srv/bbs", "srv/fido net"},
          "C={R}/srv/bbs;D={R}/srv/fido net",
          {}},
         {"any case, options anywhere, floppy and cdrom directories",
          Emulator::kDosBox,
-         {{"cwd/dosbox.conf", "[AUTOEXEC]\n@MOUNT -freesize 1024 C {R}/srv/bbs -label BBS\nmount e {R}/srv/cd -t cdrom\n"
-                              "  mount a {R}/srv/floppy -t FLOPPY  \nmount h {R}/srv/bbs/ > nul\n"}},
+         {{"cwd/dosbox.conf",
+           "[AUTOEXEC]\n@MOUNT -freesize 1024 C {R}/srv/bbs -label BBS\nmount e {R}/srv/cd -t cdrom\n"
+           "  mount a {R}/srv/floppy -t FLOPPY  \nmount h {R}/srv/bbs/ > nul\n"}},
          {"cwd/dosbox.conf"},
          {"srv/bbs", "srv/cd", "srv/floppy"},
          "A={R}/srv/floppy;C={R}/srv/bbs;E={R}/srv/cd;H={R}/srv/bbs",
          {}},
         {"comments and other sections run nothing",
          Emulator::kDosBox,
-         {{"cwd/dosbox.conf", "[dos]\nmount q {R}/srv/bbs\n[autoexec]\n# mount x {R}/srv/bbs\n% mount y {R}/srv/bbs\n"
-                              "rem mount r {R}/srv/bbs\necho mount e {R}/srv/bbs\nmount c {R}/srv/bbs\n[unknown]\n"
-                              "mount s {R}/srv/bbs\n"}},
+         {{"cwd/dosbox.conf",
+           "[dos]\nmount q {R}/srv/bbs\n[autoexec]\n# mount x {R}/srv/bbs\n% mount y {R}/srv/bbs\n"
+           "rem mount r {R}/srv/bbs\necho mount e {R}/srv/bbs\nmount c {R}/srv/bbs\n[unknown]\n"
+           "mount s {R}/srv/bbs\n"}},
          {"cwd/dosbox.conf"},
          {"srv/bbs"},
          "C={R}/srv/bbs",
@@ -125,8 +128,9 @@ TEST(DrivesFromDosBox, MountLinesOfAutoexec) {
          {}},
         {"a second mount of a letter fails until mount -u",
          Emulator::kDosBox,
-         {{"cwd/dosbox.conf", "[autoexec]\nmount c {R}/a\nmount c {R}/b\nmount d {R}/a\nmount -u d:\nmount -u c\n"
-                              "mount c {R}/b\nmount z {R}/a\nmount -u z\n"}},
+         {{"cwd/dosbox.conf",
+           "[autoexec]\nmount c {R}/a\nmount c {R}/b\nmount d {R}/a\nmount -u d:\nmount -u c\n"
+           "mount c {R}/b\nmount z {R}/a\nmount -u z\n"}},
          {"cwd/dosbox.conf"},
          {"a", "b"},
          "C={R}/b",
@@ -135,9 +139,10 @@ TEST(DrivesFromDosBox, MountLinesOfAutoexec) {
           "cwd/dosbox.conf:9: Z: is the emulator's own drive and cannot be unmounted"}},
         {"images, files, missing directories, types that are no directory",
          Emulator::kDosBox,
-         {{"cwd/dosbox.conf", "[autoexec]\nimgmount d {R}/img/disk.img -t hdd\nmount e {R}/img/disk.img\n"
-                              "mount f {R}/missing\nmount g {R}/srv/bbs -t iso\nmount d {R}/srv/bbs\nimgmount 2 x.img\n"
-                              "mount c {R}/srv/bbs\n"},
+         {{"cwd/dosbox.conf",
+           "[autoexec]\nimgmount d {R}/img/disk.img -t hdd\nmount e {R}/img/disk.img\n"
+           "mount f {R}/missing\nmount g {R}/srv/bbs -t iso\nmount d {R}/srv/bbs\nimgmount 2 x.img\n"
+           "mount c {R}/srv/bbs\n"},
           {"img/disk.img", "not a directory"}},
          {"cwd/dosbox.conf"},
          {"srv/bbs"},
@@ -149,10 +154,11 @@ TEST(DrivesFromDosBox, MountLinesOfAutoexec) {
           "cwd/dosbox.conf:6: D: is already taken by an image ({R}/cwd/dosbox.conf:2); not mapped"}},
         {"variables, -nl, unknown options, conditions and overlays are named",
          Emulator::kDosBox,
-         {{"cwd/dosbox.conf", "[autoexec]\nmount c %BBS%\nmount d {R}/srv/bbs -nl\nmount x {R}/srv/bbs -weird\n"
-                              "if exist c:\\x mount e {R}/srv/bbs\nmount f {R}/srv/ovl -t overlay\n"
-                              "mount g {R}/srv/bbs\nmount g {R}/srv/ovl -t overlay\nmount h {R}/srv/bbs\n"
-                              "mount c {R}/srv/bbs\n"}},
+         {{"cwd/dosbox.conf",
+           "[autoexec]\nmount c %BBS%\nmount d {R}/srv/bbs -nl\nmount x {R}/srv/bbs -weird\n"
+           "if exist c:\\x mount e {R}/srv/bbs\nmount f {R}/srv/ovl -t overlay\n"
+           "mount g {R}/srv/bbs\nmount g {R}/srv/ovl -t overlay\nmount h {R}/srv/bbs\n"
+           "mount c {R}/srv/bbs\n"}},
          {"cwd/dosbox.conf"},
          {"srv/bbs", "srv/ovl"},
          "H={R}/srv/bbs",
@@ -165,7 +171,8 @@ TEST(DrivesFromDosBox, MountLinesOfAutoexec) {
           "cwd/dosbox.conf:10: C: is already taken by a mount with a variable ({R}/cwd/dosbox.conf:2); not mapped"}},
         {"several files: their [autoexec] sections joined in order",
          Emulator::kDosBox,
-         {{"a.conf", "[autoexec]\nmount c {R}/srv/bbs\n"}, {"b.conf", "[autoexec]\nmount d {R}/srv/fido\nmount c {R}/x\n"}},
+         {{"a.conf", "[autoexec]\nmount c {R}/srv/bbs\n"},
+          {"b.conf", "[autoexec]\nmount d {R}/srv/fido\nmount c {R}/x\n"}},
          {"a.conf", "b.conf"},
          {"srv/bbs", "srv/fido", "x"},
          "C={R}/srv/bbs;D={R}/srv/fido",
@@ -202,8 +209,9 @@ TEST(DrivesFromDosBox, MountLinesOfAutoexec) {
          {}},
         {"DOSBox-X: \\ is /, #DOSBOX-X: lines are settings, a file is an archive drive",
          Emulator::kDosBoxX,
-         {{"cwd/dosbox-x.conf", "#DOSBOX-X: config\n[autoexec]\nmount c {RB}\\srv\\bbs\nmount d {R}/img/disk.img\n"
-                                "mount d {R}/srv/bbs\n"},
+         {{"cwd/dosbox-x.conf",
+           "#DOSBOX-X: config\n[autoexec]\nmount c {RB}\\srv\\bbs\nmount d {R}/img/disk.img\n"
+           "mount d {R}/srv/bbs\n"},
           {"img/disk.img", "x"}},
          {"cwd/dosbox-x.conf"},
          {"srv/bbs"},
@@ -265,8 +273,9 @@ TEST(DrivesFromDosemu, HdimageAndLredir) {
         {"the later file's $_hdimage wins; $_lredir_paths and $_hostfs_drives are named",
          Emulator::kDosemu,
          {{"etc/dosemu/dosemu.conf", "$_hdimage = \"+0\"\n"},
-          {"home/.dosemu/.dosemurc", "$_lredir_paths = \"{R}/srv\"\n$_hostfs_drives = \"{R}/srv/fido\"\n"
-                                     "$_hdimage = \"{R}/srv/bbs\"\n"}},
+          {"home/.dosemu/.dosemurc",
+           "$_lredir_paths = \"{R}/srv\"\n$_hostfs_drives = \"{R}/srv/fido\"\n"
+           "$_hdimage = \"{R}/srv/bbs\"\n"}},
          {"etc/dosemu/dosemu.conf", "home/.dosemu/.dosemurc"},
          {"home/.dosemu/drive_c", "srv/bbs", "srv/fido"},
          "C={R}/srv/bbs",
@@ -324,9 +333,7 @@ TEST(DrivesFiles, KindFromNameAndContent) {
         fixtures::WriteText(path, c.text);
         Emulator kind = Emulator::kDosBox;
         EXPECT_EQ(ConfigurationKind(path, kind), c.known) << c.name << ": " << c.text;
-        if (c.known) {
-            EXPECT_EQ(kind, c.kind) << c.name << ": " << c.text;
-        }
+        if (c.known) { EXPECT_EQ(kind, c.kind) << c.name << ": " << c.text; }
         fixtures::RemoveTree(tree.Path("k"));
     }
     Emulator kind;

@@ -99,9 +99,7 @@ TEST_P(WalkTest, FillsTablesFromTheWantedBlocksOnly) {
     for (int k = 0; k < 32; ++k) {
         EXPECT_EQ(IsGroupDefined(fe, k), k < c.groupsDefined) << k;
         EXPECT_EQ(GroupText(fe, k).size(), 36u);
-        if (k < c.groupsDefined) {
-            EXPECT_EQ(FieldText(GroupText(fe, k).data(), 36), "G" + std::to_string(k));
-        }
+        if (k < c.groupsDefined) { EXPECT_EQ(FieldText(GroupText(fe, k).data(), 36), "G" + std::to_string(k)); }
         EXPECT_EQ(AddressZone(fe, k), k < c.addressesExpected ? 100 + k : 0) << k;
     }
     EXPECT_EQ(fe.addressesStored, c.addressesExpected);
@@ -119,8 +117,14 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"OtherBlockBefore", 3, 2, {kOther, Block(12, GroupNames(3)), Block(7, Addresses(2))}, 0, {}, 3, 2},
         WalkCase{"OtherBlockBetween", 3, 2, {Block(7, Addresses(2)), kOther, Block(12, GroupNames(3))}, 0, {}, 3, 2},
         // Behind the second wanted block: another group block, then a header cut short.
-        WalkCase{"BlockBehindSecondNotRead", 3, 2,
-                 {Block(12, GroupNames(3)), Block(7, Addresses(2)), kIntruderGroups, Bytes{12, 0, 0xFF}}, 0, {}, 3, 2},
+        WalkCase{"BlockBehindSecondNotRead",
+                 3,
+                 2,
+                 {Block(12, GroupNames(3)), Block(7, Addresses(2)), kIntruderGroups, Bytes{12, 0, 0xFF}},
+                 0,
+                 {},
+                 3,
+                 2},
         WalkCase{"GroupCountZero", 0, 2, {Block(12, {}), Block(7, Addresses(2)), kIntruderGroups}, 0, {}, 0, 2},
         WalkCase{"FiveNames", 5, 1, {Block(12, GroupNames(5)), Block(7, Addresses(1))}, 0, {}, 5, 1},
         // The surplus records are passed over and the next block is still found behind them.
@@ -135,8 +139,14 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"FewerThanSixBytesLeft", 3, 2, {Block(12, GroupNames(3)), Bytes{7, 0, 0, 0, 0}}, 100000, {}, 3, 0},
         WalkCase{"SkipPastFileEnd", 3, 2, {Block(3, {}, 0xFFFFFFF0u), Block(12, GroupNames(3))}, 0, {}, 0, 0},
         // The file ends inside the address block: only whole records count as stored.
-        WalkCase{"FileEndsInsideAddresses", 3, 4, {Block(12, GroupNames(3)), Block(7, Addresses(2)), Bytes(20)},
-                 1000, {}, 3, 2}),
+        WalkCase{"FileEndsInsideAddresses",
+                 3,
+                 4,
+                 {Block(12, GroupNames(3)), Block(7, Addresses(2)), Bytes(20)},
+                 1000,
+                 {},
+                 3,
+                 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FastEchoTest, AreaRecordsStartBehindNodesIn32Bits) {
@@ -237,9 +247,7 @@ TEST_F(FastEchoTest, RecordSizesAndShortFiles) {
         for (int k = 0; k < 3; ++k) {
             bool whole = ReadArea(fe, area);
             EXPECT_EQ(whole, k < c.wholeRecords) << k;
-            if (whole) {
-                EXPECT_EQ(AreaTag(area), "AREA" + std::to_string(k));
-            }
+            if (whole) { EXPECT_EQ(AreaTag(area), "AREA" + std::to_string(k)); }
         }
     }
 }

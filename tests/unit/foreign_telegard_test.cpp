@@ -17,9 +17,7 @@ using fixtures::Bytes;
 
 class TelegardTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        unsetenv("ZORVA_DRIVES");
-    }
+    void SetUp() override { unsetenv("ZORVA_DRIVES"); }
     fixtures::TempDir dir;
     configrec config{};
     networkrec network{};
@@ -89,10 +87,8 @@ TEST_F(TelegardTest, AkaText) {
         const char* text;
     };
     const Case cases[] = {
-        {1, 2, 250, 17, 0, "2:250/17"},
-        {1, 2, 250, 17, 4, "2:250/17.4"},
-        {5, 0, 0, 0, 0, "0:0/0"},
-        {20, 65535, 65535, 65535, 65535, "65535:65535/65535.65535"},
+        {1, 2, 250, 17, 0, "2:250/17"}, {1, 2, 250, 17, 4, "2:250/17.4"},
+        {5, 0, 0, 0, 0, "0:0/0"},       {20, 65535, 65535, 65535, 65535, "65535:65535/65535.65535"},
         {20, 1, 0, 0, 0, "1:0/0"},
     };
     for (const Case& c : cases) {

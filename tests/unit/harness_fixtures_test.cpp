@@ -67,9 +67,12 @@ TEST(HarnessFixtures, MessageAreaRecordsRoundTripAndKeepTheirTails) {
     a.signatures = 2;
     Bytes rec = MAreaBytes(a);
     ASSERT_EQ(rec.size(), 380u);
-    struct { size_t offset; uint8_t value; } bytes[] = {
-        {82, 7}, {264, 0xE8}, {265, 0x03}, {266, 0xFF}, {268, 0xBD}, {269, 0x04}, {270, 1},
-        {271, 3}, {329, 20}, {331, 0x80}, {334, 0x2F}, {335, 0xFE}, {338, 0xFF}, {341, 2},
+    struct {
+        size_t offset;
+        uint8_t value;
+    } bytes[] = {
+        {82, 7},  {264, 0xE8}, {265, 0x03}, {266, 0xFF}, {268, 0xBD}, {269, 0x04}, {270, 1},
+        {271, 3}, {329, 20},   {331, 0x80}, {334, 0x2F}, {335, 0xFE}, {338, 0xFF}, {341, 2},
     };
     for (auto b : bytes) EXPECT_EQ(rec[b.offset], b.value) << "offset " << b.offset;
     Bytes pattern = Pattern(380, a.fill);
@@ -229,7 +232,8 @@ TEST(HarnessFixtures, SampleBbsHasTheCasesAnImportMeets) {
     EXPECT_EQ(duplicates, 2);
     EXPECT_EQ(caseOnly, 1);
     std::set<int> zones;
-    for (const Aka& k : b.network.aka) if (k.zone) zones.insert(k.zone);
+    for (const Aka& k : b.network.aka)
+        if (k.zone) zones.insert(k.zone);
     EXPECT_EQ(zones.size(), 3u);
     for (uint8_t s : b.nodeStatuses) EXPECT_LE(s, 1);
 }

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "bbs/scan_flags.h"
 #include "foreign/fastecho.h"
 #include "import/import_core.h"
-#include "bbs/scan_flags.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ struct Case {
     const char* name;
     // the run before the area
     bool importAll;
-    int32_t existing;       // areas in MAREAS.DAT (the first is "GENERAL")
+    int32_t existing;  // areas in MAREAS.DAT (the first is "GENERAL")
     uint32_t mscanRecordSize;
     int32_t highQwk;
     int defaultAka;
@@ -43,9 +43,9 @@ struct Case {
     // what must come of it
     AreaOutcome outcome;
     NotTaken notTaken;
-    int32_t index;          // kImport: the record's index; kDuplicate: the owner's
-    int32_t qwk;            // kImport
-    int aka;                // kImport
+    int32_t index;  // kImport: the record's index; kDuplicate: the owner's
+    int32_t qwk;    // kImport
+    int aka;        // kImport
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -119,17 +119,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"Imported", false, 3, 16, 12, 3, 2, 0, 3, "C:\\M\\NEW", 0, kImport, NotTaken::kTaken, 3, 13, 3},
         Case{"NetmailSquish", false, 3, 16, 12, 3, 2, 1, 2, "C:\\M\\NEW", 0, kImport, NotTaken::kTaken, 3, 13, 3},
-        Case{"OtherGroup", false, 3, 16, 12, 3, 1, 0, 3, "C:\\M\\NEW", 0, AreaOutcome::kNotTaken, NotTaken::kGroup, 0, 0, 0},
+        Case{"OtherGroup", false, 3, 16, 12, 3, 1, 0, 3, "C:\\M\\NEW", 0, AreaOutcome::kNotTaken, NotTaken::kGroup, 0,
+             0, 0},
         Case{"AllTakesEveryGroup", true, 3, 16, 12, 3, 7, 0, 3, "C:\\M\\NEW", 1, kImport, NotTaken::kTaken, 3, 13, 7},
-        Case{"Format", false, 3, 16, 12, 3, 2, 0, 4, "C:\\M\\NEW", 0, AreaOutcome::kNotTaken, NotTaken::kFormat, 0, 0, 0},
-        Case{"AreaType", false, 3, 16, 12, 3, 2, 2, 3, "C:\\M\\NEW", 0, AreaOutcome::kNotTaken, NotTaken::kAreaType, 0, 0, 0},
+        Case{"Format", false, 3, 16, 12, 3, 2, 0, 4, "C:\\M\\NEW", 0, AreaOutcome::kNotTaken, NotTaken::kFormat, 0, 0,
+             0},
+        Case{"AreaType", false, 3, 16, 12, 3, 2, 2, 3, "C:\\M\\NEW", 0, AreaOutcome::kNotTaken, NotTaken::kAreaType, 0,
+             0, 0},
         Case{"DuplicateInOtherCase", false, 3, 16, 12, 3, 2, 0, 3, "C:\\M\\General.MSG", 0, AreaOutcome::kDuplicate,
              NotTaken::kTaken, 0, 0, 0},
         Case{"Directory40Fits", false, 3, 16, 12, 3, 2, 0, 3, kDir40 + "NEW", 0, kImport, NotTaken::kTaken, 3, 13, 3},
-        Case{"Directory41", false, 3, 16, 12, 3, 2, 0, 3, kDir41 + "NEW", 0, AreaOutcome::kPathTooLong, NotTaken::kTaken, 0, 0, 0},
-        Case{"DuplicateBeforePath", false, 3, 16, 12, 3, 2, 0, 3, kDir41 + "GENERAL", 0, AreaOutcome::kDuplicate, NotTaken::kTaken,
-             0, 0, 0},
-        Case{"DeviceName", false, 3, 16, 12, 3, 2, 0, 3, "C:\\M\\CON", 0, AreaOutcome::kDeviceName, NotTaken::kTaken, 0, 0, 0},
+        Case{"Directory41", false, 3, 16, 12, 3, 2, 0, 3, kDir41 + "NEW", 0, AreaOutcome::kPathTooLong,
+             NotTaken::kTaken, 0, 0, 0},
+        Case{"DuplicateBeforePath", false, 3, 16, 12, 3, 2, 0, 3, kDir41 + "GENERAL", 0, AreaOutcome::kDuplicate,
+             NotTaken::kTaken, 0, 0, 0},
+        Case{"DeviceName", false, 3, 16, 12, 3, 2, 0, 3, "C:\\M\\CON", 0, AreaOutcome::kDeviceName, NotTaken::kTaken, 0,
+             0, 0},
         Case{"DeviceNameAnyCaseAndDot", false, 3, 16, 12, 3, 2, 0, 3, "C:\\M\\com9.x", 0, AreaOutcome::kDeviceName,
              NotTaken::kTaken, 0, 0, 0},
         Case{"DeviceNameBeforePath", false, 3, 16, 12, 3, 2, 0, 3, kDir41 + "CLOCK$", 0, AreaOutcome::kDeviceName,
@@ -138,16 +143,19 @@ INSTANTIATE_TEST_SUITE_P(
              NotTaken::kTaken, 0, 0, 0},
         Case{"NoDeviceName", false, 3, 16, 12, 3, 2, 0, 3, "C:\\M\\CONSOLE", 0, kImport, NotTaken::kTaken, 3, 13, 3},
         Case{"LastSlot", false, 7, 1, 12, 3, 2, 0, 3, "C:\\M\\NEW", 0, kImport, NotTaken::kTaken, 7, 13, 3},
-        Case{"LimitBeforeDuplicate", false, 8, 1, 12, 3, 2, 0, 3, "C:\\M\\GENERAL", 0, AreaOutcome::kLimit, NotTaken::kTaken, 0, 0,
-             0},
-        Case{"MoreAreasThanBits", false, 20, 1, 12, 3, 2, 0, 3, "C:\\M\\NEW", 0, AreaOutcome::kLimit, NotTaken::kTaken, 0, 0, 0},
-        Case{"LimitOf32768", false, 32768, 8192, 12, 3, 2, 0, 3, "C:\\M\\NEW", 0, AreaOutcome::kLimit, NotTaken::kTaken, 0, 0, 0},
+        Case{"LimitBeforeDuplicate", false, 8, 1, 12, 3, 2, 0, 3, "C:\\M\\GENERAL", 0, AreaOutcome::kLimit,
+             NotTaken::kTaken, 0, 0, 0},
+        Case{"MoreAreasThanBits", false, 20, 1, 12, 3, 2, 0, 3, "C:\\M\\NEW", 0, AreaOutcome::kLimit, NotTaken::kTaken,
+             0, 0, 0},
+        Case{"LimitOf32768", false, 32768, 8192, 12, 3, 2, 0, 3, "C:\\M\\NEW", 0, AreaOutcome::kLimit, NotTaken::kTaken,
+             0, 0, 0},
         Case{"AkaMatchesZone", false, 3, 16, 12, 21, 2, 0, 3, "C:\\M\\NEW", 0, kImport, NotTaken::kTaken, 3, 13, 2},
         Case{"AkaOtherZone", false, 3, 16, 12, 21, 2, 0, 3, "C:\\M\\NEW", 1, kImport, NotTaken::kTaken, 3, 13, 7},
         Case{"AkaNoZoneMatches", false, 3, 16, 12, 21, 2, 0, 3, "C:\\M\\NEW", 2, kImport, NotTaken::kTaken, 3, 13, 1},
         Case{"AkaNoSuchAddress", false, 3, 16, 12, 21, 2, 0, 3, "C:\\M\\NEW", 3, kImport, NotTaken::kTaken, 3, 13, 1},
         Case{"AllMatchesZones", true, 3, 16, 12, 5, 2, 0, 3, "C:\\M\\NEW", 1, kImport, NotTaken::kTaken, 3, 13, 7},
-        Case{"QwkWraps", false, 3, 16, INT32_MAX, 3, 2, 0, 3, "C:\\M\\NEW", 0, kImport, NotTaken::kTaken, 3, INT32_MIN, 3},
+        Case{"QwkWraps", false, 3, 16, INT32_MAX, 3, 2, 0, 3, "C:\\M\\NEW", 0, kImport, NotTaken::kTaken, 3, INT32_MIN,
+             3},
         Case{"QwkAllNegative", false, 3, 16, -9, 3, 2, 0, 3, "C:\\M\\NEW", 0, kImport, NotTaken::kTaken, 3, -8, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 

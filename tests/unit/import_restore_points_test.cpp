@@ -20,10 +20,10 @@ TEST(GenerationNames, OnlyEightDigitsOfANumberFromOneAndTheExtension) {
     };
     const Case cases[] = {
         {"00000002.INF", "INF", 2},
-        {"00000002.inf", "INF", 2},          // the host may list it in lower case
+        {"00000002.inf", "INF", 2},  // the host may list it in lower case
         {"99999999.MSC", "MSC", 99999999},
-        {"00000002.MAR", "INF", 0},          // another file of the generation
-        {"00000000.INF", "INF", 0},          // numbers start at 1
+        {"00000002.MAR", "INF", 0},  // another file of the generation
+        {"00000000.INF", "INF", 0},  // numbers start at 1
         {"0000002.INF", "INF", 0},
         {"000000002.INF", "INF", 0},
         {"0000000A.INF", "INF", 0},
@@ -76,11 +76,12 @@ TEST(UnusableRunFile, NamesTheFirstFileNoRunCanUse) {
          "", ""},
         {"a FIFO journal", fifo("ZORVA.UND"), "ZORVA.UND", "is not a regular file"},
         {"a directory journal", folder("ZORVA.UND"), "ZORVA.UND", "is not a regular file"},
-        {"a file for the folder RESTORE", write("RESTORE"), "RESTORE", "is a file, not the folder of the restore points"},
+        {"a file for the folder RESTORE", write("RESTORE"), "RESTORE",
+         "is a file, not the folder of the restore points"},
         {"a directory BACKUPS.INF", folder("RESTORE/BACKUPS.INF"), "RESTORE\\BACKUPS.INF", "is not a regular file"},
         {"a FIFO note", fifo("RESTORE/00000002.INF"), "RESTORE\\00000002.INF", "is not a regular file"},
-        {"a directory for a generation's MSCAN, in lower case", folder("RESTORE/00000002.msc"),
-         "RESTORE\\00000002.msc", "is not a regular file"},
+        {"a directory for a generation's MSCAN, in lower case", folder("RESTORE/00000002.msc"), "RESTORE\\00000002.msc",
+         "is not a regular file"},
         {"a FIFO KEEP.TXT", fifo("RESTORE/KEEP.TXT"), "RESTORE\\KEEP.TXT", "is not a regular file"},
         {"generation 99999999's note", write("RESTORE/99999999.INF"), "RESTORE\\99999999.INF",
          "holds generation 99999999, the last number a generation can have"},

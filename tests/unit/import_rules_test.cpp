@@ -4,11 +4,11 @@
 
 #include <vector>
 
+#include "bbs/scan_flags.h"
 #include "common/calendar.h"
 #include "import/area_construction.h"
 #include "import/base_name.h"
 #include "import/import_core.h"
-#include "bbs/scan_flags.h"
 #include "platform/build_profile.h"
 
 namespace {
@@ -103,10 +103,11 @@ TEST(ImportRules, AreaSlotsLeft) {
         int32_t left;
     };
     const Case cases[] = {
-        {125, 1000, 0}, {125, 998, 2}, {125, 1200, -200}, {128, 1, 1023},
+        {125, 1000, 0},       {125, 998, 2},    {125, 1200, -200}, {128, 1, 1023},
         {4096, 20000, 12768}, {8192, 1, 32767}, {65535, 32768, 0}, {0, 5, -5},
     };
-    for (const Case& c : cases) EXPECT_EQ(AreaSlotsLeft(c.recordSize, c.areas), c.left) << c.recordSize << " " << c.areas;
+    for (const Case& c : cases)
+        EXPECT_EQ(AreaSlotsLeft(c.recordSize, c.areas), c.left) << c.recordSize << " " << c.areas;
 }
 
 TEST(ImportRules, BaseNameForTag) {
@@ -119,14 +120,9 @@ TEST(ImportRules, BaseNameForTag) {
     for (int n = 2; n <= 9; ++n) nines.push_back("FIDOTES" + std::to_string(n));
     nines.push_back("FIDOTEST");
     const Case cases[] = {
-        {"FN_SYSOP", {}, "FN_SYSOP"},
-        {"fidotest", {}, "FIDOTEST"},
-        {"ru.linux.develop", {}, "RULINUXD"},
-        {"R24-TECH", {}, "R24-TECH"},
-        {"...", {}, "AREA"},
-        {"FIDOTEST.XYZ", {"FIDOTEST"}, "FIDOTES2"},
-        {"FIDOTEST", nines, "FIDOTE10"},
-        {"AB", {"AB", "AB2"}, "AB3"},
+        {"FN_SYSOP", {}, "FN_SYSOP"},    {"fidotest", {}, "FIDOTEST"}, {"ru.linux.develop", {}, "RULINUXD"},
+        {"R24-TECH", {}, "R24-TECH"},    {"...", {}, "AREA"},          {"FIDOTEST.XYZ", {"FIDOTEST"}, "FIDOTES2"},
+        {"FIDOTEST", nines, "FIDOTE10"}, {"AB", {"AB", "AB2"}, "AB3"},
     };
     for (const Case& c : cases) {
         auto taken = [&](const std::string& name) {

@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
+#include "bbs/run_marker.h"
 #include "fixtures/writers.h"
 #include "foreign/telegard_config.h"
-#include "bbs/run_marker.h"
 
 namespace {
 
@@ -37,15 +37,17 @@ bool operator==(const RunMarker& a, const RunMarker& b) {
 
 TEST(RunMarker, TextIsTwoLinesAndReadsBack) {
     const std::string text = RunMarkerText(Sample());
-    EXPECT_EQ(text, "zorva-tool 1.02 OS/2 2024-05-06 14:03:22 process 4711\r\n"
-                    "MAREAS.DAT 1900 MSCAN.DAT 4294967295 mscanrecsize 128\r\n");
+    EXPECT_EQ(text,
+              "zorva-tool 1.02 OS/2 2024-05-06 14:03:22 process 4711\r\n"
+              "MAREAS.DAT 1900 MSCAN.DAT 4294967295 mscanrecsize 128\r\n");
     RunMarker read;
     ASSERT_TRUE(ParseRunMarker(text, read));
     EXPECT_TRUE(read == Sample());
     // Line ends of a Unix editor read as well.
-    ASSERT_TRUE(ParseRunMarker("zorva-tool 1.02 OS/2 2024-05-06 14:03:22 process 4711\n"
-                               "MAREAS.DAT 1900 MSCAN.DAT 4294967295 mscanrecsize 128\n",
-                               read));
+    ASSERT_TRUE(
+        ParseRunMarker("zorva-tool 1.02 OS/2 2024-05-06 14:03:22 process 4711\n"
+                       "MAREAS.DAT 1900 MSCAN.DAT 4294967295 mscanrecsize 128\n",
+                       read));
     EXPECT_TRUE(read == Sample());
 }
 
@@ -143,9 +145,7 @@ TEST_F(EarlierRunTest, FilesBesideTheirBackupsTellWhetherARunWasCutOff) {
         EXPECT_EQ(check.markerRead, c.markerRead);
         EXPECT_EQ(check.mareasAsBackup, c.mareasSame);
         EXPECT_EQ(check.mscanAsBackup, c.mscanSame);
-        if (c.markerRead) {
-            EXPECT_TRUE(check.marker == Sample());
-        }
+        if (c.markerRead) { EXPECT_TRUE(check.marker == Sample()); }
         // Looking changes nothing.
         EXPECT_EQ(fixtures::Exists(dir / "ZORVA.RUN"), c.found != EarlierRun::kNone);
     }

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "bbs/marea.h"
 #include "fixtures/writers.h"
 #include "foreign/telegard_config.h"
 #include "import/import_engine.h"
-#include "bbs/marea.h"
 
 namespace {
 
@@ -47,9 +47,9 @@ TEST_F(MAreaTest, HighestQwkIndex) {
     const Case cases[] = {
         {{5, 12, 7}, 12},
         {{0, 0, 0}, 0},
-        {{2, -1, 3, 1}, 3},                     // -1 is stored as four 255 bytes
+        {{2, -1, 3, 1}, 3},  // -1 is stored as four 255 bytes
         {{-5}, -5},
-        {{-7, -3, -9}, -3},                     // all negative: the highest of them, not 0
+        {{-7, -3, -9}, -3},  // all negative: the highest of them, not 0
         {{INT32_MIN, INT32_MAX}, INT32_MAX},
         {{9, 9, 4}, 9},
     };
@@ -99,7 +99,8 @@ TEST_F(MAreaTest, BlocksOfRecordsReadAsOne) {
         for (size_t k = 0; k < count; ++k) qwk[k] = int32_t(k);
         qwk[count / 2] = 5000;
         std::vector<fixtures::MArea> areas = Areas(qwk);
-        for (size_t k = 0; k < count; ++k) areas[k].filename = (k / 50 % 2 == 0 ? "base" : "BASE") + std::to_string(k % 50);
+        for (size_t k = 0; k < count; ++k)
+            areas[k].filename = (k / 50 % 2 == 0 ? "base" : "BASE") + std::to_string(k % 50);
         fixtures::WriteFile(file(), fixtures::Join({fixtures::MAreasBytes(areas), Bytes(20, 0x7F)}));
         ImportRun run;
         ReadMAreas(config, run);

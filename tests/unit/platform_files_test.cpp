@@ -17,13 +17,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "console_test_terminal.h"
 #include "platform/build_profile.h"
 #include "platform/dos_namespace.h"
-#include "platform/file_operation.h"
 #include "platform/dos_path.h"
+#include "platform/file_operation.h"
 #include "platform/files.h"
 #include "platform/syscalls.h"
-#include "console_test_terminal.h"
 
 namespace fs = std::filesystem;
 
@@ -101,10 +101,10 @@ TEST_F(DosNamespace, FullPathPerBuild) {
         {"Config.Tg", "C:\\TG\\CONFIG.TG", "C:\\TG\\Config.Tg"},
         {"data\\..\\.\\Config.Tg", "C:\\TG\\CONFIG.TG", "C:\\TG\\Config.Tg"},
         {"\\fe/x.cfg", "C:\\FE\\X.CFG", "C:\\fe\\x.cfg"},
-        {"c:Data", "C:\\TG\\DATA", "C:\\TG\\Data"},        // the current directory of the current drive
-        {"d:fido", "D:\\FIDO", "D:\\fido"},                // another drive starts at its root
-        {"c:\\..\\..\\tg\\", "C:\\TG\\", "C:\\tg\\"},      // ".." stops at the root
-        {"q:\\x", "Q:\\X", "Q:\\x"},                       // textual: no drive needed
+        {"c:Data", "C:\\TG\\DATA", "C:\\TG\\Data"},       // the current directory of the current drive
+        {"d:fido", "D:\\FIDO", "D:\\fido"},               // another drive starts at its root
+        {"c:\\..\\..\\tg\\", "C:\\TG\\", "C:\\tg\\"},     // ".." stops at the root
+        {"q:\\x", "Q:\\X", "Q:\\x"},                      // textual: no drive needed
         {"/fe/x.cfg", "C:\\FE\\X.CFG", "C:\\fe\\x.cfg"},  // "/" is the current drive's root too
         {"/tg/../..//x/", "C:\\X\\", "C:\\x\\"},
     };
@@ -220,8 +220,8 @@ TEST_F(DosNamespace, NamesAndPathsAsDosTakesThem) {
         {"C:\\TG\\DATA\\FILE.", "c/TG/Data/file."},
         {"C:\\TG\\DATA\\CON.JHR", "error 5"},  // DOS opens the console there
         {"C:\\TG\\DATA\\com3", "error 5"},
-        {"C:\\TG\\CON\\X.TXT", "error 5"},     // a directory DOS could never hold
-        {"C:\\TG\\NODIR\\CON", "error 3"},     // a device only in a directory that is there
+        {"C:\\TG\\CON\\X.TXT", "error 5"},  // a directory DOS could never hold
+        {"C:\\TG\\NODIR\\CON", "error 3"},  // a device only in a directory that is there
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Opened(c.text), c.host.starts_with("error") ? c.host : Host(c.host)) << c.text;
@@ -374,32 +374,84 @@ TEST_F(DosNamespace, BufferedRecordsAgreeWithTheFileBytes) {
     };
     struct Case {
         const char* what;
-        uint32_t records;   // in the file at the start
-        uint32_t tail;      // and a part record behind them
+        uint32_t records;  // in the file at the start
+        uint32_t tail;     // and a part record behind them
         std::vector<Step> steps;
     };
     const Case cases[] = {
-        {"one by one across the blocks", 3 * kPerBlock, 0,
+        {"one by one across the blocks",
+         3 * kPerBlock,
+         0,
          {{kRead, 1}, {kRead, kPerBlock - 1}, {kRead, 1}, {kRead, 1}, {kRead, 2 * kPerBlock}, {kRead, 1}}},
-        {"reads after writes in the block", 2 * kPerBlock, 0,
-         {{kRead, 3}, {kSeek, 1}, {kWrite, 1}, {kSeek, 0}, {kRead, 3}, {kSeek, kPerBlock}, {kWrite, 2},
-          {kSeek, kPerBlock - 1}, {kRead, 4}}},
-        {"read, write back, read on (the scan-flag walk)", 2 * kPerBlock, 0,
-         {{kRead, 1}, {kSeek, 0}, {kWrite, 1}, {kRead, 1}, {kSeek, 1}, {kWrite, 1}, {kRead, kPerBlock},
-          {kSeek, kPerBlock + 1}, {kWrite, 1}, {kSeek, kPerBlock}, {kRead, 3}}},
-        {"seeks back and forth", 4 * kPerBlock, 0,
-         {{kSeek, 3 * kPerBlock + 5}, {kRead, 1}, {kSeek, 2}, {kRead, 1}, {kSeek, 2 * kPerBlock}, {kRead, 2},
-          {kSeek, 3 * kPerBlock + 6}, {kRead, 1}, {kSeek, 0}, {kRead, 1}}},
-        {"a file that grows by its writes", 5, 0,
-         {{kRead, 9}, {kWrite, 2}, {kSeek, 4}, {kRead, 9}, {kSeek, 7}, {kWrite, kPerBlock + 3}, {kSeek, 6},
+        {"reads after writes in the block",
+         2 * kPerBlock,
+         0,
+         {{kRead, 3},
+          {kSeek, 1},
+          {kWrite, 1},
+          {kSeek, 0},
+          {kRead, 3},
+          {kSeek, kPerBlock},
+          {kWrite, 2},
+          {kSeek, kPerBlock - 1},
+          {kRead, 4}}},
+        {"read, write back, read on (the scan-flag walk)",
+         2 * kPerBlock,
+         0,
+         {{kRead, 1},
+          {kSeek, 0},
+          {kWrite, 1},
+          {kRead, 1},
+          {kSeek, 1},
+          {kWrite, 1},
+          {kRead, kPerBlock},
+          {kSeek, kPerBlock + 1},
+          {kWrite, 1},
+          {kSeek, kPerBlock},
+          {kRead, 3}}},
+        {"seeks back and forth",
+         4 * kPerBlock,
+         0,
+         {{kSeek, 3 * kPerBlock + 5},
+          {kRead, 1},
+          {kSeek, 2},
+          {kRead, 1},
+          {kSeek, 2 * kPerBlock},
+          {kRead, 2},
+          {kSeek, 3 * kPerBlock + 6},
+          {kRead, 1},
+          {kSeek, 0},
+          {kRead, 1}}},
+        {"a file that grows by its writes",
+         5,
+         0,
+         {{kRead, 9},
+          {kWrite, 2},
+          {kSeek, 4},
+          {kRead, 9},
+          {kSeek, 7},
+          {kWrite, kPerBlock + 3},
+          {kSeek, 6},
           {kRead, kPerBlock + 9}}},
-        {"a write over the end of the block and past the file's end", kPerBlock + 2, 0,
+        {"a write over the end of the block and past the file's end",
+         kPerBlock + 2,
+         0,
          {{kSeek, kPerBlock - 1}, {kRead, 1}, {kWrite, 4}, {kSeek, kPerBlock - 1}, {kRead, 6}}},
-        {"positions past the end", 3, 100,
+        {"positions past the end",
+         3,
+         100,
          {{kSeek, 9}, {kRead, 1}, {kSeek, 3}, {kRead, 1}, {kSeek, 6}, {kWrite, 1}, {kSeek, 2}, {kRead, 9}}},
-        {"many records at once, from the block and beyond it", 3 * kPerBlock, 7,
-         {{kRead, 1}, {kRead, 2 * kPerBlock}, {kSeek, 0}, {kRead, 3 * kPerBlock + 1}, {kSeek, 2},
-          {kWrite, 2 * kPerBlock}, {kSeek, 1}, {kRead, 3 * kPerBlock}}},
+        {"many records at once, from the block and beyond it",
+         3 * kPerBlock,
+         7,
+         {{kRead, 1},
+          {kRead, 2 * kPerBlock},
+          {kSeek, 0},
+          {kRead, 3 * kPerBlock + 1},
+          {kSeek, 2},
+          {kWrite, 2 * kPerBlock},
+          {kSeek, 1},
+          {kRead, 3 * kPerBlock}}},
     };
     int written = 0;
     for (const Case& c : cases) {
@@ -569,10 +621,21 @@ TEST_F(DosNamespace, ErrorTable) {
         {"erase, directory missing", [&] { EraseFile("NODIR\\TGLOCK.1"); }, 3},
         {"make a directory where a file is", [&] { MakeDirectory("CONFIG.TG"); }, 5},
         {"rename over read-only", [&] { RenameFile("CONFIG.TG", "READONLY.DAT"); }, 5},
-        {"short record read", [&] { OpenFile(f, "SHORT.DAT", 4); ReadRecord(f, record); }, 100},
+        {"short record read",
+         [&] {
+             OpenFile(f, "SHORT.DAT", 4);
+             ReadRecord(f, record);
+         },
+         100},
         {"read, file not open", [&] { ReadRecord(f, record); }, 103},
         {"close, file not open", [&] { CloseFile(f); }, 103},
-        {"close twice", [&] { OpenFile(f, "SHORT.DAT", 1); CloseFile(f); CloseFile(f); }, 103},
+        {"close twice",
+         [&] {
+             OpenFile(f, "SHORT.DAT", 1);
+             CloseFile(f);
+             CloseFile(f);
+         },
+         103},
         {"no handles left",
          [&] {
              rlimit none{0, 0};
@@ -590,9 +653,7 @@ TEST_F(DosNamespace, ErrorTable) {
          },
          101},
     };
-    for (const Case& c : cases) {
-        EXPECT_EXIT(Quietly(c.operation), ::testing::ExitedWithCode(c.error), "") << c.what;
-    }
+    for (const Case& c : cases) { EXPECT_EXIT(Quietly(c.operation), ::testing::ExitedWithCode(c.error), "") << c.what; }
     // Nothing was harmed by the refusals, root or not.
     EXPECT_EQ(Read("c/TG/readonly.dat"), "keep");
     EXPECT_EQ(Read("c/TG/CONFIG.TG"), "config");
@@ -607,15 +668,15 @@ TEST(HostErrors, OneMappingToDosNumbers) {
         int dos;
     };
     const Case cases[] = {
-        {ENOENT, HostAccess::kReading, 2},     {ENOTDIR, HostAccess::kReading, 3},
+        {ENOENT, HostAccess::kReading, 2},       {ENOTDIR, HostAccess::kReading, 3},
         {ENAMETOOLONG, HostAccess::kReading, 3}, {ELOOP, HostAccess::kReading, 3},
-        {EMFILE, HostAccess::kReading, 4},     {ENFILE, HostAccess::kReading, 4},
-        {EACCES, HostAccess::kWriting, 5},     {EPERM, HostAccess::kWriting, 5},
-        {EROFS, HostAccess::kWriting, 5},      {EISDIR, HostAccess::kReading, 5},
-        {ETXTBSY, HostAccess::kWriting, 5},    {EBUSY, HostAccess::kWriting, 5},
-        {ENOSPC, HostAccess::kWriting, 101},   {EFBIG, HostAccess::kWriting, 101},
-        {EDQUOT, HostAccess::kWriting, 101},   {EIO, HostAccess::kWriting, 160},
-        {EIO, HostAccess::kReading, 161},      {EINVAL, HostAccess::kReading, 162},
+        {EMFILE, HostAccess::kReading, 4},       {ENFILE, HostAccess::kReading, 4},
+        {EACCES, HostAccess::kWriting, 5},       {EPERM, HostAccess::kWriting, 5},
+        {EROFS, HostAccess::kWriting, 5},        {EISDIR, HostAccess::kReading, 5},
+        {ETXTBSY, HostAccess::kWriting, 5},      {EBUSY, HostAccess::kWriting, 5},
+        {ENOSPC, HostAccess::kWriting, 101},     {EFBIG, HostAccess::kWriting, 101},
+        {EDQUOT, HostAccess::kWriting, 101},     {EIO, HostAccess::kWriting, 160},
+        {EIO, HostAccess::kReading, 161},        {EINVAL, HostAccess::kReading, 162},
         {EXDEV, HostAccess::kWriting, 162},
     };
     for (const Case& c : cases) EXPECT_EQ(DosErrorOfHost(c.hostError, c.access), c.dos) << c.hostError;

@@ -151,18 +151,13 @@ TEST(NameChoice, ExactFirstThenFirstSorted) {
         const char* chosen;
     };
     const Case cases[] = {
-        {"Config.TG", true, "Config.TG"},
-        {"config.TG", true, "CONFIG.TG"},
-        {"CONFIG.tg", true, "CONFIG.TG"},
-        {"OTHER", true, "other"},
-        {"config.t", false, ""},
+        {"Config.TG", true, "Config.TG"}, {"config.TG", true, "CONFIG.TG"}, {"CONFIG.tg", true, "CONFIG.TG"},
+        {"OTHER", true, "other"},         {"config.t", false, ""},
     };
     for (const Case& c : cases) {
         std::string chosen;
         EXPECT_EQ(ChooseName(entries, c.wanted, chosen), c.found) << c.wanted;
-        if (c.found) {
-            EXPECT_EQ(chosen, c.chosen) << c.wanted;
-        }
+        if (c.found) { EXPECT_EQ(chosen, c.chosen) << c.wanted; }
     }
 }
 
@@ -206,19 +201,18 @@ TEST(DosView, AliasesAsTheEmulatorMakesThem) {
 }
 
 TEST(DosView, NamesDosCanOpen) {
-    for (const char* name : {"A", "MAREAS.DAT", "mareas.dat", "TELEGA~1", "12345678.123", "$#@()!%{.}`~",
-                             "_-'&+^.X"}) {
+    for (const char* name : {"A", "MAREAS.DAT", "mareas.dat", "TELEGA~1", "12345678.123", "$#@()!%{.}`~", "_-'&+^.X"}) {
         EXPECT_TRUE(IsDosName(name)) << name;
     }
-    for (const char* name : {"", ".AB", "TELEGARD-DATA", "123456789", "A.1234", "A.B.C", "A.", "X Y",
-                             "ABC[1]", "A*", "A?", "A;B", "A,B", "A=B", "b\xc3\xa9"}) {
+    for (const char* name : {"", ".AB", "TELEGARD-DATA", "123456789", "A.1234", "A.B.C", "A.", "X Y", "ABC[1]", "A*",
+                             "A?", "A;B", "A,B", "A=B", "b\xc3\xa9"}) {
         EXPECT_FALSE(IsDosName(name)) << name;
     }
 }
 
 TEST(DosView, OneEntryPerNameOrTwins) {
-    const Names entries = {"mareas.dat", "MAREAS.DAT", "Mscan.dat", "telegard-data", "TELEGA~2", "telegard-x",
-                           "message-base.dat"};
+    const Names entries = {"mareas.dat", "MAREAS.DAT", "Mscan.dat",       "telegard-data",
+                           "TELEGA~2",   "telegard-x", "message-base.dat"};
     struct Case {
         const char* wanted;
         bool longNames;
@@ -233,7 +227,7 @@ TEST(DosView, OneEntryPerNameOrTwins) {
         {"MAREAS~1.DAT", false, "MAREAS.DAT", {}},  // the twin as the emulator shows it
         {"telega~1", false, "telegard-data", {}},
         {"TELEGA~2", false, "", {"TELEGA~2", "telegard-x"}},  // a host name and an alias
-        {"TELEGARD-DATA", false, "", {}},                      // DOS cannot open it
+        {"TELEGARD-DATA", false, "", {}},                     // DOS cannot open it
         {"TELEGARD-DATA", true, "telegard-data", {}},
         {"MESSAG~1.DAT", false, "message-base.dat", {}},
         {"NODES.DAT", false, "", {}},
@@ -253,8 +247,8 @@ namespace {
 TEST(DosTakes, NamesCutToEightDotThree) {
     struct Case {
         const char* written;
-        const char* cut;     // DosCutName ("" for no name)
-        const char* longs;   // DosNameAsTaken with long names (the OS/2 build)
+        const char* cut;    // DosCutName ("" for no name)
+        const char* longs;  // DosNameAsTaken with long names (the OS/2 build)
     };
     const Case cases[] = {
         {"TELEGARD-DATA", "TELEGARD", "TELEGARD-DATA"},
@@ -267,7 +261,7 @@ TEST(DosTakes, NamesCutToEightDotThree) {
         {"123456789", "12345678", "123456789"},
         {"TRAIL.", "TRAIL", "TRAIL"},  // a final dot means nothing
         {"TELEGARD-DATA.", "TELEGARD", "TELEGARD-DATA"},
-        {"TRAIL..", "", "TRAIL."},     // a second dot: no name DOS takes
+        {"TRAIL..", "", "TRAIL."},  // a second dot: no name DOS takes
         {"A.B.C", "", "A.B.C"},
         {".PROFILE", "", ".PROFILE"},  // nothing before the dot
         {"TELEGA~1", "TELEGA~1", "TELEGA~1"},
@@ -297,12 +291,12 @@ TEST(DosTakes, DeviceNamesInAnyCaseWithOrWithoutAnExtension) {
 // A name is looked up as DOS takes it: cut, then in any letter case or by its alias;
 // a final dot means nothing on either side.
 TEST(DosTakes, CutNamesAndFinalDotsFindTheirEntries) {
-    const Names entries = {"telegard", "telegard-data", "longdirectory", "trail.", "trail2", "file.", "network.data",
-                           "Mareas.Dat"};
+    const Names entries = {"telegard", "telegard-data", "longdirectory", "trail.",
+                           "trail2",   "file.",         "network.data",  "Mareas.Dat"};
     struct Case {
         const char* wanted;
-        const char* dos;   // the DOS build's choice, "" for none
-        const char* os2;   // the OS/2 build's
+        const char* dos;  // the DOS build's choice, "" for none
+        const char* os2;  // the OS/2 build's
     };
     const Case cases[] = {
         {"TELEGARD-DATA", "telegard", "telegard-data"},  // cut to a name another entry has

@@ -68,10 +68,7 @@ TEST(ProgramArguments, FirstBlankSeparatedWordOfTheFirstArgument) {
         const char* first;
     };
     const Case cases[] = {
-        {{"zorva"}, ""},
-        {{"zorva", "/C"}, "/C"},
-        {{"zorva", " /v extra"}, "/v"},
-        {{"zorva", "x", "/V"}, "x"},
+        {{"zorva"}, ""},       {{"zorva", "/C"}, "/C"}, {{"zorva", " /v extra"}, "/v"}, {{"zorva", "x", "/V"}, "x"},
         {{"zorva", "  "}, ""},
     };
     for (const Case& c : cases) {

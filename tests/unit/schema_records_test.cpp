@@ -24,7 +24,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 struct RecordDef {
-    const char* def;                    // the name under $defs
+    const char* def;  // the name under $defs
     std::span<const Field> table;
     std::set<std::string> added;        // the tool's own keys beside the fields
     std::set<std::string> notRequired;  // fields some documents leave out
@@ -55,29 +55,31 @@ Json Integer(int64_t low, int64_t high) { return {{"type", "integer"}, {"minimum
 // What FieldsJson writes for each kind, as a schema.
 void AddField(Json& properties, const Field& f) {
     switch (f.kind) {
-        case FieldKind::kLe16: properties[f.name] = Integer(0, 65535); break;
-        case FieldKind::kLe16Signed: properties[f.name] = Integer(-32768, 32767); break;
-        case FieldKind::kLe32: properties[f.name] = Integer(0, 4294967295); break;
-        case FieldKind::kLe32Signed: properties[f.name] = Integer(-2147483648LL, 2147483647); break;
-        case FieldKind::kByte:
-        case FieldKind::kAttr: properties[f.name] = Integer(0, 255); break;
-        case FieldKind::kBool:  // 0 and 1 as false and true; another byte as it is
-            properties[f.name] = {{"oneOf", {{{"type", "boolean"}}, Integer(2, 255)}}};
-            break;
-        case FieldKind::kCounted:
-        case FieldKind::kChars: properties[f.name] = {{"type", "string"}}; break;
-        case FieldKind::kFlags:
-            properties[f.name] = Integer(0, 65535);
-            properties[std::string(f.name) + "Members"] = {{"$ref", "#/$defs/flagMembers"}};
-            break;
-        case FieldKind::kOpaque: break;
-        case FieldKind::kRecords: {  // as many as fit, each its element's definition and no more
-            const size_t count = f.width / TableSize(f.element);
-            properties[f.name] = {{"type", "array"}, {"minItems", count}, {"maxItems", count},
-                                  {"items", {{"$ref", std::string("#/$defs/") + DefOf(f.element)},
-                                             {"unevaluatedProperties", false}}}};
-            break;
-        }
+    case FieldKind::kLe16: properties[f.name] = Integer(0, 65535); break;
+    case FieldKind::kLe16Signed: properties[f.name] = Integer(-32768, 32767); break;
+    case FieldKind::kLe32: properties[f.name] = Integer(0, 4294967295); break;
+    case FieldKind::kLe32Signed: properties[f.name] = Integer(-2147483648LL, 2147483647); break;
+    case FieldKind::kByte:
+    case FieldKind::kAttr: properties[f.name] = Integer(0, 255); break;
+    case FieldKind::kBool:  // 0 and 1 as false and true; another byte as it is
+        properties[f.name] = {{"oneOf", {{{"type", "boolean"}}, Integer(2, 255)}}};
+        break;
+    case FieldKind::kCounted:
+    case FieldKind::kChars: properties[f.name] = {{"type", "string"}}; break;
+    case FieldKind::kFlags:
+        properties[f.name] = Integer(0, 65535);
+        properties[std::string(f.name) + "Members"] = {{"$ref", "#/$defs/flagMembers"}};
+        break;
+    case FieldKind::kOpaque: break;
+    case FieldKind::kRecords: {  // as many as fit, each its element's definition and no more
+        const size_t count = f.width / TableSize(f.element);
+        properties[f.name] = {
+            {"type", "array"},
+            {"minItems", count},
+            {"maxItems", count},
+            {"items", {{"$ref", std::string("#/$defs/") + DefOf(f.element)}, {"unevaluatedProperties", false}}}};
+        break;
+    }
     }
 }
 

@@ -47,12 +47,9 @@ TEST(ShellCredits, DateForm) {
         const char* stamp;
         const char* shown;
     } cases[] = {
-        {"1999-02-09 20:54", "Tue 9 Feb 1999  8:54p"},
-        {"2026-12-22 00:05", "Tue 22 Dec 2026  12:05a"},
-        {"2000-02-29 12:00", "Tue 29 Feb 2000  12:00p"},
-        {"2024-07-01 11:59", "Mon 1 Jul 2024  11:59a"},
-        {"2023-01-01 09:07", "Sun 1 Jan 2023  9:07a"},
-        {"not a stamp", "not a stamp"},
+        {"1999-02-09 20:54", "Tue 9 Feb 1999  8:54p"},   {"2026-12-22 00:05", "Tue 22 Dec 2026  12:05a"},
+        {"2000-02-29 12:00", "Tue 29 Feb 2000  12:00p"}, {"2024-07-01 11:59", "Mon 1 Jul 2024  11:59a"},
+        {"2023-01-01 09:07", "Sun 1 Jan 2023  9:07a"},   {"not a stamp", "not a stamp"},
     };
     for (const auto& c : cases) EXPECT_EQ(CreditsDate(c.stamp), c.shown) << c.stamp;
 }
