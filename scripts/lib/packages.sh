@@ -5,8 +5,9 @@
 # the crashmail.prefs tests compare with, and with binkd and jamnntpd the tosser, mailer
 # and news server a scenario runs around a BBS; mandoc, groff-base: the manual pages' lint;
 # lintian, dpkg-dev, file: the Debian package and its check (cpack finds its dependencies
-# with dpkg-shlibdeps); systemd: systemd-analyze verify of the units.
-ZORVA_PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libvterm-dev libcli11-dev nlohmann-json3-dev clang libclang-rt-14-dev clang-16 libclang-rt-16-dev dosbox python3-jsonschema bash zsh fish crashmail binkd jamnntpd mandoc groff-base lintian dpkg-dev file systemd)
+# with dpkg-shlibdeps); systemd: systemd-analyze verify of the units; clang-format: the
+# layout every source follows (scripts/format-check).
+ZORVA_PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libvterm-dev libcli11-dev nlohmann-json3-dev clang libclang-rt-14-dev clang-16 libclang-rt-16-dev dosbox python3-jsonschema bash zsh fish crashmail binkd jamnntpd mandoc groff-base lintian dpkg-dev file systemd clang-format)
 
 install_packages() {
   local missing=() p
