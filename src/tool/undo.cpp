@@ -15,6 +15,7 @@
 #include "bbs/runs_state.h"
 #include "bbs/safety_steps.h"
 #include "bbs/undo_journal.h"
+#include "bbs/write_access.h"
 #include "common/cp437.h"
 #include "common/number_text.h"
 #include "common/text_list.h"
@@ -26,6 +27,7 @@
 #include "tool/commands.h"
 #include "tool/field_json.h"
 #include "tool/output.h"
+#include "tool/plan.h"
 #include "tool/tool.h"
 
 #include <CLI/CLI.hpp>
@@ -112,8 +114,9 @@ std::string TakesBackText(const BackupProof& proof) {
     return text;
 }
 
+// notWritable: what this user may not write that an import would, said as plan says it.
 ToolExit ListPoints(const configrec& config, const std::vector<RestorePoint>& points, uint32_t R, bool json,
-                    bool undoCutOff) {
+                    bool undoCutOff, const std::vector<WriteRefusal>& notWritable) {
     Json list = Json::array();
     if (!json) {
         if (points.empty())
@@ -157,11 +160,13 @@ ToolExit ListPoints(const configrec& config, const std::vector<RestorePoint>& po
         const Json out = {{"formatVersion", 1},
                           {"restorePoints", list},
                           {"kept", KeptGenerations(config)},
-                          {"undoCutOff", undoCutOff}};
+                          {"undoCutOff", undoCutOff},
+                          {"notWritable", NotWritableJson(notWritable)}};
         PrintJson(out);
     } else {
         std::printf("Up to %d generations are kept besides the backups (zorva-tool undo --keep N).\n",
                     int(KeptGenerations(config)));
+        if (!notWritable.empty()) std::printf("%s\n", NotWritableLine(notWritable).c_str());
     }
     return kExitOk;
 }
@@ -276,7 +281,8 @@ ToolExit UndoEnded(const configrec& config, const UndoOptions& options, const Un
 }
 
 // --list and --keep: the restore points read, or how many are kept set; no undo.
-ToolExit ListOrKeep(const configrec& config, const UndoOptions& options) {
+ToolExit ListOrKeep(const BbsSettings& bbs, const UndoOptions& options) {
+    const configrec& config = bbs.config;
     if (int error = TakeRunLock(config.datapath.str())) {
         if (error == kRunLockBusy) {
             ToolMessage("another run is working on these files; undo when it has finished");
@@ -290,7 +296,8 @@ ToolExit ListOrKeep(const configrec& config, const UndoOptions& options) {
     if (options.list) {
         if (cutOff && !options.json)
             std::printf("An earlier undo did not finish (%s); zorva-tool undo finishes it.\n", kUndoJournal);
-        return ListPoints(config, RestorePoints(config), config.mscanrecsize.get(), options.json, cutOff);
+        return ListPoints(config, RestorePoints(config), config.mscanrecsize.get(), options.json, cutOff,
+                          ImportWriteRefusals(bbs));
     }
     if (cutOff) {
         ToolMessage("an earlier undo did not finish (" + std::string(kUndoJournal) + "); run zorva-tool undo first");
@@ -324,7 +331,7 @@ ToolExit RunUndo(const UndoOptions& options) {
             ToolMessage("node " + std::to_string(node) + " is active; undo only when all nodes are clear");
             return kExitTempFail;
         }
-        return ListOrKeep(config, options);
+        return ListOrKeep(bbs, options);
     }
     UndoRequest request;
     request.to = options.to;

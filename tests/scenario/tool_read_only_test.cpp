@@ -76,8 +76,10 @@ TEST(ToolReadOnly, ReadOnlyCommandsWorkForAUserWhoMayOnlyRead) {
             {{"dump", t.Data("MAREAS.DAT")}, 0, {"\"type\":\"mareas\""}},
             {{"dump", t.Data("MSCAN.DAT")}, 0, {"\"type\":\"mscan\""}},
             {{"dump", t.dir / "PROG/ZORVA.DAT"}, 0, {"\"type\":\"zorva\""}},
-            {{"undo", "--list"}, 0, {"1 "}},
-            {{"undo", "--list", "--json"}, 0, {"\"restorePoints\""}},
+            {{"undo", "--list"}, 0, {"1 ", kRefusedLine}},
+            {{"undo", "--list", "--json"},
+             0,
+             {"\"restorePoints\"", "\"notWritable\":[{\"file\":\"C:\\\\PROG\\\\ZORVA.DAT\""}},
             {{"drives", conf}, 0, {"C="}},
         };
         for (const Case& c : cases) {
