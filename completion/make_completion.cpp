@@ -365,24 +365,24 @@ std::string ZshDescription(const std::string& help) {
     return text;
 }
 
-std::string ZshSpecs(const std::vector<Option>& options) {
-    std::string specs;
+std::string ZshArguments(const std::vector<Option>& options) {
+    std::string arguments;
     for (const Option& o : options) {
         const std::string exclusive = o.names.size() > 1 && !o.many ? "(" + Join(o.names) + ")" : "";
         for (const std::string& n : o.names) {
-            std::string spec = (o.many ? "*" : exclusive) + n;
-            if (!o.afterEqual.empty()) spec += "=-";
-            spec += "[" + ZshDescription(o.help) + "]";
+            std::string argument = (o.many ? "*" : exclusive) + n;
+            if (!o.afterEqual.empty()) argument += "=-";
+            argument += "[" + ZshDescription(o.help) + "]";
             if (o.value) {
                 const std::string what = o.file ? "_files" : o.values.empty() ? " " : "(" + Join(o.values) + ")";
-                spec += ":value:" + what;
+                argument += ":value:" + what;
             } else if (!o.afterEqual.empty()) {
-                spec += "::value:(" + Join(o.afterEqual) + ")";
+                argument += "::value:(" + Join(o.afterEqual) + ")";
             }
-            specs += " \\\n        " + Quoted(spec);
+            arguments += " \\\n        " + Quoted(argument);
         }
     }
-    return specs;
+    return arguments;
 }
 
 std::string Zsh(const Tool& t, const std::vector<std::string>& zorvaWords) {
@@ -390,12 +390,12 @@ std::string Zsh(const Tool& t, const std::vector<std::string>& zorvaWords) {
     s << "#compdef zorva zorva-os2 zorva-tool zorva-tool-os2\n# zsh completion (" << kHead << ").\n\n";
     s << "_zorva_tool() {\n    local -a commands\n    commands=(";
     for (const Command& c : t.commands) s << " \\\n        " << Quoted(c.name + ":" + Short(c.help));
-    s << ")\n    local curcontext=$curcontext state line\n    _arguments -C" << ZshSpecs(t.options)
+    s << ")\n    local curcontext=$curcontext state line\n    _arguments -C" << ZshArguments(t.options)
       << " \\\n        '1:command:->command' '*::argument:->argument' && return\n"
       << "    case $state in\n        command) _describe -t commands command commands ;;\n"
       << "        argument)\n            case $words[1] in\n";
     for (const Command& c : t.commands) {
-        s << "                " << c.name << ") _arguments" << ZshSpecs(c.options);
+        s << "                " << c.name << ") _arguments" << ZshArguments(c.options);
         for (size_t i = 0; i < c.operands.size(); ++i) {
             const Operand& p = c.operands[i];
             const std::string what = p.file ? "_files" : "(" + Join(p.values) + ")";
