@@ -636,4 +636,19 @@ std::string Session::Stderr() {
 
 std::string Session::ModesNow() { return master_ >= 0 ? ModesText(master_) : std::string("no terminal"); }
 
+Ran RunToEnd(const std::string& exe, std::vector<std::string> args,
+             std::vector<std::pair<std::string, std::string>> env, int timeoutMs) {
+    RunOptions o;
+    o.exe = exe;
+    o.copyExe = false;
+    o.args = std::move(args);
+    o.env = std::move(env);
+    o.noTerminal = true;
+    o.timeoutMs = timeoutMs;
+    Session s(o);
+    ExitStatus end = s.WaitExit(timeoutMs);
+    EXPECT_TRUE(end.exited) << exe;
+    return {end.code, s.Stdout(), s.Stderr()};
+}
+
 }  // namespace harness

@@ -208,4 +208,13 @@ uint8_t UnicodeToCp437(uint32_t cp);
 // A text given as UTF-8 of CP437 glyphs (or plain bytes) converted to CP437 codes.
 std::string Utf8ToCp437(std::string_view text);
 
+// A program run without a terminal to its end (killed after timeoutMs): its exit code and
+// both outputs. The test fails when it did not end by itself.
+struct Ran {
+    int code = -1;
+    std::string out, err;
+};
+Ran RunToEnd(const std::string& exe, std::vector<std::string> args,
+             std::vector<std::pair<std::string, std::string>> env = {}, int timeoutMs = 60000);
+
 }  // namespace harness

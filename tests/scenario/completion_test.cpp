@@ -17,26 +17,6 @@ namespace {
 
 using Words = std::set<std::string>;
 
-struct Ran {
-    int code = -1;
-    std::string out, err;
-};
-
-Ran RunIt(const std::string& exe, std::vector<std::string> args,
-          std::vector<std::pair<std::string, std::string>> env = {}) {
-    harness::RunOptions o;
-    o.exe = exe;
-    o.copyExe = false;
-    o.args = std::move(args);
-    o.env = std::move(env);
-    o.noTerminal = true;
-    o.timeoutMs = 60000;
-    harness::Session s(o);
-    harness::ExitStatus end = s.WaitExit(60000);
-    EXPECT_TRUE(end.exited) << exe;
-    return {end.code, s.Stdout(), s.Stderr()};
-}
-
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -126,14 +106,15 @@ public:
             "  elif [[ $c == = ]]; then COMP_WORDS+=(\"$w\" '='); w=''; else w+=$c; fi; done;"
             "COMP_WORDS+=(\"$w\"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1));"
             "$(complete -p \"${COMP_WORDS[0]}\" | awk '{print $3}'); printf '%s\\n' \"${COMPREPLY[@]}\"";
-        Ran r =
-            RunIt("/bin/bash", {"-c", script, prefix_ + "/share/bash-completion/completions/" + program, line}, env_);
+        harness::Ran r = harness::RunToEnd(
+            "/bin/bash", {"-c", script, prefix_ + "/share/bash-completion/completions/" + program, line}, env_);
         EXPECT_EQ(r.code, 0) << line << r.err;
         return Offers(r.out, "");
     }
 
     Words Zsh(const std::string& line) {
-        Ran r = RunIt("/usr/bin/zsh", {"-f", home_ / "offers.zsh", prefix_ + "/share/zsh/site-functions", line}, env_);
+        harness::Ran r = harness::RunToEnd(
+            "/usr/bin/zsh", {"-f", home_ / "offers.zsh", prefix_ + "/share/zsh/site-functions", line}, env_);
         EXPECT_EQ(r.code, 0) << line << r.err;
         return Offers(r.out, "");
     }
@@ -141,7 +122,7 @@ public:
     Words Fish(const std::string& line) {
         std::vector<std::pair<std::string, std::string>> env = env_;
         env.push_back({"COMPLETION_LINE", line});
-        Ran r = RunIt("/usr/bin/fish", {"-c", "complete -C \"$COMPLETION_LINE\""}, env);
+        harness::Ran r = harness::RunToEnd("/usr/bin/fish", {"-c", "complete -C \"$COMPLETION_LINE\""}, env);
         EXPECT_EQ(r.code, 0) << line << r.err;
         // fish shows an option whose value follows "=" also as "--json=", and the values as
         // "--json=pretty": the option and its values are what it offers.
@@ -154,7 +135,7 @@ public:
     std::map<std::string, std::string> FishDescriptions(const std::string& line) {
         std::vector<std::pair<std::string, std::string>> env = env_;
         env.push_back({"COMPLETION_LINE", line});
-        Ran r = RunIt("/usr/bin/fish", {"-c", "complete -C \"$COMPLETION_LINE\""}, env);
+        harness::Ran r = harness::RunToEnd("/usr/bin/fish", {"-c", "complete -C \"$COMPLETION_LINE\""}, env);
         std::map<std::string, std::string> described;
         for (const std::string& l : Lines(r.out))
             if (l.find('\t') != std::string::npos) described[l.substr(0, l.find('\t'))] = l.substr(l.find('\t') + 1);
@@ -226,15 +207,15 @@ bool WholePhrase(const std::string& said, const std::string& row) {
 
 TEST(Completion, EveryShellOffersWhatTheHelpLists) {
     fixtures::TempDir prefix;
-    Ran install =
-        RunIt("/bin/sh", {"-c", "cmake --install \"$0\" --prefix \"$1\" >/dev/null", ZORVA_BINARY_DIR, prefix.path()});
+    harness::Ran install = harness::RunToEnd(
+        "/bin/sh", {"-c", "cmake --install \"$0\" --prefix \"$1\" >/dev/null", ZORVA_BINARY_DIR, prefix.path()});
     ASSERT_EQ(install.code, 0) << install.err;
     const bool os2 = fixtures::ThisBuildIsOs2();
     const std::string tool = os2 ? "zorva-tool-os2" : "zorva-tool";
     const std::string zorva = os2 ? "zorva-os2" : "zorva";
 
     // What the help of this build's programs lists.
-    const Help top = ReadHelp(RunIt(harness::ToolExe(), {"--help"}).out);
+    const Help top = ReadHelp(harness::RunToEnd(harness::ToolExe(), {"--help"}).out);
     ASSERT_FALSE(top.commands.empty());
     struct Case {
         std::string line;
@@ -242,7 +223,7 @@ TEST(Completion, EveryShellOffersWhatTheHelpLists) {
     };
     std::vector<Case> cases = {{tool + " ", top.commands}, {tool + " --", top.longOptions}};
     for (const std::string& command : top.commands) {
-        const Help h = ReadHelp(RunIt(harness::ToolExe(), {command, "--help"}).out);
+        const Help h = ReadHelp(harness::RunToEnd(harness::ToolExe(), {command, "--help"}).out);
         ASSERT_FALSE(h.longOptions.empty()) << command;
         cases.push_back({tool + " " + command + " --", h.longOptions});
         for (const auto& [option, values] : h.values)
@@ -252,7 +233,7 @@ TEST(Completion, EveryShellOffersWhatTheHelpLists) {
     }
     cases.push_back({tool + " help ", top.commands});
     // zorva's words: what its help shows after its name ("zorva /C", "zorva-os2 --help").
-    const std::string zorvaHelp = RunIt(harness::ZorvaExe(), {"--help"}, {{"COLUMNS", "1000"}}).out;
+    const std::string zorvaHelp = harness::RunToEnd(harness::ZorvaExe(), {"--help"}, {{"COLUMNS", "1000"}}).out;
     Words zorvaWords;
     const std::regex word("(^|[^-\\w])" + zorva + " ([/-][^\\s,;:)]+)");
     for (auto it = std::sregex_iterator(zorvaHelp.begin(), zorvaHelp.end(), word); it != std::sregex_iterator(); ++it)
@@ -272,7 +253,8 @@ TEST(Completion, EveryShellOffersWhatTheHelpLists) {
     // The descriptions fish shows are whole phrases of the help, for commands and options.
     std::map<std::string, std::map<std::string, std::string>> rowTexts = {{tool + " ", top.texts}};
     for (const std::string& command : top.commands)
-        rowTexts[tool + " " + command + " --"] = ReadHelp(RunIt(harness::ToolExe(), {command, "--help"}).out).texts;
+        rowTexts[tool + " " + command + " --"] =
+            ReadHelp(harness::RunToEnd(harness::ToolExe(), {command, "--help"}).out).texts;
     int described = 0;
     for (const auto& [line, texts] : rowTexts)
         for (const auto& [offer, said] : shells.FishDescriptions(line)) {

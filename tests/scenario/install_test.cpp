@@ -10,30 +10,17 @@
 
 namespace {
 
-struct Ran {
-    int code = -1;
-    std::string out, err;
-};
-
-Ran RunProgram(const std::string& exe, std::vector<std::string> args,
-               std::vector<std::pair<std::string, std::string>> env = {}) {
-    harness::RunOptions o;
-    o.exe = exe;
-    o.copyExe = false;
-    o.args = std::move(args);
-    o.env = std::move(env);
-    o.noTerminal = true;
-    harness::Session s(o);
-    harness::ExitStatus end = s.WaitExit(120000);
-    EXPECT_TRUE(end.exited) << exe;
-    return {end.code, s.Stdout(), s.Stderr()};
+// An install or a build step may take a while on a busy machine.
+harness::Ran RunProgram(const std::string& exe, std::vector<std::string> args,
+                        std::vector<std::pair<std::string, std::string>> env = {}) {
+    return harness::RunToEnd(exe, std::move(args), std::move(env), 120000);
 }
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(Install, BothBuildsOnPathEachWithItsOwnZorvaDat) {
     fixtures::TempDir prefix;
-    Ran install =
+    harness::Ran install =
         RunProgram("/bin/sh", {"-c", "cmake --install \"$0\" --prefix \"$1\"", ZORVA_BINARY_DIR, prefix.path()});
     ASSERT_EQ(install.code, 0) << install.out << install.err;
 
@@ -48,10 +35,11 @@ TEST(Install, BothBuildsOnPathEachWithItsOwnZorvaDat) {
         {"bin/zorva-tool-os2", "os2/zorva-tool", "zorva-tool 1.02 (OS/2 build)"},
     };
     for (const Program& p : programs) {
-        Ran version = RunProgram(prefix / p.link, {"--version"});
+        harness::Ran version = RunProgram(prefix / p.link, {"--version"});
         EXPECT_EQ(version.code, 0) << p.link << version.err;
         EXPECT_EQ(version.out, std::string(p.version) + "\n") << p.link;
-        Ran symbols = RunProgram("/bin/sh", {"-c", "readelf -S \"$0\" | grep -c '\\.symtab'", prefix / p.file});
+        harness::Ran symbols =
+            RunProgram("/bin/sh", {"-c", "readelf -S \"$0\" | grep -c '\\.symtab'", prefix / p.file});
         EXPECT_EQ(symbols.out, "0\n") << p.file << " is not stripped";
     }
     for (const char* file :
@@ -68,10 +56,10 @@ TEST(Install, BothBuildsOnPathEachWithItsOwnZorvaDat) {
     fixtures::WriteZorvaDat(prefix / "dos", fixtures::Layout::Dos);
     const std::vector<std::pair<std::string, std::string>> env = {
         {"PATH", prefix / "bin" + ":/usr/bin:/bin"}, {"ZORVA_DRIVES", fixtures::DrivesValue(t.dir.path())}};
-    Ran plan = RunProgram("/bin/sh", {"-c", "cd / && zorva-tool plan A"}, env);
+    harness::Ran plan = RunProgram("/bin/sh", {"-c", "cd / && zorva-tool plan A"}, env);
     EXPECT_EQ(plan.code, 0) << plan.err;
     EXPECT_TRUE(Has(plan.out, "areas to import")) << plan.out;
-    Ran os2 = RunProgram("/bin/sh", {"-c", "cd / && zorva-tool-os2 plan A"}, env);
+    harness::Ran os2 = RunProgram("/bin/sh", {"-c", "cd / && zorva-tool-os2 plan A"}, env);
     EXPECT_EQ(os2.code, 66) << os2.err;
     EXPECT_TRUE(Has(os2.err, prefix / "os2/ZORVA.DAT")) << os2.err;
 }
@@ -80,14 +68,14 @@ TEST(Install, BothBuildsOnPathEachWithItsOwnZorvaDat) {
 // out, and the directories of ours it leaves empty; a ZORVA.DAT the sysop made stays.
 TEST(Install, UninstallRemovesWhatTheInstallLaidOut) {
     fixtures::TempDir prefix;
-    Ran install =
+    harness::Ran install =
         RunProgram("/bin/sh", {"-c", "cmake --install \"$0\" --prefix \"$1\"", ZORVA_BINARY_DIR, prefix.path()});
     ASSERT_EQ(install.code, 0) << install.out << install.err;
     ASSERT_TRUE(fixtures::Exists(prefix / "bin/zorva-tool-os2"));
     fixtures::WriteZorvaDat(prefix / "os2", fixtures::Layout::Os2);
-    Ran uninstall = RunProgram("/bin/sh", {"-c", "cmake --build \"$0\" --target uninstall", ZORVA_BINARY_DIR});
+    harness::Ran uninstall = RunProgram("/bin/sh", {"-c", "cmake --build \"$0\" --target uninstall", ZORVA_BINARY_DIR});
     ASSERT_EQ(uninstall.code, 0) << uninstall.out << uninstall.err;
-    Ran left = RunProgram("/bin/sh", {"-c", "cd \"$0\" && find . -mindepth 1 | sort", prefix.path()});
+    harness::Ran left = RunProgram("/bin/sh", {"-c", "cd \"$0\" && find . -mindepth 1 | sort", prefix.path()});
     EXPECT_EQ(left.out,
               "./bin\n./lib\n./lib/systemd\n./lib/systemd/user\n./os2\n./os2/ZORVA.DAT\n./share\n"
               "./share/bash-completion\n./share/bash-completion/completions\n./share/doc\n./share/fish\n"

@@ -43,24 +43,6 @@ constexpr int kRefusalRow = 8;
 constexpr int32_t kSampleHighQwk = 7;
 const std::vector<std::string> kGroupEFiles = {"NETMAIL", "NET21", "NET1", "NETPNT"};
 
-// The sample with `areas` more FastEcho areas, all in group Z, and scan records of 1,024
-// bytes; the import of group Z appends them as BIG0, BIG1, ...
-fixtures::Bbs LargeBbs(int areas, int users) {
-    fixtures::Bbs b = fixtures::SampleBbs();
-    b.config.mscanrecsize = 1024;
-    b.users = users;
-    b.fastecho.groupNames.resize(26);
-    b.fastecho.groupNames[25] = "Large import";
-    for (int i = 0; i < areas; ++i) {
-        fixtures::FeArea a;
-        a.tag = "BIG.AREA." + std::to_string(i);
-        a.group = 25;
-        a.path = "C:\\MAIL\\BIG" + std::to_string(i);
-        a.description = "Large import " + std::to_string(i);
-        b.fastecho.areas.push_back(a);
-    }
-    return b;
-}
 constexpr const char* kLargeGroup = "Z";
 
 std::vector<std::string> LargeGroupFiles(int areas) {
@@ -166,7 +148,7 @@ TEST(RunsMeet, TwoRunsAtOnceImportEveryAreaOnce) {
         // import may still have ended before the hold lands; it is then run again.
         bool met = false;
         for (int attempt = 0; attempt < 5 && !met; ++attempt) {
-            faults::Tree t(Journey::kImport, LargeBbs(5000, whileImporting ? 20000 : 300));
+            faults::Tree t(Journey::kImport, fixtures::LargeSampleBbs(5000, whileImporting ? 20000 : 300, 1024));
             t.Snapshot();
             SecondProgram other;
             const long long mareasBefore = fixtures::FileSize(t.Data("MAREAS.DAT"));
@@ -254,7 +236,7 @@ TEST(RunsMeet, ARunKilledWhileItChangesTheFilesStopsTheNextOne) {
         std::unique_ptr<faults::Tree> tree;
         bool struck = false;
         for (int attempt = 0; attempt < 5 && !struck; ++attempt) {
-            tree = std::make_unique<faults::Tree>(Journey::kImport, LargeBbs(kAreas, 20000));
+            tree = std::make_unique<faults::Tree>(Journey::kImport, fixtures::LargeSampleBbs(kAreas, 20000, 1024));
             faults::Tree& t = *tree;
             t.Snapshot();
             auto killed = faults::Start(t.Options(Journey::kImport));

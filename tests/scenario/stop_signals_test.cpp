@@ -28,25 +28,6 @@ const int kStopSignals[] = {SIGHUP, SIGTERM};
 
 std::string NameOf(int sig) { return sig == SIGHUP ? "SIGHUP" : "SIGTERM"; }
 
-// The sample with `areas` more FastEcho areas in group Z (key "Z"), enough for many
-// blocks of new records.
-fixtures::Bbs LargeBbs(int areas) {
-    fixtures::Bbs b = fixtures::SampleBbs();
-    b.config.mscanrecsize = 2048;  // room for 16,384 areas: the area limit never ends the walk
-    b.users = 300;
-    b.fastecho.groupNames.resize(26);
-    b.fastecho.groupNames[25] = "Large import";
-    for (int i = 0; i < areas; ++i) {
-        fixtures::FeArea a;
-        a.tag = "BIG.AREA." + std::to_string(i);
-        a.group = 25;
-        a.path = "C:\\MAIL\\BIG" + std::to_string(i);
-        a.description = "Large import " + std::to_string(i);
-        b.fastecho.areas.push_back(a);
-    }
-    return b;
-}
-
 // True when the process is stopped (SIGSTOP), as /proc tells its state.
 bool Stopped(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -204,7 +185,9 @@ TEST(StopSignals, DuringTheRunStopAtACoveredPoint) {
             std::unique_ptr<harness::Session> s;
             bool struck = false;
             for (int attempt = 0; attempt < 5 && !struck; ++attempt) {
-                tree = std::make_unique<faults::Tree>(tool ? Journey::kToolImport : Journey::kImport, LargeBbs(kAreas));
+                // Scan records of 2,048 bytes hold 16,384 areas: the area limit never ends the walk.
+                tree = std::make_unique<faults::Tree>(tool ? Journey::kToolImport : Journey::kImport,
+                                                      fixtures::LargeSampleBbs(kAreas, 300, 2048));
                 faults::Tree& t = *tree;
                 t.Snapshot();
                 const std::string mareas = t.Data("MAREAS.DAT");
