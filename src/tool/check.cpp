@@ -2,7 +2,6 @@
 // should know before the next import, each finding with its severity, its file and what
 // to do. Exit code 1 when a finding is an error.
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -500,13 +499,12 @@ ToolExit Report(const Check& c, bool json) {
         PrintJson({{"findings", list}, {"errors", counts[0]}, {"warnings", counts[1]}, {"notes", counts[2]}});
     } else {
         for (const Finding& f : c.findings) {
-            std::printf("%-7s %s: %s\n", SeverityName(f.severity), Utf8OfCp437(f.file).c_str(), f.text.c_str());
-            if (!f.action.empty()) std::printf("        what to do: %s\n", f.action.c_str());
+            PrintF("%-7s %s: %s\n", SeverityName(f.severity), Utf8OfCp437(f.file).c_str(), f.text.c_str());
+            if (!f.action.empty()) PrintF("        what to do: %s\n", f.action.c_str());
         }
-        std::printf("%s, %s, %s.\n", Plural(counts[0], "error", "errors").c_str(),
-                    Plural(counts[1], "warning", "warnings").c_str(), Plural(counts[2], "note", "notes").c_str());
+        PrintF("%s, %s, %s.\n", Plural(counts[0], "error", "errors").c_str(),
+               Plural(counts[1], "warning", "warnings").c_str(), Plural(counts[2], "note", "notes").c_str());
     }
-    std::fflush(stdout);
     return counts[0] != 0 ? kExitFindings : kExitOk;
 }
 

@@ -1,6 +1,5 @@
 // zorva-tool import GROUP [--yes] [--json]: the import engine as zorva runs it, with every
 // check made before the first change, so that the files end as zorva leaves them.
-#include <cstdio>
 #include <string>
 
 #include "bbs/defaults_record.h"
@@ -30,11 +29,11 @@ bool AskFirst(BbsSettings& bbs, const ImportRun& chosen, bool wide, ToolExit& co
     const DryRunFindings& f = plan.findings;
     if (f.activeNode != 0 || f.otherRun || f.cutOff || f.tornScanFile || !f.refusedFile.empty()) return true;
     if (plan.imported == 0) {
-        std::printf("Nothing to import.\n");
+        Print("Nothing to import.\n");
         return false;
     }
     if (!Confirmed("Import " + std::to_string(plan.imported) + (plan.imported == 1 ? " area?" : " areas?"))) {
-        std::printf("Nothing imported.\n");
+        Print("Nothing imported.\n");
         return false;
     }
     return true;
@@ -64,6 +63,8 @@ ToolExit RunImport(const ImportOptions& options) {
         if (!AskFirst(bbs, run, options.wide, code)) return code;
     }
 
+    // From the first step on, a reader that goes away does not stop the run half-way.
+    HoldOutputFailures(true);
     ImportLines lines(options.json, options.wide);
     lines.Step("Read defaults from " + bbs.zorvaDat.name);
     lines.Step("Read CONFIG.TG and " + (source.IsList() ? source.name : std::string("FASTECHO.CFG")));

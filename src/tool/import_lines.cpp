@@ -1,7 +1,6 @@
 #include "tool/import_lines.h"
 
 #include <csignal>
-#include <cstdio>
 #include <string>
 
 #include <unistd.h>
@@ -16,9 +15,9 @@ ImportLines::ImportLines(bool json, bool wide) : json_(json), wide_(wide), bar_(
 
 // Step lines go to standard output, or to standard error when it carries the JSON.
 void ImportLines::Step(const std::string& text) const {
-    std::FILE* out = json_ ? stderr : stdout;
-    std::fprintf(out, "%s\n", text.c_str());
-    std::fflush(out);
+    if (json_) return PrintError(text + "\n");
+    Print(text + "\n");
+    FlushOutput();
 }
 
 void ImportLines::StepBegins(RunStep step, const ImportRun&) {
@@ -44,16 +43,14 @@ void ImportLines::ShowProgress(int done, int total) {
     if (percent == barShown_) return;
     barShown_ = percent;
     int filled = total > 0 ? done * kWidth / total : kWidth;
-    std::fprintf(stderr, "\r[%s%s] %d/%d areas", std::string(size_t(filled), '#').c_str(),
-                 std::string(size_t(kWidth - filled), ' ').c_str(), done, total);
-    std::fflush(stderr);
+    PrintError("\r[" + std::string(size_t(filled), '#') + std::string(size_t(kWidth - filled), ' ') + "] " +
+               std::to_string(done) + "/" + std::to_string(total) + " areas");
 }
 
 void ImportLines::EndProgress() {
     if (barShown_ < 0) return;
     barShown_ = -1;
-    std::fprintf(stderr, "\r%80s\r", "");
-    std::fflush(stderr);
+    PrintError("\r" + std::string(80, ' ') + "\r");
 }
 
 void ImportLines::AreaDecided(const AreaDecision& d, int read, int total) {
@@ -67,7 +64,7 @@ void ImportLines::AreaDecided(const AreaDecision& d, int read, int total) {
 void ImportLines::ShowAreas() {
     if (rows_.empty()) return;
     EndProgress();
-    std::fputs(rows_.c_str(), stdout);
+    Print(rows_);
     rows_.clear();
 }
 

@@ -1,6 +1,7 @@
 #include "tool/output.h"
 
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -22,15 +23,16 @@ struct OutputState {
     bool documentBegun = false;
     bool documentWhole = false;
     int64_t documentPlace = -1;  // where the document starts in a regular file
+    bool terminal = false;       // standard output is a terminal: written at each line's end
+    std::string unwritten;       // what Print holds
     bool streaming = false;
     std::string pending;  // a streamed document's pieces not yet written
     std::string lastMessage;
 };
 OutputState out;
 
-constexpr size_t kStreamBuffer = 4u << 20;  // a streamed document goes out in pieces past this
-
-bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+constexpr size_t kStreamBuffer = 4u << 20;   // a streamed document goes out in pieces past this
+constexpr size_t kOutputBuffer = 64u << 10;  // what Print holds before it writes, off a terminal
 
 // Writes all of text to fd; false when the host stored less.
 bool WriteAll(int fd, const std::string& text, int& error) {
@@ -65,19 +67,8 @@ void OutputFailure(int error) {
     if (!out.held) ExitWithOutput(kExitIoError);
 }
 
-// What the C library holds for standard output, written before anything of ours.
-void FlushStandardIo() {
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        const int error = errno;
-        std::clearerr(stdout);
-        if (out.outError == 0) OutputFailure(error);
-    }
-}
-
 void WriteOut(const std::string& text) {
     if (out.outError != 0) return;  // held: the rest is dropped
-    FlushStandardIo();
-    if (out.outError != 0) return;
     int error = 0;
     if (!WriteAll(STDOUT_FILENO, text, error)) OutputFailure(error);
 }
@@ -85,7 +76,7 @@ void WriteOut(const std::string& text) {
 void BeginDocument() {
     out.documentBegun = true;
     out.documentWhole = false;
-    FlushStandardIo();
+    FlushOutput();
     out.documentPlace = SysWritePlace(STDOUT_FILENO);
 }
 
@@ -105,6 +96,7 @@ void StartOutput() {
         if (!SysIsOpen(fd)) SysOpen("/dev/null", fd == STDIN_FILENO ? O_RDWR : O_RDONLY);
     // A reader that goes away is an error of the write (EPIPE), never the end of the process.
     std::signal(SIGPIPE, SIG_IGN);
+    out.terminal = isatty(STDOUT_FILENO) == 1;
 }
 
 void SetJsonOutput(const std::string& command, JsonLayout layout) {
@@ -117,7 +109,7 @@ bool IsJsonOutput() { return out.json; }
 
 JsonLayout ChosenJsonLayout() {
     if (out.layout != JsonLayout::kAuto) return out.layout;
-    return StandardOutputIsTerminal() ? JsonLayout::kPretty : JsonLayout::kCompact;
+    return isatty(STDOUT_FILENO) == 1 ? JsonLayout::kPretty : JsonLayout::kCompact;
 }
 
 void Print(const std::string& text) {
@@ -129,7 +121,31 @@ void Print(const std::string& text) {
         }
         return;
     }
+    out.unwritten += text;
+    if (out.unwritten.size() >= kOutputBuffer || (out.terminal && text.find('\n') != std::string::npos)) FlushOutput();
+}
+
+void PrintF(const char* format, ...) {
+    va_list args, again;
+    va_start(args, format);
+    va_copy(again, args);
+    const int size = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text(size_t(size > 0 ? size : 0), '\0');
+    if (size > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    Print(text);
+}
+
+void FlushOutput() {
+    std::string text;
+    text.swap(out.unwritten);
     WriteOut(text);
+}
+
+void PrintError(const std::string& text) {
+    int error = 0;
+    if (!WriteAll(STDERR_FILENO, text, error)) out.errFailed = true;
 }
 
 std::string JsonDocumentText(const Json& document) {
@@ -165,7 +181,7 @@ void EndStreamedJson() {
 }
 
 void ToolMessage(const std::string& text) {
-    FlushStandardIo();
+    FlushOutput();
     out.lastMessage = text;
     WriteErrorLine(text);
 }
@@ -175,8 +191,6 @@ void HoldOutputFailures(bool hold) {
     if (!hold && out.outError != 0) ExitWithOutput(kExitIoError);
 }
 
-bool OutputFailed() { return out.outError != 0 || out.errFailed; }
-
 int EndOutput(int code) {
     if (out.streaming && out.outError == 0 && code != kExitOk) {
         // A streamed document the command could not finish is no document.
@@ -185,8 +199,8 @@ int EndOutput(int code) {
         TakeBackDocument();
         out.documentBegun = false;
     }
-    if (out.outError == 0) FlushStandardIo();
-    if (std::fflush(stderr) != 0 || std::ferror(stderr)) out.errFailed = true;
+    out.held = true;  // the end: a failed write now is the exit code below
+    FlushOutput();
     if (out.outError != 0) {
         TakeBackDocument();
         WriteErrorLine(OutputFailureText());

@@ -6,6 +6,11 @@
 // A reader that goes away is EPIPE on the next write, never SIGPIPE. While a command
 // changes files (HoldOutputFailures), a failed write does not stop it: the rest of its
 // output is dropped, the command finishes its work, and then ends with 74.
+//
+// Everything zorva-tool writes to standard output goes through Print (or PrintF): one
+// buffer, one order. It is written out as the C library's streams would write it, at
+// each line's end on a terminal and when it is full elsewhere, and always before a
+// question, before a message on standard error, and at the end.
 #pragma once
 
 #include <string>
@@ -26,6 +31,13 @@ bool IsJsonOutput();
 
 // Text to standard output, as it is (no line end added).
 void Print(const std::string& text);
+// Print, with the text formatted as printf formats it.
+void PrintF(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// What Print holds, written now: a line the reader should see as it happens.
+void FlushOutput();
+// Text to standard error, as it is (the import's progress bar, and its steps when
+// standard output carries the JSON). A failed write makes the exit code 74 at the end.
+void PrintError(const std::string& text);
 // The document on standard output: "formatVersion" and "command" first, then the
 // members of body in their order, then a line end.
 void PrintJson(const Json& body);
@@ -44,8 +56,6 @@ void ToolMessage(const std::string& text);
 
 // While true, a failed write to standard output no longer stops the command.
 void HoldOutputFailures(bool hold);
-// True once a write to standard output or standard error has failed.
-bool OutputFailed();
 
 // Ends the command with its exit code: standard output flushed and checked (74 with its
 // line on standard error when a write failed); a failing --json run that wrote no

@@ -3,7 +3,6 @@
 #include "platform/files.h"
 
 #include <charconv>
-#include <cstdio>
 #include <string_view>
 
 #include "bbs/marea.h"
@@ -215,27 +214,27 @@ std::string PlanRow(const AreaDecision& d, bool wide) {
 }
 
 void PrintPlan(const Plan& plan, bool wide) {
-    for (const AreaDecision& d : plan.areas) std::printf("%s\n", PlanRow(d, wide).c_str());
+    for (const AreaDecision& d : plan.areas) Print(PlanRow(d, wide) + "\n");
     const DryRunFindings& f = plan.findings;
-    std::printf(
+    PrintF(
         "%s to import into %d existing (limit %d);\n"
         "MAREAS.DAT grows by %lld bytes; %s' scan records change.\n",
         Plural(plan.imported, "area", "areas").c_str(), plan.existingAreas, plan.areaLimit,
         (long long)plan.mareasGrowth, Plural(f.usersChanged, "user", "users").c_str());
-    if (f.activeNode != 0) std::printf("An import now would be refused: node %d is active.\n", f.activeNode);
-    if (f.otherRun) std::printf("An import now would be refused: another run works on these files.\n");
+    if (f.activeNode != 0) PrintF("An import now would be refused: node %d is active.\n", f.activeNode);
+    if (f.otherRun) Print("An import now would be refused: another run works on these files.\n");
     if (f.cutOff)
-        std::printf(
+        PrintF(
             "An import now would be refused: an earlier run did not finish\n"
             "(zorva-tool check tells more).\n");
     if (!f.refusedFile.empty())
-        std::printf("An import now would be refused: %s %s\n(zorva-tool check tells more).\n", f.refusedFile.c_str(),
-                    f.refusedWhy.c_str());
+        PrintF("An import now would be refused: %s %s\n(zorva-tool check tells more).\n", f.refusedFile.c_str(),
+               f.refusedWhy.c_str());
     if (f.tornScanFile)
-        std::printf(
+        PrintF(
             "An import now would be refused: MSCAN.DAT is not a whole number of scan records\n"
             "(zorva-tool check tells more).\n");
-    if (!plan.notWritable.empty()) std::printf("%s\n", NotWritableLine(plan.notWritable).c_str());
+    if (!plan.notWritable.empty()) Print(NotWritableLine(plan.notWritable) + "\n");
 }
 
 std::string NotWritableLine(const std::vector<WriteRefusal>& refusals) {

@@ -68,7 +68,7 @@ bool CanAsk() { return FindTerminal().in >= 0; }
 bool Confirmed(const std::string& question) {
     const Terminal terminal = FindTerminal();
     if (terminal.in < 0) return false;
-    Print("");  // what standard output holds goes out before the question
+    FlushOutput();  // what standard output holds goes out before the question
 
     // Ctrl-C at the question ends the program before anything changes, with its own code;
     // caught from before the question shows.

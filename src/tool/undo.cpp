@@ -5,7 +5,6 @@
 // (undo_engine.h); this file holds its options, its question and its words.
 #include <unistd.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -77,17 +76,17 @@ Json UndoJson(const BackupProof& proof, int32_t point, bool resumed, bool undone
 
 void PrintRemoval(const BackupProof& proof) {
     const size_t n = proof.appended.size();
-    std::printf("Undo removes %s from MAREAS.DAT%s:\n", Plural(int64_t(n), "area", "areas").c_str(),
-                n == 0 ? "" : (" (" + AppendedAreasText(proof) + ")").c_str());
+    PrintF("Undo removes %s from MAREAS.DAT%s:\n", Plural(int64_t(n), "area", "areas").c_str(),
+           n == 0 ? "" : (" (" + AppendedAreasText(proof) + ")").c_str());
     for (size_t i = 0; i < n; ++i) {
         const marearec& r = proof.appended[i];
-        std::printf("  area %-6d %-40s %s%s\n", proof.backupAreas + int32_t(i) + 1, Utf8OfCp437(r.name.str()).c_str(),
-                    Utf8OfCp437(r.msgpath.str()).c_str(), Utf8OfCp437(r.filename.str()).c_str());
+        PrintF("  area %-6d %-40s %s%s\n", proof.backupAreas + int32_t(i) + 1, Utf8OfCp437(r.name.str()).c_str(),
+               Utf8OfCp437(r.msgpath.str()).c_str(), Utf8OfCp437(r.filename.str()).c_str());
     }
-    if (proof.tornBytes != 0) std::printf("  and a partial record of %u bytes at its end\n", proof.tornBytes);
-    std::printf("MAREAS.DAT goes back to %s (%zu bytes); MSCAN.DAT to %s: %s' scan records change.\n",
-                proof.mareasName.c_str(), size_t(proof.mareasBackupBytes), proof.mscanName.c_str(),
-                Plural(proof.usersChanged, "user", "users").c_str());
+    if (proof.tornBytes != 0) PrintF("  and a partial record of %u bytes at its end\n", proof.tornBytes);
+    PrintF("MAREAS.DAT goes back to %s (%zu bytes); MSCAN.DAT to %s: %s' scan records change.\n",
+           proof.mareasName.c_str(), size_t(proof.mareasBackupBytes), proof.mscanName.c_str(),
+           Plural(proof.usersChanged, "user", "users").c_str());
 }
 
 // "2026-12-24 19:40:00" and "zorva-tool 1.02 DOS" from a note's first line.
@@ -120,9 +119,9 @@ ToolExit ListPoints(const configrec& config, const std::vector<RestorePoint>& po
     Json list = Json::array();
     if (!json) {
         if (points.empty())
-            std::printf("No restore point: there are no backups yet.\n");
+            Print("No restore point: there are no backups yet.\n");
         else
-            std::printf("Restore points, newest first (zorva-tool undo --to N goes back to one):\n");
+            Print("Restore points, newest first (zorva-tool undo --to N goes back to one):\n");
     }
     for (size_t k = points.size(); k-- > 0;) {
         const RestorePoint& p = points[k];
@@ -152,9 +151,8 @@ ToolExit ListPoints(const configrec& config, const std::vector<RestorePoint>& po
         case BackupVerdict::kNoBackup:
         case BackupVerdict::kRefused: what = "cannot be proved: " + proof.reason; break;
         }
-        std::printf("  %3d  %-10s  %-19s  %-20s  %s\n", int(p.number), p.backups ? "backups" : "generation",
-                    when.empty() ? "time unknown" : when.c_str(), by.empty() ? "run unknown" : by.c_str(),
-                    what.c_str());
+        PrintF("  %3d  %-10s  %-19s  %-20s  %s\n", int(p.number), p.backups ? "backups" : "generation",
+               when.empty() ? "time unknown" : when.c_str(), by.empty() ? "run unknown" : by.c_str(), what.c_str());
     }
     if (json) {
         const Json out = {{"formatVersion", 1},
@@ -164,9 +162,9 @@ ToolExit ListPoints(const configrec& config, const std::vector<RestorePoint>& po
                           {"notWritable", NotWritableJson(notWritable)}};
         PrintJson(out);
     } else {
-        std::printf("Up to %d generations are kept besides the backups (zorva-tool undo --keep N).\n",
-                    int(KeptGenerations(config)));
-        if (!notWritable.empty()) std::printf("%s\n", NotWritableLine(notWritable).c_str());
+        PrintF("Up to %d generations are kept besides the backups (zorva-tool undo --keep N).\n",
+               int(KeptGenerations(config)));
+        if (!notWritable.empty()) Print(NotWritableLine(notWritable) + "\n");
     }
     return kExitOk;
 }
@@ -177,7 +175,7 @@ public:
     UndoWords(const configrec& config, const UndoOptions& options) : config_(config), options_(options) {}
 
     void EarlierUndoFound(const UndoPlan&) override {
-        if (!options_.json) std::printf("An earlier undo did not finish (%s); this one finishes it.\n", kUndoJournal);
+        if (!options_.json) PrintF("An earlier undo did not finish (%s); this one finishes it.\n", kUndoJournal);
     }
 
     bool Confirm(const UndoPlan& plan) override {
@@ -189,7 +187,7 @@ public:
         const BackupProof& proof = plan.proof;
         if (plan.forced) {
             if (!options_.json)
-                std::printf(
+                PrintF(
                     "The files do not prove restore point %d: %s.\nWith --force MAREAS.DAT and MSCAN.DAT become "
                     "%s and %s; the files as they are now are kept as a generation first.\n",
                     int(plan.point.number), proof.reason.c_str(), proof.mareasName.c_str(), proof.mscanName.c_str());
@@ -199,7 +197,6 @@ public:
             const size_t areas = proof.appended.size();
             question = "Undo the import of " + std::to_string(areas) + (areas == 1 ? " area?" : " areas?");
         }
-        std::fflush(stdout);
         return options_.yes || Confirmed(question);
     }
 
@@ -255,27 +252,27 @@ ToolExit UndoEnded(const configrec& config, const UndoOptions& options, const Un
                     (plan.resumed ? std::string("; ") + kUndoJournal + " is kept until the files are put right" : ""));
         return kExitDataError;
     case UndoEnd::kNothingToUndo:
-        if (!options.json) std::printf("%s\n", NothingToUndoText(plan).c_str());
+        if (!options.json) Print(NothingToUndoText(plan) + "\n");
         return finish(false, kExitOk);
     case UndoEnd::kDeclined:
         if (words.cannotAsk) {
             ToolMessage("undo asks before it changes anything: run it on a terminal, or give --yes");
             return kExitUsage;
         }
-        if (!options.json) std::printf("Nothing changed.\n");
+        if (!options.json) Print("Nothing changed.\n");
         return finish(false, kExitOk);
     case UndoEnd::kUndone: break;
     }
     if (!options.json) {
         if (plan.proof.verdict == BackupVerdict::kNothingToUndo)  // only the journal was left
-            std::printf("The earlier undo is finished.\n");
+            Print("The earlier undo is finished.\n");
         else if (plan.journalWhole)
-            std::printf("Undone: MAREAS.DAT and MSCAN.DAT are as %s and %s hold them.\n", plan.proof.mareasName.c_str(),
-                        plan.proof.mscanName.c_str());
+            PrintF("Undone: MAREAS.DAT and MSCAN.DAT are as %s and %s hold them.\n", plan.proof.mareasName.c_str(),
+                   plan.proof.mscanName.c_str());
         else if (plan.point.backups && !plan.forced)
-            std::printf("Undone: MAREAS.DAT and MSCAN.DAT are as they were before the import.\n");
+            Print("Undone: MAREAS.DAT and MSCAN.DAT are as they were before the import.\n");
         else
-            std::printf("Undone: MAREAS.DAT and MSCAN.DAT are as restore point %d holds them.\n", int(number));
+            PrintF("Undone: MAREAS.DAT and MSCAN.DAT are as restore point %d holds them.\n", int(number));
     }
     return finish(true, kExitOk);
 }
@@ -295,7 +292,7 @@ ToolExit ListOrKeep(const BbsSettings& bbs, const UndoOptions& options) {
     const bool cutOff = UndoCutOff(earlier.state) || earlier.facts.journal;
     if (options.list) {
         if (cutOff && !options.json)
-            std::printf("An earlier undo did not finish (%s); zorva-tool undo finishes it.\n", kUndoJournal);
+            PrintF("An earlier undo did not finish (%s); zorva-tool undo finishes it.\n", kUndoJournal);
         return ListPoints(config, RestorePoints(config), config.mscanrecsize.get(), options.json, cutOff,
                           ImportWriteRefusals(bbs));
     }
@@ -311,7 +308,7 @@ ToolExit ListOrKeep(const BbsSettings& bbs, const UndoOptions& options) {
     if (options.json)
         PrintJson({{"kept", options.keep}});
     else
-        std::printf("Up to %d generations are kept besides the backups.\n", int(options.keep));
+        PrintF("Up to %d generations are kept besides the backups.\n", int(options.keep));
     return kExitOk;
 }
 
@@ -337,6 +334,9 @@ ToolExit RunUndo(const UndoOptions& options) {
     request.to = options.to;
     request.force = options.force;
     UndoWords words(config, options);
+    // The engine may finish a cut-off undo before any question: a reader that goes away
+    // never stops it half-way.
+    HoldOutputFailures(true);
     return UndoEnded(config, options, RunUndoEngine(config, request, words), words);
 }
 
