@@ -6,7 +6,7 @@
 // names a type, whose {a,b} list gives the values (X-Y a range of letters or digits); FILE
 // is a file; "--json=compact" in an option's text is a value it takes after "=". From
 // zorva's help: every word "zorva /X" or "zorva -x" (the program as its usage line names it)
-// and "(also -h)" names.
+// and every word "(also -h and /?)" names.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -212,10 +212,15 @@ std::vector<std::string> ZorvaWords(const std::string& exe) {
         const size_t word = at + name.size();
         if (alone && word < help.size() && (help[word] == '/' || help[word] == '-')) add(WordAt(help, word, ",;:)"));
     }
-    // "(also -h)"
-    for (size_t at = help.find("(also -"); at != std::string::npos; at = help.find("(also -", at + 1)) {
-        const std::string w = WordAt(help, at + 6, ")");
-        if (at + 6 + w.size() < help.size() && help[at + 6 + w.size()] == ')') add(w);
+    // "(also -h)", "(also -h and /?)": the other spellings of the option before it.
+    for (size_t at = help.find("(also "); at != std::string::npos; at = help.find("(also ", at + 1)) {
+        const size_t close = help.find(')', at);
+        if (close == std::string::npos) break;
+        std::istringstream spellings(help.substr(at + 6, close - at - 6));
+        for (std::string w; spellings >> w;) {
+            while (!w.empty() && (w.back() == ',' || w.back() == ';')) w.pop_back();
+            if (!w.empty() && (w[0] == '-' || w[0] == '/')) add(w);
+        }
     }
     return words;
 }
@@ -405,7 +410,9 @@ std::string Zsh(const Tool& t, const std::vector<std::string>& zorvaWords) {
         s << " ;;\n";
     }
     s << "            esac ;;\n    esac\n}\n\n";
-    s << "_zorva_program() {\n    (( CURRENT == 2 )) && compadd -- " << Join(zorvaWords) << "\n}\n\n";
+    std::vector<std::string> quoted;  // "/?" is a pattern to zsh
+    for (const std::string& w : zorvaWords) quoted.push_back(Quoted(w));
+    s << "_zorva_program() {\n    (( CURRENT == 2 )) && compadd -- " << Join(quoted) << "\n}\n\n";
     s << "case $service in\n    zorva | zorva-os2) _zorva_program \"$@\" ;;\n    *) _zorva_tool \"$@\" ;;\nesac\n";
     return s.str();
 }
@@ -444,8 +451,11 @@ std::string Fish(const Tool& t, const std::vector<std::string>& zorvaWords) {
         }
     }
     s << "end\n\nfor program in zorva zorva-os2\n    complete -c $program -f\n";
-    for (const std::string& w : zorvaWords)
-        s << "    complete -c $program -n __fish_is_first_arg -a " << Quoted(w) << "\n";
+    for (const std::string& w : zorvaWords) {
+        std::string literal;  // fish expands what -a gives: "/?" would be a pattern matching no file
+        for (char c : w) literal += std::strchr("?*", c) != nullptr ? std::string("\\") + c : std::string(1, c);
+        s << "    complete -c $program -n __fish_is_first_arg -a " << Quoted(literal) << "\n";
+    }
     s << "end\n";
     return s.str();
 }

@@ -154,11 +154,12 @@ private:
     }
 
     // zsh completes only inside its line editor: a zsh on a pseudo-terminal (zpty) is
-    // given the line and a Tab, with compadd wrapped to print every match it is handed.
+    // given the line and a Tab, with compadd wrapped to print every match it is handed, as
+    // the word the line then holds means it (zsh inserts "/?" as "/\?").
     static constexpr const char* kZshOffers = R"(zmodload zsh/zpty
 zpty z zsh -f -i
 zpty -w z "fpath=(${(q)1} \$fpath); autoload -Uz compinit; compinit -u -D; PROMPT=''"
-zpty -w z 'compadd() { local -a hits; if (( ${@[(I)-(O|A|D)]} )); then builtin compadd "$@"; return; fi; builtin compadd -A hits "$@"; local h; for h in $hits; do print -r -- "<off""er>$h"; done; builtin compadd "$@" }'
+zpty -w z 'compadd() { local -a hits; if (( ${@[(I)-(O|A|D)]} )); then builtin compadd "$@"; return; fi; builtin compadd -A hits "$@"; local h; for h in $hits; do print -r -- "<off""er>${(Q)h}"; done; builtin compadd "$@" }'
 zpty -w z 'bindkey "^I" complete-word; offers_done() { print -r -- "<do""ne>"; }; zle -N offers_done; bindkey "^X" offers_done'
 zpty -w -n z "$2"$'\t'$'\x18'
 zpty -r z out "*<done>*"
@@ -238,8 +239,18 @@ TEST(Completion, EveryShellOffersWhatTheHelpLists) {
     const std::regex word("(^|[^-\\w])" + zorva + " ([/-][^\\s,;:)]+)");
     for (auto it = std::sregex_iterator(zorvaHelp.begin(), zorvaHelp.end(), word); it != std::sregex_iterator(); ++it)
         zorvaWords.insert((*it)[2]);
-    ASSERT_TRUE(zorvaWords.count("/C") && zorvaWords.count("--help")) << zorvaHelp;
+    // and the other spellings a row names: "--help ... (also -h and /?)".
+    const std::regex also("\\(also ([^)]*)\\)"), spelling("[/-][^\\s,;]+");
+    for (auto it = std::sregex_iterator(zorvaHelp.begin(), zorvaHelp.end(), also); it != std::sregex_iterator(); ++it) {
+        const std::string named = (*it)[1];
+        for (auto w = std::sregex_iterator(named.begin(), named.end(), spelling); w != std::sregex_iterator(); ++w)
+            zorvaWords.insert(w->str());
+    }
+    ASSERT_TRUE(zorvaWords.count("/C") && zorvaWords.count("--help") && zorvaWords.count("-h") &&
+                zorvaWords.count("/?"))
+        << zorvaHelp;
     cases.push_back({zorva + " /", Starting(zorvaWords, "/")});  // and no file of /
+    cases.push_back({zorva + " -", Starting(zorvaWords, "-")});
     cases.push_back({zorva + " --", Starting(zorvaWords, "--")});
 
     // The undo options the help lists (--list, --to, --force, --keep) are among them.
