@@ -150,16 +150,13 @@ void AddAreaSourceOptions(CLI::App& command, AreaSourceOptions& options, bool se
                     "the kind of the --from list (default: found from its content)")
         ->check(CLI::IsMember(AreaListKindNames()))
         ->type_name("KIND");
-    auto baseDir = [&] {
+    if (selection)
         command
-            .add_option("--base-dir", options.baseDir, "for a .NA list: the DOS directory the new message bases go in")
-            ->type_name("DOSDIR");
-    };
-    if (!selection) return baseDir();
-    command.add_option("--tag", options.tags, "only the areas whose tag matches (DOS wildcards * and ?; repeatable)")
-        ->allow_extra_args(false)
-        ->type_name("PATTERN");
-    baseDir();
+            .add_option("--tag", options.tags, "only the areas whose tag matches (DOS wildcards * and ?; repeatable)")
+            ->allow_extra_args(false)
+            ->type_name("PATTERN");
+    command.add_option("--base-dir", options.baseDir, "for a .NA list: the DOS directory the new message bases go in")
+        ->type_name("DOSDIR");
     command.add_option("--base-format", options.baseFormat, "for a .NA list: the new bases' format, jam or squish")
         ->check(CLI::IsMember({"jam", "squish"}, CLI::ignore_case))
         ->type_name("FORMAT");
@@ -238,6 +235,8 @@ ToolExit ReadAreaSource(const AreaSourceOptions& options, BbsSettings& bbs, Area
         if (dir.back() != '\\' && dir.back() != '/') dir += '\\';
         source.baseDirectory = dir;
     }
+    if (source.kind == AreaListKind::kNa && !options.baseFormat.empty())
+        source.baseFormat = SameWord(options.baseFormat, "jam") ? SourceFormat::kJam : SourceFormat::kSquish;
     for (const ListProblem& p : source.list.problems) ToolMessage(ListProblemText(p));
     if (source.list.problemsNotKept > 0)
         ToolMessage(source.name + ": " + std::to_string(source.list.problemsNotKept) +
@@ -256,13 +255,17 @@ bool SelectionGiven(const std::string& group, const AreaSourceOptions& options) 
     return false;
 }
 
+bool BaseOptionsFit(const AreaSourceOptions& options, const AreaSource& source) {
+    const bool na = source.IsList() && source.kind == AreaListKind::kNa;
+    if (na || (options.baseDir.empty() && options.baseFormat.empty())) return true;
+    ToolMessage("--base-dir and --base-format are for .NA lists, whose areas name no message base");
+    return false;
+}
+
 bool ChooseSourceAreas(const std::string& group, const AreaSourceOptions& options, const AreaSource& source,
                        const BbsSettings& bbs, ImportRun& run) {
+    if (!BaseOptionsFit(options, source)) return false;
     const bool na = source.IsList() && source.kind == AreaListKind::kNa;
-    if (!na && (!options.baseDir.empty() || !options.baseFormat.empty())) {
-        ToolMessage("--base-dir and --base-format are for .NA lists, whose areas name no message base");
-        return false;
-    }
     run.tagPatterns = options.tags;
     if (group.empty()) {
         if (!SelectionGiven(group, options)) return false;
@@ -293,7 +296,7 @@ bool ChooseSourceAreas(const std::string& group, const AreaSourceOptions& option
             ToolMessage("a .NA list names no message bases: give --base-dir DOSDIR and --base-format jam|squish");
             return false;
         }
-        run.baseFormat = SameWord(options.baseFormat, "jam") ? SourceFormat::kJam : SourceFormat::kSquish;
+        run.baseFormat = source.baseFormat;
         run.baseDirectory = source.baseDirectory;
     }
     return true;

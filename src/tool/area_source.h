@@ -23,6 +23,7 @@ struct AreaSource {
     // A .NA list's: the DOS directory --base-dir names for its new bases, ending in "\";
     // empty without --base-dir.
     std::string baseDirectory;
+    SourceFormat baseFormat = SourceFormat::kNone;  // and the format --base-format names
     // A list other than FASTECHO.CFG: its areas take the place of FASTECHO.CFG's.
     bool IsList() const { return fromList && kind != AreaListKind::kFastEcho; }
 };
@@ -32,6 +33,10 @@ struct AreaSource {
 // bbs.areaList. Refuses a list whose DOS name two host files fit. Lines the list cannot
 // read go to standard error. Returns kExitOk or the exit code after its message.
 ToolExit ReadAreaSource(const AreaSourceOptions& options, BbsSettings& bbs, AreaSource& source);
+
+// --base-dir and --base-format given only for a .NA list; false (and a message) when
+// either is given for another source.
+bool BaseOptionsFit(const AreaSourceOptions& options, const AreaSource& source);
 
 // GROUP or a --tag given; false (and a message) when neither is.
 bool SelectionGiven(const std::string& group, const AreaSourceOptions& options);

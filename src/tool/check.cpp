@@ -152,15 +152,16 @@ void CheckList(Check& c, BbsSettings& bbs, const ImportRun& base, const AreaSour
     }
     std::sort(owners.begin(), owners.end(), [](const NameOwner* a, const NameOwner* b) { return a->index < b->index; });
 
-    // The areas as plan all would take them. A .NA list's new bases go in --base-dir;
-    // without it the directory is unknown, and an area Telegard has by name is its own:
+    // The areas as plan all would take them. A .NA list's new bases go in --base-dir, in
+    // --base-format's format (JAM without it: the format decides no name); without
+    // --base-dir the directory is unknown, and an area Telegard has by name is its own:
     // the bases are made in a stand-in directory, which decides neither the base names
     // nor whether DOS takes them for devices.
     ImportRun run = base;
     run.importAll = true;
     const bool byNameOnly = byName && source.baseDirectory.empty();
     if (byName) {
-        run.baseFormat = SourceFormat::kJam;
+        run.baseFormat = source.baseFormat != SourceFormat::kNone ? source.baseFormat : SourceFormat::kJam;
         run.baseDirectory = byNameOnly ? std::string("C:\\") : source.baseDirectory;
     }
     const Plan plan = PlanAreas(bbs, run);
@@ -530,10 +531,7 @@ ToolExit RunCheck(bool json, const AreaSourceOptions& sourceOptions) {
     const ToolExit code = ReadAreaSource(sourceOptions, bbs, source);
     TellSource(source);
     if (code == kExitUsage) return code;
-    if (code == kExitOk && !sourceOptions.baseDir.empty() && !(source.IsList() && source.kind == AreaListKind::kNa)) {
-        ToolMessage("--base-dir is for .NA lists, whose areas name no message base");
-        return kExitUsage;
-    }
+    if (code == kExitOk && !BaseOptionsFit(sourceOptions, source)) return kExitUsage;
     if (!source.failure.empty()) {
         c.Add(Severity::kError, source.name, source.failure, "give --from an area list that can be read");
         return Report(c, json);

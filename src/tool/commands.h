@@ -53,7 +53,8 @@ inline constexpr const char* kGroupValues = "{all,A-Z,1-6}";
 inline constexpr const char* kGroupHelp =
     "a group letter A-Z or digit 1-6 (either case), a group name of a --from list, or \"all\";\n"
     "may be left out with --tag (then every group)";
-// --from, --from-format (plan, import, check: where the areas come from) and --base-dir;
-// with selection also --tag and --base-format (plan, import: which are taken).
+// --from, --from-format (plan, import, check: where the areas come from), --base-dir and
+// --base-format (a .NA list's new bases); with selection also --tag (plan, import: which
+// are taken).
 struct AreaSourceOptions;
 void AddAreaSourceOptions(CLI::App& command, AreaSourceOptions& options, bool selection);

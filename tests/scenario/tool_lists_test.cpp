@@ -661,14 +661,16 @@ TEST(ToolLists, ADeviceNameIsNoMessageBaseFromAnyList) {
         const tooltree::ToolResult r = t.Tool(rows);
         EXPECT_NE(r.out.find("DOS device    message base name "), std::string::npos) << source << "\n" << r.out;
 
-        // check warns of the same areas and counts what the import takes; for a .NA list
-        // with --base-dir as the import has it, and without it too (the bases' names do
-        // not depend on their directory).
+        // check warns of the same areas and counts what the import takes, given the
+        // import's own options; for a .NA list also without --base-format, and without
+        // --base-dir too (the bases' names depend on neither their format nor their
+        // directory).
         std::vector<std::vector<std::string>> checks = {check};
         if (c.from.size() == 6) {
-            checks[0].resize(checks[0].size() - 2);  // --base-format is the import's alone
-            checks.push_back(checks[0]);
+            checks.push_back(check);
             checks[1].resize(checks[1].size() - 2);
+            checks.push_back(checks[1]);
+            checks[2].resize(checks[2].size() - 2);
         }
         for (const std::vector<std::string>& args : checks) {
             const tooltree::ToolResult k = t.Tool(args);
@@ -690,12 +692,21 @@ TEST(ToolLists, ADeviceNameIsNoMessageBaseFromAnyList) {
                 << k.out;
         }
     }
-    // --base-dir is a .NA list's: check refuses it for any other, as plan does.
-    for (const char* from : {"C:\\FE\\AREAS.BBS", "C:\\FE\\config"}) {
-        const tooltree::ToolResult k = t.Tool({"check", "--from", from, "--base-dir", "C:\\MB"});
-        EXPECT_EQ(k.code, 64) << from << "\n" << k.out;
-        EXPECT_NE(k.err.find("--base-dir is for .NA lists"), std::string::npos) << k.err;
-    }
+    // --base-dir and --base-format are a .NA list's: check refuses them for any other
+    // source, as plan does.
+    for (const std::vector<std::string>& from :
+         {std::vector<std::string>{}, {"--from", "C:\\FE\\AREAS.BBS"}, {"--from", "C:\\FE\\config"}})
+        for (const std::vector<std::string>& base :
+             {std::vector<std::string>{"--base-dir", "C:\\MB"}, {"--base-format", "jam"}}) {
+            for (std::vector<std::string> args : {std::vector<std::string>{"check"}, {"plan", "all"}}) {
+                args.insert(args.end(), from.begin(), from.end());
+                args.insert(args.end(), base.begin(), base.end());
+                const tooltree::ToolResult k = t.Tool(args);
+                EXPECT_EQ(k.code, 64) << args[0] << " " << from.size() << " " << base[0] << "\n" << k.out;
+                EXPECT_NE(k.err.find("--base-dir and --base-format are for .NA lists"), std::string::npos)
+                    << args[0] << " " << base[0] << ": " << k.err;
+            }
+        }
 
     // A fidoconfig base in a directory named as a device: DOS could reach no file there.
     fixtures::WriteText(t.dir / "MB/aux/KEEP", "");
