@@ -363,6 +363,8 @@ void ReportTorn(Source& f, Stream& out, uint64_t count, uint64_t recSize, uint64
 }
 
 ToolExit DumpMAreas(Source& f, Stream& out) {
+    // A file without one whole area is what every command refuses it as.
+    if (f.size < sizeof(marearec)) return Refuse(f.path, ShortFileText(f.size, "MAREAS.DAT record", sizeof(marearec)));
     const uint64_t count = f.size / sizeof(marearec);
     Member(out, "records", count);
     BeginArray(out, "areas");
@@ -482,7 +484,7 @@ const DumpKind kKinds[] = {
      [](Source& f, Stream& out, size_t) { return DumpNodes(f, out); }},
     {"mareas",
      {"MAREAS.DAT", "MAREAS.BAK"},
-     [](uint64_t) { return true; },
+     [](uint64_t size) { return size >= sizeof(marearec); },
      [](Source& f, Stream& out, size_t) { return DumpMAreas(f, out); }},
     {"mscan",
      {"MSCAN.DAT", "MSCAN.BAK"},

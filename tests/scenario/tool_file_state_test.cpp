@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "scenario/tool_tree.h"
 
 namespace {
@@ -68,9 +70,9 @@ TEST(ToolFileState, EachStateIsToldAlikeWithOneCodeByEveryCommand) {
              std::to_string(fixtures::ZorvaDatSize(fixtures::ThisBuild())) + " bytes",
          65, 65, kNotRun, 65},
         {"an empty MAREAS.DAT", [](Tree& t) { fixtures::Truncate(t.Data("MAREAS.DAT"), 0); }, mareas,
-         "empty: no MAREAS.DAT record of 380 bytes", 65, 65, kNotRun, kNotRun},
+         "empty: no MAREAS.DAT record of 380 bytes", 65, 65, 65, kNotRun},
         {"a MAREAS.DAT shorter than one record", [](Tree& t) { fixtures::Truncate(t.Data("MAREAS.DAT"), 100); }, mareas,
-         "100 bytes, shorter than the MAREAS.DAT record of 380 bytes", 65, 65, kNotRun, kNotRun},
+         "100 bytes, shorter than the MAREAS.DAT record of 380 bytes", 65, 65, 65, kNotRun},
         {"a torn MAREAS.DAT", [](Tree& t) { fixtures::Truncate(t.Data("MAREAS.DAT"), 5 * 380 + 100); }, mareas,
          "the last record is torn: 100 of 380 bytes at offset 1900", 0, 0, 0, kNotRun},
         {"a short NETWORK.DAT", [](Tree& t) { fixtures::Truncate(t.Data("NETWORK.DAT"), 100); }, "TG/DATA/NETWORK.DAT",
@@ -130,6 +132,16 @@ TEST(ToolFileState, EachStateIsToldAlikeWithOneCodeByEveryCommand) {
             tooltree::ToolResult r = RunTool(*t, c.plainUser, {"dump", t->dir / c.file});
             EXPECT_EQ(r.code, c.dump) << r.err;
             EXPECT_TRUE(Has(r.err, c.words)) << r.err;
+            // dump writes JSON only: a refusal is its error object, in the same words.
+            if (c.dump != 0) {
+                const nlohmann::json j = nlohmann::json::parse(r.out, nullptr, false);
+                const bool error = j.is_object() && j.contains("error");
+                EXPECT_TRUE(error) << r.out;
+                if (error) {
+                    EXPECT_EQ(j["error"]["exitCode"], c.dump) << r.out;
+                    EXPECT_TRUE(Has(j["error"]["message"].get<std::string>(), c.words)) << r.out;
+                }
+            }
         }
     }
 }
