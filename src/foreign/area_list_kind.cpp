@@ -5,7 +5,7 @@
 
 #include "common/letters.h"
 #include "foreign/fastecho.h"
-#include "foreign/fidoconfig.h"
+#include "foreign/fidoconfig_keywords.h"
 #include "foreign/list_text.h"
 #include "foreign/source_area.h"
 

@@ -6,6 +6,8 @@
 #include "common/letters.h"
 #include "common/path_parts.h"
 #include "common/wildcard.h"
+#include "foreign/fidoconfig_areas.h"
+#include "foreign/fidoconfig_keywords.h"
 #include "foreign/list_text.h"
 
 namespace {
@@ -16,307 +18,6 @@ constexpr int kMaxFilesRead = 256;
 // No value of a variable, and no line after [VAR] are replaced, is longer: "set x=[x][x]"
 // over and over doubles a value each line.
 constexpr size_t kLongestLine = 64 * 1024;
-
-struct KeywordName {
-    const char* word;
-    FidoconfigKeyword keyword;
-};
-constexpr KeywordName kKeywords[] = {
-    {"if", FidoconfigKeyword::kIf},
-    {"ifdef", FidoconfigKeyword::kIfdef},
-    {"ifndef", FidoconfigKeyword::kIfndef},
-    {"elseif", FidoconfigKeyword::kElseif},
-    {"elif", FidoconfigKeyword::kElseif},
-    {"else", FidoconfigKeyword::kElse},
-    {"endif", FidoconfigKeyword::kEndif},
-    {"commentChar", FidoconfigKeyword::kCommentChar},
-    {"include", FidoconfigKeyword::kInclude},
-    {"set", FidoconfigKeyword::kSet},
-    {"Address", FidoconfigKeyword::kAddress},
-    {"EchoArea", FidoconfigKeyword::kEchoArea},
-    {"NetmailArea", FidoconfigKeyword::kNetmailArea},
-    {"NetArea", FidoconfigKeyword::kNetmailArea},
-    {"LocalArea", FidoconfigKeyword::kLocalArea},
-    {"BadArea", FidoconfigKeyword::kBadArea},
-    {"DupeArea", FidoconfigKeyword::kDupeArea},
-    {"EchoAreaDefaults", FidoconfigKeyword::kEchoAreaDefaults},
-    {"AreaGroup", FidoconfigKeyword::kAreaGroup},
-    {"AreaGroupDefaults", FidoconfigKeyword::kAreaGroupDefaults},
-};
-// The keywords of husky's fidoconfig that say nothing of an area Telegard could have
-// (links, passwords, routes, directories, robots, carbon copies, file areas, ...), as its
-// keyword table lists them. Their lines are not read.
-constexpr const char* kOtherKeywords[] = {
-    "accessgrp",
-    "adddlc",
-    "addtoseen",
-    "advancedareafix",
-    "advisorylock",
-    "advstatisticsfile",
-    "afterunpack",
-    "aka",
-    "allowemptypktpwd",
-    "allowpktaddrdiffer",
-    "allowremotecontrol",
-    "annaddrfrom",
-    "annaddrto",
-    "annareatag",
-    "annexclude",
-    "annfileorigin",
-    "annfilerfrom",
-    "annfrom",
-    "anninclude",
-    "annmessflags",
-    "annorigin",
-    "announcespool",
-    "annsubj",
-    "annto",
-    "arcmailsize",
-    "arcnetmail",
-    "areafix",
-    "areafixfrompkt",
-    "areafixpwd",
-    "areasfilenamecase",
-    "areasmaxdupeage",
-    "autoareacreatesubdirs",
-    "autoareapause",
-    "autocreate",
-    "autocreatedefaults",
-    "autocreatefile",
-    "autocreateflag",
-    "autofilecreatesubdirs",
-    "autopassive",
-    "autopause",
-    "autosubscribe",
-    "availlist",
-    "badfilesdir",
-    "bbsarea",
-    "bbspwd",
-    "beforepack",
-    "bundlenamestyle",
-    "busyfiledir",
-    "carbonaddr",
-    "carbonandquit",
-    "carboncopy",
-    "carbondelete",
-    "carbonexcludefwdfrom",
-    "carbonextern",
-    "carbonfrom",
-    "carbonfromarea",
-    "carbongroups",
-    "carbonkeepsb",
-    "carbonkludge",
-    "carbonmove",
-    "carbonout",
-    "carbonreason",
-    "carbonrule",
-    "carbonsubj",
-    "carbontext",
-    "carbonto",
-    "convertlongnames",
-    "convertshortnames",
-    "createadduplink",
-    "createareascase",
-    "createdirs",
-    "createfwdnonpass",
-    "dailybundles",
-    "dailynodelist",
-    "defarcmailsize",
-    "defaultzone",
-    "delapplieddiff",
-    "delnotreceivedtic",
-    "denyfwdreqaccess",
-    "denyrescan",
-    "denyuncondfwdreqaccess",
-    "diffupdate",
-    "disablekludgerescanned",
-    "disablepid",
-    "disabletid",
-    "dlcdigits",
-    "dupebasetype",
-    "dupehistorydir",
-    "echolimit",
-    "echomailflavour",
-    "echotosslog",
-    "email",
-    "emailencoding",
-    "emailfrom",
-    "emailsubj",
-    "excludepassthroughcarbon",
-    "execonfile",
-    "export",
-    "fidouserlist",
-    "filearclist",
-    "filearea",
-    "fileareabasedir",
-    "fileareacreateperms",
-    "fileareadefaults",
-    "fileareaslog",
-    "filebox",
-    "fileboxalways",
-    "fileboxesdir",
-    "filecheckdest",
-    "filedescname",
-    "filedescpos",
-    "filedescription",
-    "filedirumask",
-    "filedupelist",
-    "fileechoflavour",
-    "filefileumask",
-    "filefix",
-    "filefixfsc87subset",
-    "filefixpwd",
-    "fileldescstring",
-    "filelist",
-    "filelocalpwd",
-    "filemaxdupeage",
-    "filenewareaslog",
-    "filepasslist",
-    "filesingledescline",
-    "flavour",
-    "forwardpkts",
-    "forwardrequests",
-    "forwardrequesttimeout",
-    "fromname",
-    "fullupdate",
-    "fwddenyfile",
-    "fwddenymask",
-    "fwdfile",
-    "fwdmask",
-    "fwdpriority",
-    "grpdesc",
-    "handle",
-    "helpfile",
-    "hptperlfile",
-    "idlepassthrutimeout",
-    "ignorecapword",
-    "ignoreseen",
-    "import",
-    "importlog",
-    "inbound",
-    "intab",
-    "keeptrsfiles",
-    "keeptrsmail",
-    "killedrequesttimeout",
-    "killrequests",
-    "kludgeareanetmail",
-    "level",
-    "link",
-    "linkbundlenamestyle",
-    "linkdefaults",
-    "linkfilebasedir",
-    "linkgrp",
-    "linkmsgbasedir",
-    "linkwithimportlog",
-    "listinbound",
-    "localinbound",
-    "location",
-    "lockfile",
-    "logdateformat",
-    "logechotoscreen",
-    "logfiledir",
-    "loglevels",
-    "logowner",
-    "logperm",
-    "longdirnames",
-    "longnamelist",
-    "magic",
-    "mandatory",
-    "manual",
-    "maxticlinelength",
-    "maxunpackednetmail",
-    "mindiskfreespace",
-    "msgbasedir",
-    "msgsize",
-    "name",
-    "netmailextern",
-    "netmailflag",
-    "netmailflavour",
-    "newarearefusefile",
-    "nodelist",
-    "nodelistdir",
-    "nodelistformat",
-    "noprocessbundles",
-    "norules",
-    "notic",
-    "notvalidfilenamechars",
-    "optgrp",
-    "origin",
-    "origininannounce",
-    "ouraka",
-    "outbound",
-    "outtab",
-    "pack",
-    "packaka",
-    "packer",
-    "packnetmail",
-    "packnetmailonscan",
-    "passfileareadir",
-    "password",
-    "pause",
-    "pktpwd",
-    "pktsize",
-    "processpkt",
-    "protinbound",
-    "public",
-    "publicgroup",
-    "queryreports",
-    "queuefile",
-    "readonly",
-    "recodemsgbase",
-    "reducedseenby",
-    "remap",
-    "reportrequester",
-    "reportsattr",
-    "reportto",
-    "reqidxdir",
-    "rescangrp",
-    "rescanlimit",
-    "robot",
-    "robotnames",
-    "robotorigin",
-    "robotsarea",
-    "route",
-    "routefile",
-    "routemail",
-    "rulesdir",
-    "savetic",
-    "screenloglevels",
-    "semadir",
-    "sendmailcmd",
-    "sendnotifymessages",
-    "separatebundles",
-    "seqdir",
-    "seqoutrun",
-    "sessionpwd",
-    "setconsoletitle",
-    "sortecholist",
-    "splitdirs",
-    "splitstr",
-    "statlog",
-    "syslogfacility",
-    "sysop",
-    "tearline",
-    "tempdir",
-    "tempinbound",
-    "tempoutbound",
-    "tickerpacktobox",
-    "ticoutbound",
-    "ticpwd",
-    "tossingext",
-    "unpack",
-    "unsubscribeonareadelete",
-    "uueechogroup",
-    "version",
-    "writeonly",
-};
-
-bool IsOtherKeyword(std::string_view word) {
-    for (const char* k : kOtherKeywords) {
-        if (SameWord(word, k)) return true;
-    }
-    return false;
-}
 
 // The words of a line; a word in double quotes may hold blanks (the quotes are dropped).
 std::vector<std::string> Tokens(std::string_view text) {
@@ -345,75 +46,6 @@ std::string Unquoted(std::string_view text) {
     return std::string(text);
 }
 
-// The options of an area line that make its source area; the others (purging, dupes,
-// links and their options) are passed over. The last of an option given twice wins.
-struct AreaOptions {
-    std::string base;
-    bool baseGiven = false;
-    bool passthrough = false;  // -pass anywhere
-    std::string group;
-    std::string description;
-    bool descriptionGiven = false;
-    std::string address;
-    bool addressGiven = false;
-    std::string missingValue;  // an option that needs a value and has none
-};
-
-void ReadOptions(const std::vector<std::string>& tokens, size_t from, AreaOptions& o) {
-    for (size_t k = from; k < tokens.size(); ++k) {
-        const std::string& t = tokens[k];
-        if (SameWord(t, "-pass")) o.passthrough = true;
-        std::string* value = SameWord(t, "-b")   ? &o.base
-                             : SameWord(t, "-g") ? &o.group
-                             : SameWord(t, "-d") ? &o.description
-                             : SameWord(t, "-a") ? &o.address
-                                                 : nullptr;
-        if (value == nullptr) continue;
-        if (k + 1 >= tokens.size()) {
-            o.missingValue = t;
-            return;
-        }
-        if (value == &o.base) o.baseGiven = true;
-        if (value == &o.address) o.addressGiven = true;
-        if (value == &o.description) o.descriptionGiven = true;
-        *value = tokens[++k];
-    }
-}
-
-// What an echo area starts from, as hpt copies it at the area line: the options of the
-// EchoAreaDefaults line in force (or of the area's group), whether they make it a
-// passthrough area, and the format of a base without -b. Before any EchoAreaDefaults
-// line there are none and a base is Squish; from the first one on (OFF too) a base
-// without -b is *.MSG, as hpt's defaults begin.
-struct AreaDefaults {
-    std::vector<std::string> options;
-    bool passthrough = false;
-    bool msgWithoutB = false;
-};
-
-// The defaults line's words over the defaults it starts from: "passthrough" is a word of
-// its own there.
-AreaDefaults DefaultsOf(AreaDefaults start, const std::vector<std::string>& tokens) {
-    for (const std::string& t : tokens) {
-        if (SameWord(t, "passthrough"))
-            start.passthrough = true;
-        else
-            start.options.push_back(t);
-    }
-    AreaOptions o;
-    ReadOptions(start.options, 0, o);
-    start.passthrough = start.passthrough || o.passthrough;
-    return start;
-}
-
-struct AreaGroup {
-    std::string name;
-    std::vector<std::string> patterns;
-    // An area of the group starts from these in place of EchoAreaDefaults: empty ones
-    // until AreaGroupDefaults gives them.
-    AreaDefaults defaults;
-};
-
 // One open if: whether the block around it reads lines, whether its current branch
 // does, and whether one of its branches did.
 struct Condition {
@@ -427,18 +59,16 @@ struct Condition {
 
 struct Reader {
     const FidoconfigHost& host;
-    AreaList list;
+    FidoconfigAreas areas;
     std::map<std::string, std::string> variables;  // by upper-case name
     char commentChar = '#';
-    AreaDefaults echoDefaults;
-    std::vector<AreaGroup> groups;
     std::vector<std::string> including;  // the files being read, outermost first
     int filesRead = 0;
     std::vector<Condition> conditions;
     WantedAddress firstAddress;  // the first Address line's: every area's AKA by default
 
     void Problem(const std::string& file, int line, std::string text) {
-        AddListProblem(list, {file, line, std::move(text)});
+        AddListProblem(areas.list, {file, line, std::move(text)});
     }
 
     bool Active() const { return conditions.empty() || (conditions.back().outerActive && conditions.back().taking); }
@@ -555,111 +185,6 @@ struct Reader {
         }
     }
 
-    // An area line, as hpt's parseArea takes it: an echo area starts from the defaults
-    // (its group's, when a pattern of an AreaGroup matches its tag), a netmail or local
-    // area from none; the path is the word after the tag when it holds a "/" (or is
-    // Passthrough); the options follow.
-    void Area(FidoconfigKeyword keyword, std::string_view word, const std::vector<std::string>& tokens,
-              const std::string& file, int line) {
-        if (keyword == FidoconfigKeyword::kBadArea || keyword == FidoconfigKeyword::kDupeArea) return;
-        if (tokens.empty()) return Problem(file, line, std::string(word) + " names no area");
-        const bool echo = keyword == FidoconfigKeyword::kEchoArea;
-        AreaDefaults defaults;
-        if (echo) {
-            defaults = echoDefaults;
-            for (const AreaGroup& g : groups) {
-                bool member = false;
-                for (const std::string& p : g.patterns) member = member || WildcardMatch(p, tokens[0]);
-                if (!member) continue;
-                defaults = g.defaults;
-                break;
-            }
-        }
-        size_t optionsFrom = 1;
-        bool passthrough = defaults.passthrough;
-        std::string path;
-        if (tokens.size() >= 2 && SameWord(tokens[1], "passthrough")) {
-            passthrough = true;
-            optionsFrom = 2;
-        } else if (tokens.size() >= 2 && tokens[1].find('/') != std::string::npos) {
-            path = tokens[1];
-            optionsFrom = 2;
-        } else if (!passthrough) {
-            return Problem(file, line, std::string(word) + " names no path");
-        }
-        std::vector<std::string> options = defaults.options;
-        options.insert(options.end(), tokens.begin() + optionsFrom, tokens.end());
-        AreaOptions o;
-        ReadOptions(options, 0, o);
-        if (!o.missingValue.empty()) return Problem(file, line, "the option " + o.missingValue + " has no value");
-        passthrough = passthrough || o.passthrough;
-        const std::string baseWord = o.baseGiven ? o.base : defaults.msgWithoutB ? "Msg" : "Squish";
-        const SourceFormat format = SameWord(baseWord, "Jam")      ? SourceFormat::kJam
-                                    : SameWord(baseWord, "Squish") ? SourceFormat::kSquish
-                                    : SameWord(baseWord, "Msg")    ? SourceFormat::kMsg
-                                                                   : SourceFormat::kOther;
-        if (!passthrough && format == SourceFormat::kOther)
-            return Problem(file, line, "the message base format -b " + baseWord + " is none of Squish, Jam and Msg");
-
-        SourceArea area;
-        area.tag = tokens[0];
-        // hpt takes the description of the line, or else of the EchoAreaDefaults in force
-        // (a group's defaults give none).
-        AreaOptions own, echoOptions;
-        ReadOptions(std::vector<std::string>(tokens.begin() + optionsFrom, tokens.end()), 0, own);
-        ReadOptions(echoDefaults.options, 0, echoOptions);
-        area.description = own.descriptionGiven ? own.description : echoOptions.description;
-        area.group = o.group;
-        area.type = keyword == FidoconfigKeyword::kNetmailArea ? SourceAreaType::kNetmail
-                    : keyword == FidoconfigKeyword::kLocalArea ? SourceAreaType::kLocal
-                                                               : SourceAreaType::kEchomail;
-        area.file = file;
-        area.line = line;
-        if (passthrough) {
-            area.format = SourceFormat::kPassthrough;
-            area.formatText = "passthrough";
-        } else {
-            area.format = format;
-            area.formatText = baseWord;
-            PlaceHostBase(path, host.dosPathOf, area);
-        }
-        if (o.addressGiven && !ParseFtnAddress(o.address, area.address)) {
-            area.unusable = "its address -a " + o.address + " is not a network address";
-        }
-        list.areas.push_back(std::move(area));
-    }
-
-    void Defaults(FidoconfigKeyword keyword, std::string_view word, const std::vector<std::string>& tokens,
-                  const std::string& file, int line) {
-        if (keyword == FidoconfigKeyword::kEchoAreaDefaults) {
-            const bool off = tokens.empty() || (tokens.size() == 1 && SameWord(tokens[0], "OFF"));
-            echoDefaults = DefaultsOf(AreaDefaults{{}, false, true}, off ? std::vector<std::string>() : tokens);
-            return;
-        }
-        if (tokens.empty()) return Problem(file, line, std::string(word) + " names no group");
-        AreaGroup* group = nullptr;
-        for (AreaGroup& g : groups) {
-            if (SameWord(g.name, tokens[0])) group = &g;
-        }
-        const std::vector<std::string> rest(tokens.begin() + 1, tokens.end());
-        if (keyword == FidoconfigKeyword::kAreaGroup) {
-            // A group named again adds patterns, which may also be given with commas.
-            if (group == nullptr) group = &groups.emplace_back(AreaGroup{tokens[0], {}, {}});
-            for (const std::string& t : rest) {
-                for (size_t at = 0; at < t.size();) {
-                    const size_t end = std::min(t.find(',', at), t.size());
-                    if (end > at) group->patterns.push_back(t.substr(at, end - at));
-                    at = end + 1;
-                }
-            }
-            return;
-        }
-        if (group == nullptr)
-            return Problem(file, line,
-                           "AreaGroupDefaults for " + tokens[0] + ", which no AreaGroup line before it defines");
-        group->defaults = DefaultsOf(echoDefaults, rest);
-    }
-
     void Line(std::string_view text, const std::string& file, int line) {
         if (HoldsControlCharacter(text)) {
             Problem(file, line, "holds control characters: not a line of text");
@@ -741,10 +266,12 @@ struct Reader {
         case FidoconfigKeyword::kNetmailArea:
         case FidoconfigKeyword::kLocalArea:
         case FidoconfigKeyword::kBadArea:
-        case FidoconfigKeyword::kDupeArea: return Area(keyword, word, Tokens(expanded), file, line);
+        case FidoconfigKeyword::kDupeArea:
+            return ReadFidoconfigArea(areas, host.dosPathOf, keyword, word, Tokens(expanded), file, line);
         case FidoconfigKeyword::kEchoAreaDefaults:
         case FidoconfigKeyword::kAreaGroup:
-        case FidoconfigKeyword::kAreaGroupDefaults: return Defaults(keyword, word, Tokens(expanded), file, line);
+        case FidoconfigKeyword::kAreaGroupDefaults:
+            return ReadFidoconfigDefaults(areas, keyword, word, Tokens(expanded), file, line);
         default: return;
         }
     }
@@ -806,29 +333,16 @@ struct Reader {
 
 }  // namespace
 
-FidoconfigKeyword FidoconfigKeywordOf(std::string_view word) {
-    for (const KeywordName& k : kKeywords) {
-        if (SameWord(word, k.word)) return k.keyword;
-    }
-    // A robot's keywords may be given with areafix or filefix before them.
-    for (std::string_view robot : {"areafix", "filefix"}) {
-        if (word.size() > robot.size() && SameWord(word.substr(0, robot.size()), robot)) {
-            if (IsOtherKeyword(word.substr(robot.size()))) return FidoconfigKeyword::kOther;
-        }
-    }
-    return IsOtherKeyword(word) ? FidoconfigKeyword::kOther : FidoconfigKeyword::kNone;
-}
-
 AreaList ReadFidoconfig(const std::string& hostPath, const FidoconfigHost& host) {
-    Reader reader{host, {}, {}, '#', {}, {}, {}, 0, {}, {}};
+    Reader reader{host, {}, {}, '#', {}, 0, {}, {}};
     reader.variables["OS"] = "UNIX";
     reader.variables["UNIX"] = "";
     reader.variables["MODULE"] = "hpt";
     reader.File(hostPath, std::string(), 0);
     for (const Condition& c : reader.conditions) reader.Problem(c.file, c.line, "if without endif");
     // hpt gives an area without -a the first Address line's address.
-    for (SourceArea& a : reader.list.areas) {
+    for (SourceArea& a : reader.areas.list.areas) {
         if (!a.address.given && a.unusable.find("-a") == std::string::npos) a.address = reader.firstAddress;
     }
-    return std::move(reader.list);
+    return std::move(reader.areas.list);
 }

@@ -9,7 +9,6 @@
 
 #include <functional>
 #include <string>
-#include <string_view>
 
 #include "foreign/source_area.h"
 
@@ -23,33 +22,6 @@ struct FidoconfigHost {
     // An environment variable's value; false when it is not set.
     std::function<bool(const std::string& name, std::string& value)> environment;
 };
-
-// The keywords the reader knows, and the keyword a word is (letter case aside); kOther
-// for every other keyword of fidoconfig (its lines say nothing of areas), kNone for a word
-// that is no keyword. NetArea is NetmailArea, elif is elseif.
-enum class FidoconfigKeyword {
-    kNone,
-    kOther,
-    kIf,
-    kIfdef,
-    kIfndef,
-    kElseif,
-    kElse,
-    kEndif,
-    kCommentChar,
-    kInclude,
-    kSet,
-    kAddress,
-    kEchoArea,
-    kNetmailArea,
-    kLocalArea,
-    kBadArea,
-    kDupeArea,
-    kEchoAreaDefaults,
-    kAreaGroup,
-    kAreaGroupDefaults,
-};
-FidoconfigKeyword FidoconfigKeywordOf(std::string_view word);
 
 // Reads the configuration at hostPath and every file it includes. Relative include
 // names are taken from the directory of the file that includes them. Areas are given
