@@ -15,112 +15,142 @@ struct AutoexecLine {
     std::string text;
 };
 
-void DosBoxMount(Run& run, const std::vector<std::string>& words, const std::string& lastConfig) {
+// What a mount line says: its words that are no options, and the options that matter here.
+struct MountLine {
     std::vector<std::string> positional;
     std::string type = "dir", unmount;
     bool unmounting = false, relativeToConfig = false, nextFree = false;
+};
+
+// The options of a mount line; false when the line mounts nothing here (a note says why
+// when it is not understood).
+bool ReadMountLine(Run& run, const std::vector<std::string>& words, MountLine& m) {
     for (size_t k = 1; k < words.size(); ++k) {
         const std::string option = LowerCaseText(words[k]);
         if (option.empty() || option[0] != '-') {
-            positional.push_back(words[k]);
+            m.positional.push_back(words[k]);
         } else if (IsOneOf(option, {"-t", "-size", "-freesize", "-label", "-usecd", "-o", "-u"})) {
             if (k + 1 == words.size()) {
                 run.Note("mount option " + words[k] + " has no value; not understood, not mapped");
-                return;
+                return false;
             }
             const std::string& value = words[++k];
-            if (option == "-t") type = LowerCaseText(value);
+            if (option == "-t") m.type = LowerCaseText(value);
             if (option == "-u") {
-                unmounting = true;
-                unmount = value;
+                m.unmounting = true;
+                m.unmount = value;
             }
         } else if (option == "-pr") {
-            relativeToConfig = true;
+            m.relativeToConfig = true;
         } else if (option == "-nl") {
-            nextFree = true;
+            m.nextFree = true;
         } else if (IsOneOf(option, {"-ro", "-rw", "-q", "-nocachedir", "-aspi", "-ioctl", "-noioctl", "-ioctl_dx",
                                     "-ioctl_dio", "-ioctl_mci"})) {
         } else if (IsOneOf(option, {"-cd", "-examples"})) {
-            return;  // lists, mounts nothing
+            return false;  // lists, mounts nothing
         } else {
             run.Note("mount option " + words[k] + " is not understood; not mapped");
-            return;
+            return false;
         }
     }
+    return true;
+}
+
+// mount -u LETTER
+void DosBoxUnmount(Run& run, const std::string& unmount) {
     char letter = 0;
-    if (unmounting) {
-        if (!ParseLetter(unmount, false, letter)) {
-            run.Note("mount -u " + unmount + ": not a drive letter; not understood");
-        } else if (letter == 'Z') {
-            run.Note("Z: is the emulator's own drive and cannot be unmounted");
-        } else {
-            run.Free(letter);
-        }
-        return;
+    if (!ParseLetter(unmount, false, letter)) {
+        run.Note("mount -u " + unmount + ": not a drive letter; not understood");
+    } else if (letter == 'Z') {
+        run.Note("Z: is the emulator's own drive and cannot be unmounted");
+    } else {
+        run.Free(letter);
     }
-    if (positional.size() < 2) return;  // lists the drives, or one drive
-    if (!ParseLetter(positional[0], false, letter)) {
-        run.Note("mount " + positional[0] + ": not a drive letter; not understood");
-        return;
+}
+
+// Whether the mount of letter gives it a directory that a map can say; a note says why
+// not. An overlay takes the letter.
+bool MountsDirectory(Run& run, const MountLine& m, char letter, const std::string& drive) {
+    if (m.positional.size() > 2) {
+        run.Note(drive + " the emulator uses \"" + m.positional[1] + "\" and ignores the words after it");
     }
-    const std::string drive = std::string(1, letter) + ":";
-    if (positional.size() > 2) {
-        run.Note(drive + " the emulator uses \"" + positional[1] + "\" and ignores the words after it");
+    if (!IsOneOf(m.type, {"dir", "floppy", "cdrom", "overlay"})) {
+        run.Note(drive + " mount -t " + m.type + " is not a directory mount; not mapped");
+        return false;
     }
-    if (!IsOneOf(type, {"dir", "floppy", "cdrom", "overlay"})) {
-        run.Note(drive + " mount -t " + type + " is not a directory mount; not mapped");
-        return;
-    }
-    if (type == "overlay") {
+    if (m.type == "overlay") {
         Letter& base = run.At(letter);
         if (base.state == Letter::kFree) {
             run.Note(drive + " overlay without a mounted base drive; the emulator refuses it");
         } else {
-            run.Note(drive + " gets an overlay (\"" + positional[1] +
+            run.Note(drive + " gets an overlay (\"" + m.positional[1] +
                      "\"): a drive of two directories cannot be mapped; " + drive + " left out");
             run.Take(letter, "an overlay");
         }
-        return;
+        return false;
     }
     if (letter == 'Z') {
         run.Note("Z: is the emulator's own drive; the mount fails");
-        return;
+        return false;
     }
-    if (!run.IsFree(letter)) return;
-    if (nextFree) {
+    if (!run.IsFree(letter)) return false;
+    if (m.nextFree) {
         run.Note(drive + " mount -nl takes the next free letter when " + drive +
                  " is taken: which one is not known here; not mapped");
-        return;
+        return false;
     }
+    return true;
+}
 
-    std::string path = positional[1];
+// The host directory that the mount of letter names, as the emulator finds it; false
+// when it is none a map can say (an archive takes the letter) or "~" cannot be expanded.
+bool MountedDirectory(Run& run, const MountLine& m, char letter, const std::string& drive,
+                      const std::string& lastConfig, std::string& hostPath) {
+    std::string path = m.positional[1];
     if (run.emulator == Emulator::kDosBoxX) {
         std::replace(path.begin(), path.end(), '\\', '/');
         if (Contains(path, ":")) {
             run.Note(drive + " \"" + path + "\" is an archive path (PhysFS); not mapped");
             run.Take(letter, "an archive");
-            return;
+            return false;
         }
     }
-    if (relativeToConfig && !path.starts_with("/")) path = JoinPath(DirectoryOf(lastConfig), path);
-    std::string hostPath = JoinPath(run.host.currentDirectory, path);
+    if (m.relativeToConfig && !path.starts_with("/")) path = JoinPath(DirectoryOf(lastConfig), path);
+    hostPath = JoinPath(run.host.currentDirectory, path);
     if (IsHomeForm(path)) {
         // DOSBox and DOSBox-X take "~" as $HOME only when no such name exists as written.
         bool expand = run.emulator == Emulator::kDosBoxStaging || KindOfPath(hostPath) == PathKind::kMissing;
         if (expand) {
-            if (!run.ExpandHome(path)) return;
+            if (!run.ExpandHome(path)) return false;
             hostPath = path;
         }
     }
     if (!path.starts_with("/")) {
-        run.Note(drive + " \"" + positional[1] + "\" is relative: taken from the current directory " +
+        run.Note(drive + " \"" + m.positional[1] + "\" is relative: taken from the current directory " +
                  run.host.currentDirectory);
     }
     if (run.emulator == Emulator::kDosBoxStaging && KindOfPath(hostPath) == PathKind::kMissing) {
         std::string found = FindIgnoringCase(hostPath);
         if (!found.empty()) hostPath = found;
     }
-    run.MapDirectory(letter, positional[1], hostPath, run.emulator == Emulator::kDosBoxX);
+    return true;
+}
+
+void DosBoxMount(Run& run, const std::vector<std::string>& words, const std::string& lastConfig) {
+    MountLine m;
+    if (!ReadMountLine(run, words, m)) return;
+    if (m.unmounting) return DosBoxUnmount(run, m.unmount);
+    if (m.positional.size() < 2) return;  // lists the drives, or one drive
+    char letter = 0;
+    if (!ParseLetter(m.positional[0], false, letter)) {
+        run.Note("mount " + m.positional[0] + ": not a drive letter; not understood");
+        return;
+    }
+    const std::string drive = std::string(1, letter) + ":";
+    std::string hostPath;
+    if (!MountsDirectory(run, m, letter, drive) || !MountedDirectory(run, m, letter, drive, lastConfig, hostPath))
+        return;
+    run.MapDirectory(letter, m.positional[1], hostPath, run.emulator == Emulator::kDosBoxX);
 }
 
 void DosBoxImageMount(Run& run, const std::vector<std::string>& words) {
