@@ -1,5 +1,5 @@
 // The DOS error numbers of the file services: what the system-call seam, the namespace
-// and the report share.
+// and the report share, and the one mapping of the host's errors to them.
 #pragma once
 
 // DOS error numbers the platform produces.
@@ -15,3 +15,9 @@ enum DosError : int {
     kDeviceReadFault = 161,
     kHardwareFailure = 162,
 };
+
+// Which way a failed transfer went, for the host's EIO.
+enum class HostAccess { kReading, kWriting };
+// The one mapping of host errors (errno) to DOS error numbers. ENOENT gives "file not
+// found"; the caller tells a missing directory on the way apart.
+int DosErrorOfHost(int hostError, HostAccess access);

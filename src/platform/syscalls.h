@@ -101,12 +101,6 @@ void SysWriteStandardError(const std::string& text);
 [[noreturn]] void SysExitNow(int code);  // no clean-up of any kind
 long SysProcessId();
 
-// Which way a failed transfer went, for the host's EIO.
-enum class HostAccess { kReading, kWriting };
-// The one mapping of host errors (errno) to DOS error numbers. ENOENT gives "file not
-// found"; the caller tells a missing directory on the way apart.
-int DosErrorOfHost(int hostError, HostAccess access);
-
 // The fault hook, an entry of the system-call table beside the calls: the DOS error that
 // ends this guarded operation before it acts, or 0. Always 0 in shipped builds; the
 // test-only build's hook gives ZORVA_FAULT's ("N:E") error to the N-th operation of the
