@@ -223,6 +223,16 @@ TEST(ToolCommandLine, HelpIsWrappedToTheWidth) {
             EXPECT_EQ(words(text), words(wide)) << args[0] << " COLUMNS=" << (columns ? columns : "unset");
         }
     }
+    // Narrower than the options' text column, every option still begins a line of its own.
+    for (const char* command : {"plan", "undo", "dump"}) {
+        const std::string narrow = "\n" + help({command, "--help"}, "40");
+        std::istringstream in(help({command, "--help"}, "1000"));
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("  -", 0) != 0) continue;
+            const std::string name = line.substr(0, line.find_first_of(" ,", 3));
+            EXPECT_NE(narrow.find("\n" + name), std::string::npos) << command << " COLUMNS=40:" << narrow;
+        }
+    }
     // An option's text goes on under its column.
     EXPECT_NE(help({"plan", "--help"}, "60")
                   .find("  --json                      print one JSON object instead\n"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/digest.h"
+#include "common/help_text.h"
 #include "common/path_parts.h"
 #include "common/text_list.h"
 
@@ -50,6 +51,35 @@ TEST(CommonText, PathDirectoryWithAndWithoutTheDriveColon) {
 
 // A note's digest of a file is taken a block at a time: how the bytes are cut must not
 // change it, and a change of any byte, or of the length, must.
+// Help too narrow for the description column: each option still begins a line of its own,
+// and its text goes on under its name, the lines the help continued it on joined to it.
+TEST(CommonText, NarrowHelpKeepsEachOptionOnItsOwnLine) {
+    const std::string help =
+        "Options:\n"
+        "  -h,--help                   Print this help message and exit\n"
+        "  --json                      print one JSON object instead of lines; --json=compact or\n"
+        "                              --json=pretty chooses the layout\n"
+        "  --type TEXT:{a,b}\n"
+        "                              the kind of the file\n";
+    EXPECT_EQ(WrapHelp(help, 80),
+              "Options:\n"
+              "  -h,--help                   Print this help message and exit\n"
+              "  --json                      print one JSON object instead of lines;\n"
+              "                              --json=compact or --json=pretty chooses the layout\n"
+              "  --type TEXT:{a,b}\n"
+              "                              the kind of the file\n");
+    EXPECT_EQ(WrapHelp(help, 40),
+              "Options:\n"
+              "  -h,--help                   Print this\n"
+              "      help message and exit\n"
+              "  --json                      print one\n"
+              "      JSON object instead of lines;\n"
+              "      --json=compact or --json=pretty\n"
+              "      chooses the layout\n"
+              "  --type TEXT:{a,b}\n"
+              "      the kind of the file\n");
+}
+
 TEST(CommonDigest, TheWideDigestDependsOnTheBytesNotOnTheBlocks) {
     std::vector<uint8_t> bytes(1000);
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 7 + i / 13);
