@@ -133,6 +133,100 @@ ToolExit ReadListText(AreaSource& source, const std::string& hostPath, std::stri
     return kExitOk;
 }
 
+// The list's kind: --from-format's, or else found from its text. A tosser's
+// configuration is not read as a plain list of tags or paths. kExitOk, or the exit code
+// after its message.
+ToolExit TakeListKind(const AreaSourceOptions& options, AreaSource& source, const std::string& text) {
+    if (options.fromFormat.empty()) {
+        std::string why;
+        if (!AreaListKindOf(text, source.kind, why)) {
+            std::string choices;
+            for (const std::string& name : AreaListKindNames()) choices += (choices.empty() ? "" : ", ") + name;
+            return ListFails(source, kExitDataError,
+                             source.name + " is none of the lists zorva-tool reads: " + why +
+                                 "; if it is one, say which with --from-format (" + choices + ")");
+        }
+        source.kindFound = why;
+    } else {
+        AreaListKindNamed(options.fromFormat, source.kind);  // one of the names --from-format allows
+        // A tosser's configuration read as a list of tags or paths would make areas of
+        // its node and password lines: such a file is not read as one.
+        AreaListKind found = source.kind;
+        std::string why;
+        const bool plainList = source.kind == AreaListKind::kNa || source.kind == AreaListKind::kAreasBbs;
+        if (plainList && AreaListKindOf(text, found, why) &&
+            (found == AreaListKind::kCrashmail || found == AreaListKind::kFidoconfig))
+            return ListFails(source, kExitDataError,
+                             source.name + " is a " + AreaListKindName(found) + " (" + why + "), not read as " +
+                                 options.fromFormat + ": give --from-format " + AreaListKindName(found));
+    }
+    return kExitOk;
+}
+
+// FASTECHO.CFG named by --from, opened into bbs as ZORVA.DAT's would be: only by its DOS
+// path. kExitOk, or the exit code after its message.
+ToolExit OpenFastEchoList(BbsSettings& bbs, AreaSource& source, const std::string& hostPath) {
+    if (source.dosPath.empty()) {
+        // Under a drive, but by a name DOS opens a device by.
+        const std::string dos = DosPathOfHost(hostPath), name = DeviceNameInDirectory(dos);
+        const std::string device = UpperCaseText(name.substr(0, name.find('.')));
+        if (!device.empty())
+            return ListFails(source, kExitUsage,
+                             hostPath + " is " + dos + " to DOS, and " + device +
+                                 " is a DOS device name: DOS opens the device, never this file (FASTECHO.CFG "
+                                 "is read through ZORVA_DRIVES; give it another name)");
+        return ListFails(source, kExitUsage,
+                         hostPath + " lies under no mapped drive: FASTECHO.CFG is read through ZORVA_DRIVES");
+    }
+    return OpenFastEchoSource(bbs, source.dosPath);
+}
+
+// The areas of a list other than FASTECHO.CFG, by its kind.
+void ReadListAreas(AreaSource& source, const std::string& hostPath, const std::string& text) {
+    const std::string fileName = source.dosPath.empty() ? hostPath : source.dosPath;
+    switch (source.kind) {
+    case AreaListKind::kFastEcho: break;  // OpenFastEchoList's
+    case AreaListKind::kAreasBbs: source.list = ReadAreasBbs(text, fileName, DosPathOfListedBase); break;
+    case AreaListKind::kNa: source.list = ReadNaList(text, fileName); break;
+    case AreaListKind::kFidoconfig: source.list = ReadFidoconfig(hostPath, SystemHost(hostPath, text)); break;
+    case AreaListKind::kCrashmail: source.list = ReadCrashmail(text, fileName, DosPathOfListedBase); break;
+    }
+}
+
+// --base-dir and --base-format, which only a .NA list takes.
+void TakeBaseOptions(const AreaSourceOptions& options, AreaSource& source) {
+    // A .NA list's bases go under --base-dir; one on the host under no drive is Telegard's
+    // by no DOS path.
+    if (source.kind == AreaListKind::kNa && !options.baseDir.empty() && options.baseDir[0] == '/' &&
+        DosPathOfHost(options.baseDir).empty()) {
+        for (SourceArea& a : source.list.areas)
+            a.unusable = "--base-dir " + options.baseDir + " lies under no mapped drive";
+    }
+    if (source.kind == AreaListKind::kNa && !options.baseDir.empty()) {
+        // A host directory is named by its DOS path (when it has none, every area is
+        // not taken, and the directory is never written).
+        std::string dir = options.baseDir[0] == '/' ? DosPathOfHost(options.baseDir) : FullPath(options.baseDir);
+        if (options.baseDir[0] == '/' && kUpperCaseFullPath) dir = UpperCaseText(dir);
+        if (dir.empty()) dir = options.baseDir;
+        if (dir.back() != '\\' && dir.back() != '/') dir += '\\';
+        source.baseDirectory = dir;
+    }
+    if (source.kind == AreaListKind::kNa && !options.baseFormat.empty())
+        source.baseFormat = SameWord(options.baseFormat, "jam") ? SourceFormat::kJam : SourceFormat::kSquish;
+}
+
+// What the list's lines leave to tell, and a name for every area.
+void FinishListAreas(AreaSource& source) {
+    for (const ListProblem& p : source.list.problems) ToolMessage(ListProblemText(p));
+    if (source.list.problemsNotKept > 0)
+        ToolMessage(source.name + ": " + std::to_string(source.list.problemsNotKept) +
+                    " more lines it cannot read, not shown");
+    // An area the list gives no description is named by its tag, not left unnamed.
+    for (SourceArea& a : source.list.areas) {
+        if (a.description.empty()) a.description = a.tag;
+    }
+}
+
 }  // namespace
 
 void AddAreaSourceOptions(CLI::App& command, AreaSourceOptions& options, bool selection) {
@@ -174,77 +268,11 @@ ToolExit ReadAreaSource(const AreaSourceOptions& options, BbsSettings& bbs, Area
 
     std::string text;
     if (ToolExit code = ReadListText(source, hostPath, text)) return code;
-    if (options.fromFormat.empty()) {
-        std::string why;
-        if (!AreaListKindOf(text, source.kind, why)) {
-            std::string choices;
-            for (const std::string& name : AreaListKindNames()) choices += (choices.empty() ? "" : ", ") + name;
-            return ListFails(source, kExitDataError,
-                             source.name + " is none of the lists zorva-tool reads: " + why +
-                                 "; if it is one, say which with --from-format (" + choices + ")");
-        }
-        source.kindFound = why;
-    } else {
-        AreaListKindNamed(options.fromFormat, source.kind);  // one of the names --from-format allows
-        // A tosser's configuration read as a list of tags or paths would make areas of
-        // its node and password lines: such a file is not read as one.
-        AreaListKind found = source.kind;
-        std::string why;
-        const bool plainList = source.kind == AreaListKind::kNa || source.kind == AreaListKind::kAreasBbs;
-        if (plainList && AreaListKindOf(text, found, why) &&
-            (found == AreaListKind::kCrashmail || found == AreaListKind::kFidoconfig))
-            return ListFails(source, kExitDataError,
-                             source.name + " is a " + AreaListKindName(found) + " (" + why + "), not read as " +
-                                 options.fromFormat + ": give --from-format " + AreaListKindName(found));
-    }
-
-    const std::string fileName = source.dosPath.empty() ? hostPath : source.dosPath;
-    switch (source.kind) {
-    case AreaListKind::kFastEcho:
-        if (source.dosPath.empty()) {
-            // Under a drive, but by a name DOS opens a device by.
-            const std::string dos = DosPathOfHost(hostPath), name = DeviceNameInDirectory(dos);
-            const std::string device = UpperCaseText(name.substr(0, name.find('.')));
-            if (!device.empty())
-                return ListFails(source, kExitUsage,
-                                 hostPath + " is " + dos + " to DOS, and " + device +
-                                     " is a DOS device name: DOS opens the device, never this file (FASTECHO.CFG "
-                                     "is read through ZORVA_DRIVES; give it another name)");
-            return ListFails(source, kExitUsage,
-                             hostPath + " lies under no mapped drive: FASTECHO.CFG is read through ZORVA_DRIVES");
-        }
-        return OpenFastEchoSource(bbs, source.dosPath);
-    case AreaListKind::kAreasBbs: source.list = ReadAreasBbs(text, fileName, DosPathOfListedBase); break;
-    case AreaListKind::kNa: source.list = ReadNaList(text, fileName); break;
-    case AreaListKind::kFidoconfig: source.list = ReadFidoconfig(hostPath, SystemHost(hostPath, text)); break;
-    case AreaListKind::kCrashmail: source.list = ReadCrashmail(text, fileName, DosPathOfListedBase); break;
-    }
-    // A .NA list's bases go under --base-dir; one on the host under no drive is Telegard's
-    // by no DOS path.
-    if (source.kind == AreaListKind::kNa && !options.baseDir.empty() && options.baseDir[0] == '/' &&
-        DosPathOfHost(options.baseDir).empty()) {
-        for (SourceArea& a : source.list.areas)
-            a.unusable = "--base-dir " + options.baseDir + " lies under no mapped drive";
-    }
-    if (source.kind == AreaListKind::kNa && !options.baseDir.empty()) {
-        // A host directory is named by its DOS path (when it has none, every area is
-        // not taken, and the directory is never written).
-        std::string dir = options.baseDir[0] == '/' ? DosPathOfHost(options.baseDir) : FullPath(options.baseDir);
-        if (options.baseDir[0] == '/' && kUpperCaseFullPath) dir = UpperCaseText(dir);
-        if (dir.empty()) dir = options.baseDir;
-        if (dir.back() != '\\' && dir.back() != '/') dir += '\\';
-        source.baseDirectory = dir;
-    }
-    if (source.kind == AreaListKind::kNa && !options.baseFormat.empty())
-        source.baseFormat = SameWord(options.baseFormat, "jam") ? SourceFormat::kJam : SourceFormat::kSquish;
-    for (const ListProblem& p : source.list.problems) ToolMessage(ListProblemText(p));
-    if (source.list.problemsNotKept > 0)
-        ToolMessage(source.name + ": " + std::to_string(source.list.problemsNotKept) +
-                    " more lines it cannot read, not shown");
-    // An area the list gives no description is named by its tag, not left unnamed.
-    for (SourceArea& a : source.list.areas) {
-        if (a.description.empty()) a.description = a.tag;
-    }
+    if (ToolExit code = TakeListKind(options, source, text)) return code;
+    if (source.kind == AreaListKind::kFastEcho) return OpenFastEchoList(bbs, source, hostPath);
+    ReadListAreas(source, hostPath, text);
+    TakeBaseOptions(options, source);
+    FinishListAreas(source);
     bbs.areaList = &source.list.areas;
     return kExitOk;
 }
