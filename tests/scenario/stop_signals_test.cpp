@@ -5,10 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -171,16 +178,46 @@ TEST(StopSignals, DuringABackupGiveTheCopyUp) {
     }
 }
 
+constexpr int kAreas = 10000;
+
+// What a run cut off in its walk leaves, and what comes of it: whole records appended
+// (held before its last write, a run still writes that block, and its next point is then
+// the end of the walk), the scan update not run, MAREAS.BAK the file as it was, the
+// marker whole, TGLOCK.1 and every temporary copy gone; the next zorva refuses as after
+// any run cut off, and undo puts the files back.
+void ExpectCutOffInTheWalkAndUndone(const faults::Tree& t) {
+    const long long grown = fixtures::FileSize(t.Data("MAREAS.DAT")) - (long long)t.before.at("MAREAS.DAT")->size();
+    EXPECT_GT(grown, 0);
+    EXPECT_LE(grown, kAreas * 380LL);
+    EXPECT_EQ(grown % 380, 0) << "a partial record";
+    EXPECT_TRUE(t.Now("MSCAN.DAT") == t.before.at("MSCAN.DAT")) << "the scan update ran";
+    EXPECT_TRUE(faults::ReadIfFile(t.Data("MAREAS.BAK")) == t.before.at("MAREAS.DAT"));
+    MaybeBytes marker = faults::ReadIfFile(t.RunMarker());
+    ASSERT_TRUE(marker) << "no ZORVA.RUN";
+    EXPECT_TRUE(faults::IsWholeRunMarker(*marker, t));
+    EXPECT_FALSE(fixtures::Exists(t.Lock()));
+    for (const auto& [path, bytes] : TreeFiles(t.dir.path())) EXPECT_FALSE(path.ends_with(".$$$")) << path;
+
+    auto next = faults::Start(ZorvaOptions(t));
+    harness::ExitStatus refused = next->WaitExit(30000);
+    EXPECT_EQ(refused.code, 65);
+    EXPECT_TRUE(next->Contains("An earlier run did not finish")) << next->Dump();
+
+    auto undone = faults::Start(ToolOptions(t, {"undo", "--yes"}));
+    harness::ExitStatus put = undone->WaitExit(30000);
+    EXPECT_EQ(put.code, 0) << undone->Stderr();
+    EXPECT_TRUE(t.Now("MAREAS.DAT") == t.before.at("MAREAS.DAT"));
+    EXPECT_TRUE(t.Now("MSCAN.DAT") == t.before.at("MSCAN.DAT"));
+    EXPECT_FALSE(fixtures::Exists(t.RunMarker()));
+}
+
 // A run held at a write of new records is sent the signal: it stops once that block is
-// on the disk, before the scan update, with whole records appended, the marker kept and
-// TGLOCK.1 erased. The next zorva refuses as after any run cut off, and undo puts the
-// files back. A quick run may have walked every area before the hold lands: it is then
-// run again on a fresh tree.
+// on the disk, before the scan update, at a point the marker and undo cover. A quick run
+// may have walked every area before the hold lands: it is then run again on a fresh tree.
 TEST(StopSignals, DuringTheRunStopAtACoveredPoint) {
     for (bool tool : {false, true}) {
         for (int sig : kStopSignals) {
             SCOPED_TRACE(NameOf(sig) + (tool ? " to zorva-tool import" : " to zorva"));
-            constexpr int kAreas = 10000;
             std::unique_ptr<faults::Tree> tree;
             std::unique_ptr<harness::Session> s;
             bool struck = false;
@@ -218,26 +255,11 @@ TEST(StopSignals, DuringTheRunStopAtACoveredPoint) {
             }
             ASSERT_TRUE(struck) << "the run was never held inside the walk";
             faults::Tree& t = *tree;
-            const std::string mareas = t.Data("MAREAS.DAT");
-            const long long before = (long long)t.before.at("MAREAS.DAT")->size();
             s->Signal(sig);
             s->Signal(SIGCONT);
             harness::ExitStatus end = s->WaitExit(60000);
             EXPECT_FALSE(end.exited) << end.code << " " << s->Stderr() << s->Dump();
             EXPECT_EQ(end.signal, sig);
-
-            const long long grown = fixtures::FileSize(mareas) - before;
-            EXPECT_GT(grown, 0);
-            // Held before its last write, the run still writes that block: the next point
-            // it stops at is then the end of the walk, before the scan update.
-            EXPECT_LE(grown, kAreas * 380LL);
-            EXPECT_EQ(grown % 380, 0) << "a partial record";
-            EXPECT_TRUE(t.Now("MSCAN.DAT") == t.before.at("MSCAN.DAT")) << "the scan update ran";
-            EXPECT_TRUE(faults::ReadIfFile(t.Data("MAREAS.BAK")) == t.before.at("MAREAS.DAT"));
-            MaybeBytes marker = faults::ReadIfFile(t.RunMarker());
-            ASSERT_TRUE(marker) << "no ZORVA.RUN";
-            EXPECT_TRUE(faults::IsWholeRunMarker(*marker, t));
-            EXPECT_FALSE(fixtures::Exists(t.Lock()));
             if (tool) {
                 EXPECT_NE(s->Stderr().find("stopped by " + NameOf(sig) + " after it began changing MAREAS.DAT"),
                           std::string::npos)
@@ -245,20 +267,136 @@ TEST(StopSignals, DuringTheRunStopAtACoveredPoint) {
             } else {
                 EXPECT_EQ(s->ModesNow(), s->ModesAtStart());
             }
-
-            auto next = faults::Start(ZorvaOptions(t));
-            harness::ExitStatus refused = next->WaitExit(30000);
-            EXPECT_EQ(refused.code, 65);
-            EXPECT_TRUE(next->Contains("An earlier run did not finish")) << next->Dump();
-
-            auto undone = faults::Start(ToolOptions(t, {"undo", "--yes"}));
-            harness::ExitStatus put = undone->WaitExit(30000);
-            EXPECT_EQ(put.code, 0) << undone->Stderr();
-            EXPECT_TRUE(t.Now("MAREAS.DAT") == t.before.at("MAREAS.DAT"));
-            EXPECT_TRUE(t.Now("MSCAN.DAT") == t.before.at("MSCAN.DAT"));
-            EXPECT_FALSE(fixtures::Exists(t.RunMarker()));
+            ExpectCutOffInTheWalkAndUndone(t);
         }
     }
+}
+
+// Holds a running program (this process's child or not: here a shell's) at the entry of
+// a write to its terminal, through ptrace: it stops at that very call, whatever the load,
+// with nothing of the write done, and goes on with it once let go. The thread that made
+// the hold traces the program until then.
+class TerminalWriteHold {
+public:
+    explicit TerminalWriteHold(pid_t pid) : pid_(pid) {
+        const long options = PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL;
+        if (ptrace(PTRACE_SEIZE, pid, nullptr, reinterpret_cast<void*>(options)) != 0) {
+            refused_ = errno == EPERM;
+            Fail("PTRACE_SEIZE");
+            return;
+        }
+        traced_ = true;
+        int status = 0;
+        if (ptrace(PTRACE_INTERRUPT, pid, nullptr, nullptr) != 0) Fail("PTRACE_INTERRUPT");
+        WaitForStop(status);
+    }
+    ~TerminalWriteHold() { LetGo(); }
+
+    // Lets the program run to the entry of its first write to its terminal at which
+    // `ready` holds, and holds it there; false (Error() tells) when it ended first.
+    bool Until(const std::function<bool()>& ready) {
+        int signal = 0;  // one for the program, delivered as it goes on
+        while (error_.empty()) {
+            if (ptrace(PTRACE_SYSCALL, pid_, nullptr, reinterpret_cast<void*>(long(signal))) != 0) {
+                Fail("PTRACE_SYSCALL");
+                break;
+            }
+            int status = 0;
+            if (!WaitForStop(status)) break;
+            signal = 0;
+            if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+                if (status >> 16 == 0) signal = WSTOPSIG(status);  // not the stop the hold asked for
+                continue;
+            }
+            __ptrace_syscall_info call{};
+            if (ptrace(PTRACE_GET_SYSCALL_INFO, pid_, reinterpret_cast<void*>(sizeof call), &call) <= 0) {
+                Fail("PTRACE_GET_SYSCALL_INFO");
+                break;
+            }
+            if (call.op == PTRACE_SYSCALL_INFO_ENTRY && call.entry.nr == SYS_write &&
+                IsTerminal(int(call.entry.args[0])) && ready())
+                return true;
+        }
+        return false;
+    }
+
+    void LetGo() {
+        if (traced_) ptrace(PTRACE_DETACH, pid_, nullptr, nullptr);
+        traced_ = false;
+    }
+
+    const std::string& Error() const { return error_; }
+    bool Refused() const { return refused_; }  // this system lets no process trace another
+
+private:
+    void Fail(const char* what) {
+        if (error_.empty()) error_ = std::string(what) + ": " + std::strerror(errno);
+    }
+
+    bool WaitForStop(int& status) {
+        if (!error_.empty()) return false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (;;) {
+            const pid_t got = waitpid(pid_, &status, __WALL | WNOHANG);
+            if (got == pid_ && WIFSTOPPED(status)) return true;
+            if (got == pid_ || got < 0) {
+                traced_ = false;
+                error_ = got < 0 ? std::string("waitpid: ") + std::strerror(errno) : "the program ended";
+                return false;
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                error_ = "the program did not stop within a minute";
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    bool IsTerminal(int fd) const {
+        std::error_code ec;
+        const std::string file =
+            std::filesystem::read_symlink("/proc/" + std::to_string(pid_) + "/fd/" + std::to_string(fd), ec).string();
+        return file == "/dev/tty" || file.starts_with("/dev/pts/");
+    }
+
+    pid_t pid_;
+    bool traced_ = false, refused_ = false;
+    std::string error_;
+};
+
+// The terminal closes while the run draws its areas, under a shell that outlives it (a
+// dropped ssh connection, a closed window): no signal comes, and the run's next write to
+// the terminal fails. That is the hang-up: the run, held at the screen that follows its
+// first block of new records and let go once the terminal is gone, stops right after
+// that block, before the scan update, and ends as SIGHUP ends it, with what it did
+// covered by the marker and undo.
+TEST(StopSignals, AClosedTerminalWhileTheRunDrawsStopsItAtACoveredPoint) {
+    faults::Tree t(Journey::kImport, fixtures::LargeSampleBbs(kAreas, 300, 2048));
+    t.Snapshot();
+    harness::RunOptions options = ZorvaOptions(t);
+    options.underShell = true;
+    auto s = faults::Start(options);
+    ASSERT_TRUE(s->WaitFor(faults::kGroupPrompt));
+    const pid_t zorva = faults::PidOf(*s);
+    ASSERT_GT(zorva, 0);
+    const std::string mareas = t.Data("MAREAS.DAT");
+    const long long before = (long long)t.before.at("MAREAS.DAT")->size();
+    long long held = 0;
+    {
+        TerminalWriteHold hold(zorva);
+        if (hold.Refused()) GTEST_SKIP() << "this system lets no process trace another: " << hold.Error();
+        ASSERT_EQ(hold.Error(), "");
+        s->Press("Z");
+        ASSERT_TRUE(hold.Until([&] { return fixtures::FileSize(mareas) > before; })) << hold.Error();
+        held = fixtures::FileSize(mareas) - before;
+        EXPECT_LT(held, kAreas * 380LL) << "the walk was over";
+        s->HangUp();
+    }
+    harness::ExitStatus end = s->WaitExit(60000);
+    EXPECT_FALSE(end.exited) << "exit code " << end.code;  // the shell's status is zorva's
+    EXPECT_EQ(end.signal, SIGHUP);
+    EXPECT_EQ(fixtures::FileSize(mareas) - before, held) << "the run went on past the block it had written";
+    ExpectCutOffInTheWalkAndUndone(t);
 }
 
 }  // namespace
