@@ -11,8 +11,9 @@ std::string Bytes(uint64_t n) { return std::to_string(n) + (n == 1 ? " byte" : "
 
 }  // namespace
 
-std::string TwinsText(const std::string& dosPath) {
-    const std::vector<std::string> twins = TwinsOf(dosPath);
+std::string TwinsText(const std::string& dosPath) { return TwinsText(TwinsOf(dosPath)); }
+
+std::string TwinsText(const std::vector<std::string>& twins) {
     if (twins.empty()) return std::string();
     std::string names;
     for (size_t k = 0; k < twins.size(); ++k)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum class FileState {
     kWhole,       // there, and holds what it must (a torn tail aside, see kTorn)
@@ -40,3 +41,5 @@ std::string ShortFileText(uint64_t size, const std::string& record, uint64_t nee
 std::string TornFileText(uint64_t size, uint32_t recordSize);
 // "stands for 2 host files, A and B; ..." of one file; empty when at most one fits it.
 std::string TwinsText(const std::string& dosPath);
+// The same words for twins already found (TwinsOf, FirstWithTwins).
+std::string TwinsText(const std::vector<std::string>& twins);

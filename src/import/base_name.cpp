@@ -24,6 +24,15 @@ std::string BaseNameForTag(std::string_view tag, const std::function<bool(const 
 bool IsDeviceBaseName(std::string_view baseName) { return IsDosDeviceName(baseName); }
 
 std::string DeviceNameInDirectory(std::string_view directory) {
+    // Asked of every area an import decides, and most directories hold no device name:
+    // the path is parsed only when a piece of it (split at a drive's colon too) is one.
+    bool device = false;
+    for (size_t at = 0; at <= directory.size() && !device;) {
+        const size_t end = std::min(directory.find_first_of(std::string_view("\\/:\0", 4), at), directory.size());
+        device = IsDosDeviceName(directory.substr(at, end - at));
+        at = end + 1;
+    }
+    if (!device) return std::string();
     for (const std::string& name : ParseDosPath(directory).names)
         if (IsDosDeviceName(name)) return name;
     return std::string();

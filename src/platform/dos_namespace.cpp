@@ -89,10 +89,15 @@ Place CurrentPlace(const std::vector<DriveMapping>& drives) {
 // Where a path text leads, textually, as DOS expands it. A path with no drive, from a
 // current directory under no drive, leads nowhere (drive 0).
 Place PlaceOf(const DosPath& path, const std::vector<DriveMapping>& drives) {
-    Place here = CurrentPlace(drives);
     Place place;
-    place.drive = path.drive != 0 ? path.drive : here.drive;
-    if (!path.rooted && place.drive == here.drive) place.names = here.names;
+    // A path with its drive and root does not depend on the current directory.
+    if (path.drive != 0 && path.rooted) {
+        place.drive = path.drive;
+    } else {
+        Place here = CurrentPlace(drives);
+        place.drive = path.drive != 0 ? path.drive : here.drive;
+        if (!path.rooted && place.drive == here.drive) place.names = here.names;
+    }
     AppendNames(place.names, path.names);
     return place;
 }
@@ -108,6 +113,26 @@ enum class Names { kDosView, kHost };
 // The twins that stopped the last lookup (host paths), for a failure's message.
 std::vector<std::string> lastTwins;
 
+// The directories one question about many files has listed, each listed once.
+struct Listing {
+    std::string dir;
+    int listed = 0;
+    std::vector<std::string> entries;
+};
+using Listings = std::vector<Listing>;
+
+int ListDirectory(const std::string& dir, std::vector<std::string>& entries, Listings* listings) {
+    if (listings == nullptr) return SysListDirectory(dir, entries);
+    for (const Listing& l : *listings)
+        if (l.dir == dir) {
+            entries = l.entries;
+            return l.listed;
+        }
+    const int listed = SysListDirectory(dir, entries);
+    listings->push_back({dir, listed, entries});
+    return listed;
+}
+
 // Notes a refusal that names something: the note keeps a pointer to its text, so each
 // text is kept for the rest of the run (there are few).
 void NoteNamedRefusal(const std::string& refusal) {
@@ -120,9 +145,9 @@ void NoteNamedRefusal(const std::string& refusal) {
 // is looked up as DOS takes it (cut to 8.3 in the DOS build); one that is missing is
 // kept as DOS takes it, in its letters' case, so that a file can be created under it.
 int FindName(const std::string& dir, const std::string& name, Names names, std::string& chosen,
-             std::vector<std::string>& twins) {
+             std::vector<std::string>& twins, Listings* listings) {
     std::vector<std::string> entries;
-    int listed = SysListDirectory(dir, entries);
+    int listed = ListDirectory(dir, entries, listings);
     if (listed == -ENOENT || listed == -ENOTDIR) return kPathNotFound;
     const std::string taken = names == Names::kHost ? name : DosNameAsTaken(name, kOs2Build);
     // In a directory that is there, DOS opens the device by that name, never a file.
@@ -153,12 +178,13 @@ int FindName(const std::string& dir, const std::string& name, Names names, std::
 // kept as DOS takes it (if DOS takes it for a name), so that a file can be created
 // under it. 0 and the host path, or the DOS error; twins found on the way are error 5
 // and are kept in lastTwins.
-int FindNames(std::string dir, const std::vector<std::string>& names, Names kind, std::string& hostPath) {
+int FindNames(std::string dir, const std::vector<std::string>& names, Names kind, std::string& hostPath,
+              Listings* listings = nullptr) {
     lastTwins.clear();
     for (size_t k = 0; k < names.size(); ++k) {
         bool last = k + 1 == names.size();
         std::string chosen;
-        int error = FindName(dir, names[k], kind, chosen, lastTwins);
+        int error = FindName(dir, names[k], kind, chosen, lastTwins, listings);
         if (error == kFileNotFound) {
             if (!last) return kPathNotFound;
             if (chosen.empty()) return kFileNotFound;
@@ -194,11 +220,9 @@ std::string LengthProblem(const std::string& dosPath, const DosPath& path, const
     return std::string();
 }
 
-}  // namespace
-
 // The host file a DOS path names, always under its drive's directory: 0 and the host
 // path, or the DOS error.
-int ResolveDosPath(const std::string& dosPath, std::string& hostPath) {
+int Resolve(const std::string& dosPath, std::string& hostPath, Listings* listings) {
     const std::vector<DriveMapping>& drives = Drives();
     const DosPath path = ParseDosPath(dosPath);
     Place place = PlaceOf(path, drives);
@@ -209,8 +233,12 @@ int ResolveDosPath(const std::string& dosPath, std::string& hostPath) {
         return kPathNotFound;
     }
     if (drive == nullptr) return kPathNotFound;
-    return FindNames(HostForm(drive->hostNames, false), place.names, Names::kDosView, hostPath);
+    return FindNames(HostForm(drive->hostNames, false), place.names, Names::kDosView, hostPath, listings);
 }
+
+}  // namespace
+
+int ResolveDosPath(const std::string& dosPath, std::string& hostPath) { return Resolve(dosPath, hostPath, nullptr); }
 
 // The same for the host path of one of the program's own files.
 int ResolveHostPath(const std::string& path, std::string& hostPath) {
@@ -292,6 +320,19 @@ std::string HostPathOf(const std::string& dosPath) {
 std::vector<std::string> TwinsOf(const std::string& dosPath) {
     std::string hostPath;
     return ResolveDosPath(dosPath, hostPath) == kAccessDenied ? lastTwins : std::vector<std::string>();
+}
+
+size_t FirstWithTwins(const std::vector<std::string>& dosPaths, std::vector<std::string>& twins) {
+    Listings listings;
+    for (size_t k = 0; k < dosPaths.size(); ++k) {
+        std::string hostPath;
+        if (Resolve(dosPaths[k], hostPath, &listings) == kAccessDenied && !lastTwins.empty()) {
+            twins = lastTwins;
+            return k;
+        }
+    }
+    twins.clear();
+    return dosPaths.size();
 }
 
 std::string DosPathLengthProblem(const std::string& dosPath) {

@@ -53,6 +53,9 @@ std::string HostPathOf(const std::string& dosPath);
 // two or more fit (full host paths, in the host's listing order); empty when every
 // name finds at most one. A run asks this of its files before it changes any.
 std::vector<std::string> TwinsOf(const std::string& dosPath);
+// TwinsOf asked of many paths at once, each directory on their ways listed once: the
+// index of the first path that has twins, and its twins; dosPaths.size() when none has.
+size_t FirstWithTwins(const std::vector<std::string>& dosPaths, std::vector<std::string>& twins);
 
 // In the DOS build, what makes a path longer than DOS opens (dos_path.h:
 // kDosPathTextLimit, kDosFullPathLimit), naming it and its length: "C:\BBS\...\MAREAS.DAT

@@ -290,9 +290,16 @@ std::string DosNameAsTaken(std::string_view name, bool longNames) {
 }
 
 bool IsDosDeviceName(std::string_view name) {
-    const std::string base = UpperCaseText(std::string(name.substr(0, name.find('.'))));
-    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CLOCK$") return true;
-    return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) && base[3] >= '1' && base[3] <= '9';
+    // Asked of every area an import decides: no text is made for it.
+    const std::string_view base = name.substr(0, name.find('.'));
+    auto is = [base](std::string_view device) {
+        return base.size() >= device.size() &&
+               std::equal(device.begin(), device.end(), base.begin(),
+                          [](char d, char c) { return UpperLetter(static_cast<unsigned char>(c)) == d; });
+    };
+    if (base.size() == 3 && (is("CON") || is("PRN") || is("AUX") || is("NUL"))) return true;
+    if (base.size() == 6 && is("CLOCK$")) return true;
+    return base.size() == 4 && (is("COM") || is("LPT")) && base[3] >= '1' && base[3] <= '9';
 }
 
 std::vector<std::string> DosNamesOfEntries(const std::vector<std::string>& entries) {

@@ -33,13 +33,11 @@ bool RequireFile(const std::string& what, const std::string& dosPath) {
 }
 
 ToolExit RefuseTwins(const std::vector<std::string>& dosPaths) {
-    for (const std::string& dosPath : dosPaths) {
-        std::string text = TwinsText(dosPath);
-        if (text.empty()) continue;
-        ToolMessage(dosPath + " " + text + " (rename or remove the one Telegard does not use)");
-        return kExitDataError;
-    }
-    return kExitOk;
+    std::vector<std::string> twins;
+    const size_t k = FirstWithTwins(dosPaths, twins);
+    if (k == dosPaths.size()) return kExitOk;
+    ToolMessage(dosPaths[k] + " " + TwinsText(twins) + " (rename or remove the one Telegard does not use)");
+    return kExitDataError;
 }
 
 ToolExit RefuseTooLong(const std::vector<std::string>& dosPaths) {

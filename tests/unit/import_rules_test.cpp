@@ -135,6 +135,23 @@ TEST(ImportRules, BaseNameForTag) {
     EXPECT_EQ(BaseNameForTag("X", [](const std::string&) { return true; }), "");
 }
 
+// A directory's name that DOS takes for a device, as DOS parses the path: after the
+// drive, in any case, with an extension; nothing after a NUL byte.
+TEST(ImportRules, DeviceNameInDirectory) {
+    const std::pair<std::string, const char*> cases[] = {
+        {"C:\\FE\\MSGS\\", ""},
+        {"C:\\FE\\CON\\", "CON"},
+        {"C:CON\\", "CON"},
+        {"con", "con"},
+        {"C:\\fe\\aux.dir\\x\\", "aux.dir"},
+        {"/fe/Com1/", "Com1"},
+        {"C:\\CONFIG\\COM10\\", ""},
+        {std::string("C:\\FE\0CON\\", 10), ""},
+        {"D:\\A:CON\\", ""},
+    };
+    for (const auto& [directory, device] : cases) EXPECT_EQ(DeviceNameInDirectory(directory), device) << directory;
+}
+
 // The address an area wants picks the AKA: the very address, then its zone, then AKA 1.
 TEST(ImportRules, MatchAkaFor) {
     networkrec net{};
