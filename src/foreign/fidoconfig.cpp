@@ -185,18 +185,68 @@ struct Reader {
         }
     }
 
+    // The text before a comment: commentChar with blanks on both sides begins one.
+    std::string_view WithoutComment(std::string_view text) const {
+        for (size_t k = 1; k < text.size(); ++k) {
+            if (text[k] == commentChar && IsBlank(text[k - 1]) && (k + 1 == text.size() || IsBlank(text[k + 1])))
+                return TrimBlanks(text.substr(0, k));
+        }
+        return text;
+    }
+
+    // The words after the keyword with every [VAR] replaced; false when they cannot be
+    // (a problem says why).
+    bool Expanded(std::string_view rest, const std::string& file, int line, std::string& expanded) {
+        if (rest.find('`') != std::string_view::npos) {
+            Problem(file, line, "needs the output of a command, which is not run here");
+            return false;
+        }
+        std::vector<std::string> unset;
+        if (!Expand(rest, unset, expanded)) {
+            Problem(file, line,
+                    "grows past " + std::to_string(kLongestLine) + " characters as its [VAR]s are replaced");
+            return false;
+        }
+        if (!unset.empty()) {
+            Problem(file, line, "[" + unset[0] + "] is not set");
+            return false;
+        }
+        return true;
+    }
+
+    void Set(const std::string& expanded, const std::string& file, int line) {
+        size_t eq = expanded.find('=');
+        std::string name = std::string(TrimBlanks(std::string_view(expanded).substr(0, eq)));
+        if (eq == std::string::npos || name.empty()) {
+            Problem(file, line, "set needs NAME=VALUE");
+            return;
+        }
+        variables[UpperCaseText(name)] = Unquoted(std::string_view(expanded).substr(eq + 1));
+    }
+
+    void Include(const std::string& expanded, const std::string& file, int line) {
+        std::string name = Unquoted(expanded);
+        if (name.empty()) {
+            Problem(file, line, "include names no file");
+            return;
+        }
+        if (name.front() != '/') name = PathDirectory(file, false) + name;
+        File(name, file, line);
+    }
+
+    void Address(const std::string& expanded) {
+        WantedAddress address;
+        const std::vector<std::string> tokens = Tokens(expanded);
+        if (!firstAddress.given && !tokens.empty() && ParseFtnAddress(tokens[0], address)) firstAddress = address;
+    }
+
     void Line(std::string_view text, const std::string& file, int line) {
         if (HoldsControlCharacter(text)) {
             Problem(file, line, "holds control characters: not a line of text");
             return;
         }
         if (text.empty() || text.front() == commentChar) return;
-        for (size_t k = 1; k < text.size(); ++k) {
-            if (text[k] == commentChar && IsBlank(text[k - 1]) && (k + 1 == text.size() || IsBlank(text[k + 1]))) {
-                text = TrimBlanks(text.substr(0, k));
-                break;
-            }
-        }
+        text = WithoutComment(text);
         size_t keywordEnd = text.find_first_of(" \t");
         std::string_view word = text.substr(0, keywordEnd);
         std::string_view rest =
@@ -220,48 +270,12 @@ struct Reader {
             if (!rest.empty()) commentChar = rest.front();
             return;
         }
-        if (rest.find('`') != std::string_view::npos) {
-            Problem(file, line, "needs the output of a command, which is not run here");
-            return;
-        }
-        std::vector<std::string> unset;
         std::string expanded;
-        if (!Expand(rest, unset, expanded)) {
-            Problem(file, line,
-                    "grows past " + std::to_string(kLongestLine) + " characters as its [VAR]s are replaced");
-            return;
-        }
-        if (!unset.empty()) {
-            Problem(file, line, "[" + unset[0] + "] is not set");
-            return;
-        }
+        if (!Expanded(rest, file, line, expanded)) return;
         switch (keyword) {
-        case FidoconfigKeyword::kSet: {
-            size_t eq = expanded.find('=');
-            std::string name = std::string(TrimBlanks(std::string_view(expanded).substr(0, eq)));
-            if (eq == std::string::npos || name.empty()) {
-                Problem(file, line, "set needs NAME=VALUE");
-                return;
-            }
-            variables[UpperCaseText(name)] = Unquoted(std::string_view(expanded).substr(eq + 1));
-            return;
-        }
-        case FidoconfigKeyword::kInclude: {
-            std::string name = Unquoted(expanded);
-            if (name.empty()) {
-                Problem(file, line, "include names no file");
-                return;
-            }
-            if (name.front() != '/') name = PathDirectory(file, false) + name;
-            File(name, file, line);
-            return;
-        }
-        case FidoconfigKeyword::kAddress: {
-            WantedAddress address;
-            const std::vector<std::string> tokens = Tokens(expanded);
-            if (!firstAddress.given && !tokens.empty() && ParseFtnAddress(tokens[0], address)) firstAddress = address;
-            return;
-        }
+        case FidoconfigKeyword::kSet: return Set(expanded, file, line);
+        case FidoconfigKeyword::kInclude: return Include(expanded, file, line);
+        case FidoconfigKeyword::kAddress: return Address(expanded);
         case FidoconfigKeyword::kEchoArea:
         case FidoconfigKeyword::kNetmailArea:
         case FidoconfigKeyword::kLocalArea:
