@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 
 #include "bbs/marea.h"
 #include "bbs/run_marker.h"
@@ -122,42 +121,6 @@ bool ReadNote(const std::string& dosPath, PointNote& note) {
 void WriteNote(const configrec& config, const std::string& dosPath, const PointNote& note) {
     const std::string text = NoteText(note);
     WriteCopyOf(dosPath, DataFileName(config, "MAREAS.DAT"), std::vector<uint8_t>(text.begin(), text.end()));
-}
-
-// Reads the open file from record `from` to its end, kCompareBlock bytes or less at a
-// time (whole records of a file of records), each block handed to each(bytes, count).
-template <class Each>
-void ReadBlocks(DosFile& f, uint32_t from, Each each) {
-    const uint32_t perBlock = std::max<uint32_t>(1, kCompareBlock / f.recordSize);
-    std::vector<uint8_t> buffer(size_t(perBlock) * f.recordSize);
-    Seek(f, from);
-    for (uint32_t got; (got = ReadBlock(f, buffer.data(), perBlock)) != 0;)
-        each(buffer.data(), size_t(got) * f.recordSize);
-}
-
-// The size and digest (wide or FNV-1a) of a whole file.
-void SizeAndDigest(const std::string& dosPath, bool wide, uint64_t& size, uint64_t& digest) {
-    DosFile f;
-    OpenFile(f, dosPath, 1);
-    size = FileSize(f);
-    WideDigestStream wideStream;
-    DigestStream stream;
-    ReadBlocks(f, 0, [&](const uint8_t* bytes, size_t count) {
-        if (wide)
-            wideStream.Add(bytes, count);
-        else
-            stream.Add(bytes, count);
-    });
-    digest = wide ? wideStream.Value() : stream.Value();
-    CloseFile(f);
-}
-
-uint64_t FileBytes(const std::string& dosPath) {
-    DosFile f;
-    OpenFile(f, dosPath, 1);
-    const uint64_t size = FileSize(f);
-    CloseFile(f);
-    return size;
 }
 
 PointNote NoteOf(const std::string& madeBy, const std::string& mareasFile, const std::string& mscanFile) {
@@ -281,27 +244,6 @@ bool NoteFits(const PointNote& note, const std::string& mareasFile, const std::s
     if (size != note.mareasSize || digest != note.mareasDigest) return false;
     SizeAndDigest(mscanFile, note.wideDigest, size, digest);
     return size == note.mscanSize && digest == note.mscanDigest;
-}
-
-bool SamePrefix(const std::string& a, const std::string& b, uint64_t bytes) {
-    DosFile fa, fb;
-    OpenFile(fa, a, 1);
-    OpenFile(fb, b, 1);
-    bool same = FileSize(fa) >= bytes && FileSize(fb) >= bytes;
-    std::vector<uint8_t> blockA(same ? kCompareBlock : 0), blockB(blockA.size());
-    for (uint64_t done = 0; same && done < bytes; done += kCompareBlock) {
-        const uint32_t want = uint32_t(std::min<uint64_t>(bytes - done, kCompareBlock));
-        same = ReadBlock(fa, blockA.data(), want) == want && ReadBlock(fb, blockB.data(), want) == want &&
-               std::memcmp(blockA.data(), blockB.data(), want) == 0;
-    }
-    CloseFile(fb);
-    CloseFile(fa);
-    return same;
-}
-
-bool SameFiles(const std::string& a, const std::string& b) {
-    const uint64_t size = FileBytes(a);
-    return size == FileBytes(b) && SamePrefix(a, b, size);
 }
 
 void WriteCopyOf(const std::string& target, const std::string& model, const std::vector<uint8_t>& bytes) {

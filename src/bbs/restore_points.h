@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "bbs/file_compare.h"
 #include "bbs/safety_steps.h"
 #include "foreign/telegard_config.h"
 
@@ -65,14 +66,6 @@ std::vector<RestorePoint> RestorePoints(const configrec& config);
 bool NoteFits(const PointNote& note, const std::string& mareasFile, const std::string& mscanFile);
 // The digest a note keeps of one MAREAS.DAT record: wide, or FNV-1a (a note's wideDigest).
 uint64_t RecordDigest(const uint8_t* record, bool wide);
-
-// Files compared a block at a time, so that memory stays small whatever their size
-// (DOS paths; both must exist). Same: of one size and byte for byte the same. SamePrefix:
-// the first `bytes` bytes of each are there and the same.
-bool SameFiles(const std::string& a, const std::string& b);
-bool SamePrefix(const std::string& a, const std::string& b, uint64_t bytes);
-// Bytes read at a time by the comparisons and the proof.
-inline constexpr uint32_t kCompareBlock = 1 << 20;
 
 // Called by a run before it copies MAREAS.DAT and MSCAN.DAT to replace MAREAS.BAK and
 // MSCAN.BAK, holding the run lock: keeps the pair they hold as a generation when the
