@@ -10,6 +10,10 @@
 //
 // Every guarded operation either succeeds or ends the program with the I/O error report
 // (report.h) at its call site. TryOpenFile and IsExistingFile are unguarded.
+//
+// They are made in file_open.cpp (opening, creating, replacements), file_names.cpp
+// (erasing, renaming, second names, directories, probes) and file_records.cpp (record
+// work on an open file), each beginning with the guard of file_guard.h.
 #pragma once
 
 #include <cstdint>
