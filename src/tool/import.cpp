@@ -19,21 +19,28 @@
 namespace {
 
 // What would be imported, before anything is copied or changed; true to go on. A run
-// that would be refused is not asked about: the import says why.
-bool AskFirst(BbsSettings& bbs, const ImportRun& chosen, bool wide, ToolExit& code) {
+// that would be refused is not asked about: the import says why. With --json standard
+// output carries the document alone, as undo's does: the rows are not shown, the words of
+// an import that does not go on go to standard error, and the document is the plan's.
+bool AskFirst(BbsSettings& bbs, const ImportRun& chosen, const ImportOptions& options, ToolExit& code) {
     ImportRun preview = chosen;
     Plan plan;
     code = MakePlan(bbs, preview, plan);
     if (code != kExitOk) return false;
-    PrintPlan(plan, wide);
+    if (!options.json) PrintPlan(plan, options.wide);
     const DryRunFindings& f = plan.findings;
     if (f.activeNode != 0 || f.otherRun || f.cutOff || f.tornScanFile || !f.refusedFile.empty()) return true;
+    auto stop = [&](const std::string& words) {
+        if (!options.json) return Print(words + "\n");
+        PrintError(words + "\n");
+        PrintJson(PlanJson(plan));
+    };
     if (plan.imported == 0) {
-        Print("Nothing to import.\n");
+        stop("Nothing to import.");
         return false;
     }
     if (!Confirmed("Import " + std::to_string(plan.imported) + (plan.imported == 1 ? " area?" : " areas?"))) {
-        Print("Nothing imported.\n");
+        stop("Nothing imported.");
         return false;
     }
     return true;
@@ -60,7 +67,7 @@ ToolExit RunImport(const ImportOptions& options) {
     if (ToolExit code = RefuseDataFiles(bbs.config)) return code;
     if (!options.yes) {
         ToolExit code = kExitOk;
-        if (!AskFirst(bbs, run, options.wide, code)) return code;
+        if (!AskFirst(bbs, run, options, code)) return code;
     }
 
     // From the first step on, a reader that goes away does not stop the run half-way.

@@ -13,8 +13,10 @@
 // The areas are kept for the JSON only; the rows go out as their records reach the disk.
 ImportLines::ImportLines(bool json, bool wide) : json_(json), wide_(wide), bar_(isatty(2) != 0) { keepAreas = json; }
 
-// Step lines go to standard output, or to standard error when it carries the JSON.
-void ImportLines::Step(const std::string& text) const {
+// Step lines go to standard output, or to standard error when it carries the JSON; a
+// bar on the terminal is taken away first, so that the line does not run on from it.
+void ImportLines::Step(const std::string& text) {
+    EndProgress();
     if (json_) return PrintError(text + "\n");
     Print(text + "\n");
     FlushOutput();

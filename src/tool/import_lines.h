@@ -19,7 +19,7 @@ public:
     // The closing lines (and the JSON) of a run that walked the areas.
     ToolExit Finish(const RunResult& result, const ImportRun& run);
     // One line of what the run did.
-    void Step(const std::string& text) const;
+    void Step(const std::string& text);
 
 private:
     void ShowProgress(int done, int total);

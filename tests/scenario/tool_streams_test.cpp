@@ -142,6 +142,39 @@ TEST(ToolStreams, AJsonDocumentIsWholeOrNotBegun) {
     EXPECT_FALSE(nlohmann::json::parse(log.begin() + 4, log.end(), nullptr, false).is_discarded());
 }
 
+// import --json asked on the terminal: standard output holds the one document, answered
+// no (the plan's, nothing changed) or yes (what was done), and every line for the person,
+// the progress bar's too, goes to the terminal, none run on from the bar.
+TEST(ToolStreams, AJsonImportAskedOnTheTerminalPrintsItsDocumentAlone) {
+    for (const char* answer : {"n", "y"}) {
+        Tree t;
+        t.Write();
+        const Bytes mareas = t.Read("MAREAS.DAT");
+        harness::RunOptions o = t.ZorvaOptions();
+        o.exe = harness::ToolExe();
+        o.exeName = "zorva-tool";
+        o.args = {"import", "a", "--json"};
+        o.stdoutToPipe = true;
+        harness::Session s(o);
+        ASSERT_TRUE(s.WaitFor("areas? [y/N]"));
+        s.Press(std::string(answer) + "\r");
+        EXPECT_EQ(s.WaitExit(30000).code, 0) << s.Dump();
+        const nlohmann::json j = nlohmann::json::parse(s.Stdout(), nullptr, false);
+        ASSERT_FALSE(j.is_discarded()) << s.Stdout();
+        EXPECT_EQ(j["command"], "import");
+        if (std::string(answer) == "n") {
+            EXPECT_TRUE(s.WaitFor("Nothing imported.")) << s.Dump();
+            EXPECT_EQ(t.Read("MAREAS.DAT"), mareas);
+            EXPECT_FALSE(fixtures::Exists(t.Data("MAREAS.BAK")));
+        } else {
+            EXPECT_TRUE(s.WaitFor("Updating the scan records of MSCAN.DAT")) << s.Dump();
+            EXPECT_FALSE(s.Contains("areasUpdating")) << s.Dump();
+            EXPECT_EQ(t.Read("MAREAS.DAT").size(), mareas.size() + j["imported"].get<size_t>() * fixtures::kMAreaSize);
+        }
+        EXPECT_GT(j["imported"].get<int>(), 0) << s.Stdout();
+    }
+}
+
 // import asks on the terminal with its output in a pipe (`| tee log`): the plan goes to
 // the pipe, the question and the answer to the terminal. Ctrl-C at the question is exit
 // 130 with nothing changed.
