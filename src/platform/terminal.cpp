@@ -1,7 +1,6 @@
 // The controlling terminal in raw mode, showing the video memory at its top left.
 // A shadow of what the terminal shows keeps the output to the changed cells and the
-// changed parts of the colour; keys are decoded from a table of escape sequences into
-// the codes a DOS keyboard delivers.
+// changed parts of the colour; the bytes typed are decoded into keys by terminal_keys.h.
 #include "platform/terminal.h"
 
 #include <cerrno>
@@ -12,7 +11,6 @@
 #include <cstring>
 #include <ctime>
 #include <string>
-#include <string_view>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -30,8 +28,6 @@ VideoMemory video;
 
 namespace {
 
-// How long the rest of an escape sequence may take before a lone Esc is assumed.
-constexpr int kEscapeWaitMs = 50;
 // Writes are gathered for this long before they are sent.
 constexpr auto kFlushInterval = std::chrono::milliseconds(1000 / 30);
 
@@ -56,10 +52,7 @@ struct TerminalState {
     bool heldBack = false;    // FlushTerminalSoon has left changes unsent
     bool framesHeld = false;  // HoldFrames: the caller sends the frames
 
-    // Keys decoded but not yet taken (the scan code after a 0), and a byte read too far.
-    int pendingKeys[8]{};
-    int pendingCount = 0;
-    int pushedByte = kNoByte;
+    KeyDecoder keys;  // what the key reads have left
 };
 TerminalState tty;
 
@@ -199,102 +192,6 @@ void AppendColour(std::string& out, uint8_t attr) {
     tty.shownBlink = blink;
 }
 
-// ---- Keys ----
-
-struct KeySequence {
-    std::string_view text;  // after the Esc
-    int scanCode;
-};
-constexpr KeySequence kKeySequences[] = {
-    {"[A", 72},    {"[B", 80},   {"[C", 77},   {"[D", 75},   {"[H", 71},   {"[F", 79},   {"OA", 72},
-    {"OB", 80},    {"OC", 77},   {"OD", 75},   {"OH", 71},   {"OF", 79},   {"[1~", 71},  {"[2~", 82},
-    {"[3~", 83},   {"[4~", 79},  {"[5~", 73},  {"[6~", 81},  {"[7~", 71},  {"[8~", 79},  {"OP", 59},
-    {"OQ", 60},    {"OR", 61},   {"OS", 62},   {"[11~", 59}, {"[12~", 60}, {"[13~", 61}, {"[14~", 62},
-    {"[15~", 63},  {"[17~", 64}, {"[18~", 65}, {"[19~", 66}, {"[20~", 67}, {"[21~", 68}, {"[23~", 133},
-    {"[24~", 134}, {"[[A", 59},  {"[[B", 60},  {"[[C", 61},  {"[[D", 62},  {"[[E", 63},
-};
-
-int NextByte(int timeoutMs) {
-    if (tty.pushedByte != kNoByte) {
-        int b = tty.pushedByte;
-        tty.pushedByte = kNoByte;
-        return b;
-    }
-    return terminalIo.readByte(timeoutMs);
-}
-
-// After an Esc: the key of a whole sequence, 27 for a lone Esc, kNoByte for a
-// sequence we do not know (it is dropped whole), kReadFailed.
-int DecodeEscape() {
-    int b = NextByte(kEscapeWaitMs);
-    if (b == kReadFailed) return kReadFailed;
-    if (b == kNoByte) return 27;
-    if (b != '[' && b != 'O') {
-        tty.pushedByte = b;  // Esc typed just before another key
-        return 27;
-    }
-    std::string seq(1, char(b));
-    b = NextByte(kEscapeWaitMs);
-    if (seq == "[" && b == '[') {  // the Linux console's function keys
-        seq += '[';
-        b = NextByte(kEscapeWaitMs);
-    }
-    // Parameter and intermediate bytes, then one final byte.
-    while (b >= 0x20 && b <= 0x3F) {
-        seq += char(b);
-        b = NextByte(kEscapeWaitMs);
-    }
-    if (b == kReadFailed) return kReadFailed;
-    if (b < 0x40 || b > 0x7E) return kNoByte;
-    seq += char(b);
-    for (const KeySequence& k : kKeySequences) {
-        if (k.text == seq) {
-            tty.pendingKeys[tty.pendingCount++] = k.scanCode;
-            return 0;
-        }
-    }
-    return kNoByte;
-}
-
-// A UTF-8 character that began with lead: its code page 437 code, or kNoByte.
-int DecodeUtf8(int lead) {
-    int more;
-    char32_t c;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        more = 1;
-        c = char32_t(lead & 0x1F);
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        more = 2;
-        c = char32_t(lead & 0x0F);
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        more = 3;
-        c = char32_t(lead & 0x07);
-    } else {
-        return kNoByte;  // not UTF-8 (a Latin-1 byte, say): no character we can name
-    }
-    for (int i = 0; i < more; ++i) {
-        int b = NextByte(kEscapeWaitMs);
-        if (b == kReadFailed) return kReadFailed;
-        if (b == kNoByte) return kNoByte;
-        if ((b & 0xC0) != 0x80) {
-            tty.pushedByte = b;
-            return kNoByte;
-        }
-        c = (c << 6) | char32_t(b & 0x3F);
-    }
-    int code = Cp437OfUnicode(c);
-    return code < 0 ? kNoByte : code;
-}
-
-int DecodeKey(int b) {
-    if (b == 0x1B) return DecodeEscape();
-    if (b == '\r' || b == '\n') return 13;
-    if (b == 0x7F || b == 0x08) return 8;
-    if (b == 0) return kNoByte;  // would read as the first half of an extended key
-    if (b >= 0x80) return DecodeUtf8(b);
-    return b;
-}
-
 }  // namespace
 
 TerminalIo terminalIo = {TtyReadByte, TtyWriteBytes};
@@ -307,8 +204,7 @@ void ResetTerminalShadow() {
     tty.lastFlush = {};
     tty.heldBack = false;
     tty.framesHeld = false;
-    tty.pendingCount = 0;
-    tty.pushedByte = kNoByte;
+    ForgetKeys(tty.keys);
     tty.active = true;
     terminalLink = {FlushTerminal, FlushHeldBack, RestoreTerminal};
 }
@@ -410,30 +306,24 @@ void RestoreTerminal() {
 
 int ReadTerminalKey() {
     for (;;) {
-        if (tty.pendingCount > 0) {
-            int key = tty.pendingKeys[0];
-            --tty.pendingCount;
-            std::memmove(tty.pendingKeys, tty.pendingKeys + 1, sizeof(int) * size_t(tty.pendingCount));
-            return key;
-        }
+        if (int key; TakeKey(tty.keys, key)) return key;
         if (tty.interruptPressed) return kKeyInterrupted;
         if (StopSignal() != 0) return kKeyStopped;
-        int b = NextByte(-1);
+        int b = NextByte(tty.keys, terminalIo.readByte, -1);
         if (b == kReadFailed) return StopSignal() != 0 ? kKeyStopped : kKeyFailed;
         if (b == kNoByte) {
             // A wait cut short by a change of size: the screen is drawn anew meanwhile.
             if (tty.resized && !FlushTerminal()) return kKeyFailed;
             continue;
         }
-        int key = DecodeKey(b);
+        int key = DecodeKey(tty.keys, terminalIo.readByte, b);
         if (key == kReadFailed) return StopSignal() != 0 ? kKeyStopped : kKeyFailed;
         if (key >= 0) return key;
     }
 }
 
 void DiscardTerminalInput() {
-    tty.pendingCount = 0;
-    tty.pushedByte = kNoByte;
+    ForgetKeys(tty.keys);
     if (tty.ttyFd >= 0) tcflush(tty.ttyFd, TCIFLUSH);
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/terminal_keys.h"
+
 inline constexpr int kScreenColumns = 80;
 inline constexpr int kScreenRows = 25;
 
@@ -63,8 +65,7 @@ void PauseMilliseconds(int ms);
 // The byte primitives the terminal is reached through; a test puts its own in place
 // (and calls ResetTerminalShadow) to run the screen model and key decoding with no
 // terminal at all.
-inline constexpr int kNoByte = -1;      // the wait ran out, or a signal came
-inline constexpr int kReadFailed = -2;  // the terminal is gone or failed
+// A read gives kNoByte or kReadFailed (terminal_keys.h) when it gets no byte.
 struct TerminalIo {
     // The next input byte 0-255, waiting at most timeoutMs (negative: no limit).
     int (*readByte)(int timeoutMs);
