@@ -97,6 +97,17 @@ void CatchStopSignals() {
     sigaction(SIGTERM, &sa, nullptr);
 }
 
+void CatchCommandStopSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = NoteStopSignal;
+    sigemptyset(&sa.sa_mask);
+    for (int signal : {SIGHUP, SIGTERM, SIGINT}) {
+        struct sigaction was {};
+        sigaction(signal, nullptr, &was);
+        if (was.sa_handler != SIG_IGN) sigaction(signal, &sa, nullptr);
+    }
+}
+
 int StopSignal() { return stopSignal; }
 
 void AddStopSignals(sigset_t& set) {

@@ -46,6 +46,10 @@ std::string UserConfigDirectory();
 // ends by EndByStopSignal. Before, and in a program that never catches them, they end
 // the process at once, as by default.
 void CatchStopSignals();
+// The same for a command that needs no terminal (zorva-tool's import): Ctrl-C (SIGINT)
+// is a stop signal too, and a signal the program was started with ignored (nohup, a
+// background job) stays ignored, so that the run goes on to its end.
+void CatchCommandStopSignals();
 // The stop signal that came since CatchStopSignals; 0 when none did.
 int StopSignal();
 // SIGHUP and SIGTERM, blocked while a wait looks at StopSignal and let in during it.

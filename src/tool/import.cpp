@@ -79,8 +79,8 @@ ToolExit RunImport(const ImportOptions& options) {
     mode.checkFirst = true;
     mode.program = "zorva-tool";
     DryRunFindings done;
-    // From here a hang-up or SIGTERM stops the run where it can, not at once.
-    CatchStopSignals();
+    // From here a hang-up, SIGTERM or Ctrl-C stops the run where it can, not at once.
+    CatchCommandStopSignals();
     RealChanges changes;
     const RunResult result = RunImportEngine(bbs, run, lines, changes, mode, &done);
     if (ToolExit code = RefusedRun(bbs.config, result)) return code;

@@ -46,7 +46,7 @@ ToolExit RefusedRun(const configrec& config, const RunResult& result) {
         return kExitTempFail;
     case RunEnd::kStopped: {
         // Ended by the signal itself, as a shell and a service manager expect of it.
-        const char* name = StopSignal() == SIGHUP ? "SIGHUP" : "SIGTERM";
+        const char* name = StopSignal() == SIGHUP ? "SIGHUP" : StopSignal() == SIGINT ? "SIGINT" : "SIGTERM";
         ToolMessage(std::string("stopped by ") + name +
                     (result.changedFiles
                          ? " after it began changing MAREAS.DAT and MSCAN.DAT; TGLOCK.1 is erased and ZORVA.RUN "

@@ -32,8 +32,10 @@ using faults::Journey;
 using faults::MaybeBytes;
 
 const int kStopSignals[] = {SIGHUP, SIGTERM};
+// zorva-tool's import takes Ctrl-C as a stop too (zorva keeps its own Ctrl-C).
+const std::vector<int> kToolStopSignals = {SIGHUP, SIGTERM, SIGINT};
 
-std::string NameOf(int sig) { return sig == SIGHUP ? "SIGHUP" : "SIGTERM"; }
+std::string NameOf(int sig) { return sig == SIGHUP ? "SIGHUP" : sig == SIGINT ? "SIGINT" : "SIGTERM"; }
 
 // True when the process is stopped (SIGSTOP), as /proc tells its state.
 bool Stopped(pid_t pid) {
@@ -216,7 +218,7 @@ void ExpectCutOffInTheWalkAndUndone(const faults::Tree& t) {
 // may have walked every area before the hold lands: it is then run again on a fresh tree.
 TEST(StopSignals, DuringTheRunStopAtACoveredPoint) {
     for (bool tool : {false, true}) {
-        for (int sig : kStopSignals) {
+        for (int sig : tool ? kToolStopSignals : std::vector<int>(std::begin(kStopSignals), std::end(kStopSignals))) {
             SCOPED_TRACE(NameOf(sig) + (tool ? " to zorva-tool import" : " to zorva"));
             std::unique_ptr<faults::Tree> tree;
             std::unique_ptr<harness::Session> s;
@@ -270,6 +272,44 @@ TEST(StopSignals, DuringTheRunStopAtACoveredPoint) {
             ExpectCutOffInTheWalkAndUndone(t);
         }
     }
+}
+
+// zorva-tool import started with the hang-up signal ignored (nohup, or a shell's
+// `trap '' HUP`) keeps it ignored: a hang-up in its walk does not stop the run, which
+// imports every area, gives them their scan bits and leaves no marker or lock.
+TEST(StopSignals, AnImportStartedWithTheHangUpIgnoredRunsToItsEnd) {
+    bool held = false;
+    for (int attempt = 0; attempt < 5 && !held; ++attempt) {
+        faults::Tree t(Journey::kToolImport, fixtures::LargeSampleBbs(kAreas, 300, 2048));
+        t.Snapshot();
+        const std::string mareas = t.Data("MAREAS.DAT");
+        const long long before = (long long)t.before.at("MAREAS.DAT")->size();
+        harness::RunOptions o = ToolOptions(t, {"import", "Z", "--yes"});
+        o.args.insert(o.args.begin(), {"-c", "trap '' HUP; exec \"$0\" \"$@\"", harness::ToolExe()});
+        o.exe = "/bin/sh";
+        auto s = faults::Start(o);
+        {
+            KillAtWrite hold(
+                s->Pid(), mareas, [=] { return fixtures::FileSize(mareas) > before; }, SIGSTOP);
+            ASSERT_TRUE(hold.Watching());
+            ASSERT_TRUE(s->WaitUntil([&] { return hold.Signalled(); }, "a write of new records", 60000));
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (s->Running() && !Stopped(s->Pid()) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        held = s->Running() && Stopped(s->Pid()) && fixtures::FileSize(mareas) - before < kAreas * 380LL;
+        s->Signal(SIGHUP);
+        s->Signal(SIGCONT);
+        harness::ExitStatus end = s->WaitExit(60000);
+        if (!held) continue;
+        EXPECT_TRUE(end.exited) << "ended by signal " << end.signal << ": " << s->Stderr();
+        EXPECT_EQ(end.code, 0) << s->Stderr();
+        EXPECT_EQ(fixtures::FileSize(mareas) - before, kAreas * 380LL);
+        EXPECT_FALSE(t.Now("MSCAN.DAT") == t.before.at("MSCAN.DAT")) << "the scan update did not run";
+        EXPECT_FALSE(fixtures::Exists(t.RunMarker()));
+        EXPECT_FALSE(fixtures::Exists(t.Lock()));
+    }
+    EXPECT_TRUE(held) << "the run was never held inside the walk";
 }
 
 // Holds a running program (this process's child or not: here a shell's) at the entry of
