@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/syscalls.h"
@@ -88,25 +89,27 @@ void EndProgram(int exitCode) {
     std::exit(exitCode);
 }
 
-void CatchStopSignals() {
+namespace {
+
+// The signals are noted for the run to look at, not acted on at once; with keepIgnored,
+// one the program was started with ignored (nohup) stays ignored.
+void NoteStopSignals(std::initializer_list<int> signals, bool keepIgnored) {
     struct sigaction sa {};
     sa.sa_handler = NoteStopSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = 0;  // no restart: a key wait returns to look at the flag
-    sigaction(SIGHUP, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
-}
-
-void CatchCommandStopSignals() {
-    struct sigaction sa {};
-    sa.sa_handler = NoteStopSignal;
-    sigemptyset(&sa.sa_mask);
-    for (int signal : {SIGHUP, SIGTERM, SIGINT}) {
+    for (int signal : signals) {
         struct sigaction was {};
         sigaction(signal, nullptr, &was);
-        if (was.sa_handler != SIG_IGN) sigaction(signal, &sa, nullptr);
+        if (!keepIgnored || was.sa_handler != SIG_IGN) sigaction(signal, &sa, nullptr);
     }
 }
+
+}  // namespace
+
+void CatchStopSignals() { NoteStopSignals({SIGHUP, SIGTERM}, false); }
+
+void CatchCommandStopSignals() { NoteStopSignals({SIGHUP, SIGTERM, SIGINT}, true); }
 
 int StopSignal() { return stopSignal; }
 
