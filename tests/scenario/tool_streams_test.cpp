@@ -58,6 +58,17 @@ Ran Hostile(const Tree& t, std::vector<std::string> args, bool readerGone, std::
     return {end.code, s.Stdout(), s.Stderr()};
 }
 
+// zorva-tool with its standard output in a pipe and the pseudo-terminal as the terminal
+// it asks on.
+harness::RunOptions AskingOnTheTerminal(const Tree& t, std::vector<std::string> args) {
+    harness::RunOptions o = t.ZorvaOptions();
+    o.exe = harness::ToolExe();
+    o.exeName = "zorva-tool";
+    o.args = std::move(args);
+    o.stdoutToPipe = true;
+    return o;
+}
+
 // Every command that writes to standard output, into a full disk: exit 74 and one line
 // that says so, whatever the command would have ended with.
 TEST(ToolStreams, AFullDiskIsExit74WithOneLine) {
@@ -150,12 +161,7 @@ TEST(ToolStreams, AJsonImportAskedOnTheTerminalPrintsItsDocumentAlone) {
         Tree t;
         t.Write();
         const Bytes mareas = t.Read("MAREAS.DAT");
-        harness::RunOptions o = t.ZorvaOptions();
-        o.exe = harness::ToolExe();
-        o.exeName = "zorva-tool";
-        o.args = {"import", "a", "--json"};
-        o.stdoutToPipe = true;
-        harness::Session s(o);
+        harness::Session s(AskingOnTheTerminal(t, {"import", "a", "--json"}));
         ASSERT_TRUE(s.WaitFor("areas? [y/N]"));
         s.Press(std::string(answer) + "\r");
         EXPECT_EQ(s.WaitExit(30000).code, 0) << s.Dump();
@@ -183,12 +189,7 @@ TEST(ToolStreams, TheQuestionIsAskedOnTheTerminalWhateverStandardOutputIs) {
         Tree t;
         t.Write();
         const Bytes mareas = t.Read("MAREAS.DAT");
-        harness::RunOptions o = t.ZorvaOptions();
-        o.exe = harness::ToolExe();
-        o.exeName = "zorva-tool";
-        o.args = {"import", "a"};
-        o.stdoutToPipe = true;
-        harness::Session s(o);
+        harness::Session s(AskingOnTheTerminal(t, {"import", "a"}));
         ASSERT_TRUE(s.WaitFor("areas? [y/N]"));
         if (interrupt) {
             s.Press(harness::key::CtrlC);
