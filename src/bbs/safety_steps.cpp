@@ -112,6 +112,16 @@ int32_t FirstActiveNode(const configrec& config) {
     return active;
 }
 
+int ProbeLockFile(const configrec& config) { return ProbeCreating(LockFileName(config)); }
+
+std::string LockFileRefusal(const configrec& config, int error) {
+    std::string text = FileFailureText(error);
+    if (error == kPathNotFound)
+        text += "; CONFIG.TG's semaphore path " + config.semaphorepath.str() +
+                " names no directory: make it, or give Telegard's semaphore path the directory it is in";
+    return text;
+}
+
 std::string CreateLockFile(const configrec& config) {
     DosFile lock;
     CreateFile(lock, LockFileName(config), 1);

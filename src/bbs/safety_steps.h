@@ -53,3 +53,9 @@ void InstallBackups(std::vector<BackupCopy>& copies);
 int32_t FirstActiveNode(const configrec& config);
 // Creates TGLOCK.1 empty in semaphorepath; returns its name.
 std::string CreateLockFile(const configrec& config);
+// Whether TGLOCK.1 could be made, asked before anything changes: 0, or the DOS error its
+// create would meet (3: CONFIG.TG's semaphore path names no directory).
+int ProbeLockFile(const configrec& config);
+// The words for that error, said right after ProbeLockFile: what was tried, why, and what
+// to do; nothing was changed.
+std::string LockFileRefusal(const configrec& config, int error);

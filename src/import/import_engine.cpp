@@ -97,6 +97,17 @@ bool Prepare(BbsSettings& settings, const ImportRun& run, const RunChanges& chan
         result.node = findings.activeNode;
         return false;
     }
+    // TGLOCK.1 is made after the backups: a semaphore path that names no directory would
+    // stop the run only then, with the backups already replaced.
+    if (int error = ProbeLockFile(config)) {
+        findings.lockFileRefusal = LockFileRefusal(config, error);
+        if (changes.RefusalStops()) {
+            result = Ended(RunEnd::kLockFileRefused);
+            result.why = findings.lockFileRefusal;
+            result.error = error;
+            return false;
+        }
+    }
     return true;
 }
 

@@ -52,6 +52,7 @@ enum class UndoEnd {
     kLockFailed,         // the data directory could not be locked: error
     kRunFileRefused,     // a journal, note or generation unusable: file, why
     kJournalSourceGone,  // a cut-off undo's point has lost a file: file
+    kLockFileRefused,    // TGLOCK.1 could not be made: why, error
 };
 
 struct UndoRequest {
@@ -73,9 +74,9 @@ struct UndoResult {
     UndoEnd end = UndoEnd::kUndone;
     UndoPlan plan;
     std::string file;  // kFileMissing, kRunFileRefused, kJournalSourceGone: the DOS path
-    std::string why;   // kRunFileRefused: what is wrong with it
+    std::string why;   // kRunFileRefused: what is wrong with it; kLockFileRefused: the words
     int32_t node = 0;  // kNodeActive
-    int error = 0;     // kLockFailed: the DOS error
+    int error = 0;     // kLockFailed, kLockFileRefused: the DOS error
 };
 
 // Hears what the undo does. The steps come before and after their work; nothing of the

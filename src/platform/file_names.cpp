@@ -100,6 +100,13 @@ int ProbeFile(const std::string& dosPath) {
     return kAccessDenied;
 }
 
+int ProbeCreating(const std::string& dosPath) {
+    TraceUnguarded();
+    NoteFileOperation("create", dosPath, "");
+    std::string hostPath;
+    return ResolveDosPath(dosPath, hostPath);
+}
+
 int ProbeWriting(const std::string& dosPath) {
     TraceUnguarded();
     NoteFileOperation("write", dosPath, "");

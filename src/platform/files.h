@@ -154,6 +154,10 @@ int ProbeFile(const std::string& dosPath);
 // the caller to tell. Unguarded. ProbeHostWriting takes a host path (ZORVA.DAT).
 int ProbeWriting(const std::string& dosPath);
 int ProbeHostWriting(const std::string& hostPath);
+// Whether a file could be made under the path as far as its directories go, found
+// without making it: 0, or the DOS error the create would meet on the way (3 when a
+// directory of it is missing or is no directory). Unguarded; noted as a create of it.
+int ProbeCreating(const std::string& dosPath);
 // Makes the directory dosPath names, unless there is one; a file or a symbolic link in
 // its place is error 5 (nothing is kept through a link).
 void MakeDirectory(const std::string& dosPath, Site site = Site::current());

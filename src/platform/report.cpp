@@ -45,6 +45,9 @@ std::string FileFailureText(int error) {
         if (dos.empty() && host.find(" to ") == std::string::npos) dos = DosPathOfHost(host);
         text += std::string("cannot ") + op.operation + " " + (dos.empty() ? host : dos);
         if (!dos.empty() && !host.empty() && host != dos) text += " (" + host + ")";
+        // A path that leads to nothing yet: where the host has it, as far as it is there.
+        if (!dos.empty() && host.empty() && (error == kFileNotFound || error == kPathNotFound))
+            text += " (" + NotFoundDetail(dos) + ")";
         text += ": ";
     } else {
         text += "a file operation failed: ";

@@ -222,7 +222,8 @@ void RunZorva(int argc, char** argv) {
     case RunEnd::kLeft:
     case RunEnd::kAreaLimit:
     case RunEnd::kFileMissing:
-    case RunEnd::kTornScanFile: EndProgram(0);
+    case RunEnd::kTornScanFile:
+    case RunEnd::kLockFileRefused: EndProgram(0);
     // The screen stays as the stop found it; the shell tells the signal.
     case RunEnd::kStopped: EndByStopSignal();
     }

@@ -4,10 +4,13 @@
 #include "bbs/restore_points.h"
 #include "bbs/run_marker.h"
 #include "bbs/runs_state.h"
+#include "bbs/safety_steps.h"
 #include "bbs/undo_journal.h"
 #include "common/letters.h"
 #include "common/number_text.h"
+#include "platform/dos_error.h"
 #include "platform/files.h"
+#include "platform/report.h"
 #include "platform/run_lock.h"
 
 namespace check_findings {
@@ -42,6 +45,12 @@ void CheckGenerations(Check& c, const configrec& config) {
 
 void CheckRuns(Check& c, const configrec& config, uint32_t R, bool dataFiles) {
     const std::string lock = LockFileName(config);
+    if (int error = ProbeLockFile(config))
+        c.Add(Severity::kError, lock,
+              "cannot be made (" + FileFailureCause(error) + "), so every import and undo is refused before it begins",
+              error == kPathNotFound ? "make the directory " + config.semaphorepath.str() +
+                                           ", or give Telegard's semaphore path the directory it is in"
+                                     : std::string("make TGLOCK.1 possible to create there"));
     const bool locked = IsExistingFile(lock);
     if (RunLockHeld(config.datapath.str())) {
         c.Add(Severity::kNote, config.datapath.str(), "a run is working on these files now",

@@ -230,6 +230,7 @@ void PrintPlan(const Plan& plan, bool wide) {
     if (!f.refusedFile.empty())
         PrintF("An import now would be refused: %s %s\n(zorva-tool check tells more).\n", f.refusedFile.c_str(),
                f.refusedWhy.c_str());
+    if (!f.lockFileRefusal.empty()) Print("An import now would be refused: " + f.lockFileRefusal + ".\n");
     if (f.tornScanFile)
         PrintF(
             "An import now would be refused: MSCAN.DAT is not a whole number of scan records\n"
@@ -289,6 +290,8 @@ Json PlanJson(const Plan& plan) {
             {"otherRun", plan.findings.otherRun},
             {"cutOffRun", plan.findings.cutOff},
             {"tornScanFile", plan.findings.tornScanFile},
+            {"lockFileRefused",
+             plan.findings.lockFileRefusal.empty() ? Json(nullptr) : Json(Utf8OfCp437(plan.findings.lockFileRefusal))},
             {"notWritable", NotWritableJson(plan.notWritable)},
             {"imported", plan.imported},
             {"mareasGrowth", plan.mareasGrowth},

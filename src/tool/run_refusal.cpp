@@ -41,6 +41,9 @@ ToolExit RefusedRun(const configrec& config, const RunResult& result) {
     case RunEnd::kFileMissing:
         RequireFile(result.file.substr(result.file.find_last_of("\\/:") + 1), result.file);
         return kExitNoInput;
+    case RunEnd::kLockFileRefused:
+        ToolMessage(result.why + "; nothing was changed");
+        return result.error == kPathNotFound || result.error == kFileNotFound ? kExitNoInput : kExitIoError;
     case RunEnd::kNodeActive:
         ToolMessage("node " + std::to_string(result.node) + " is active; run the import when all nodes are clear");
         return kExitTempFail;

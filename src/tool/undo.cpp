@@ -238,6 +238,9 @@ ToolExit UndoEnded(const configrec& config, const UndoOptions& options, const Un
     case UndoEnd::kLockFailed:
         ToolMessage("cannot lock " + NamedFile(config.datapath.str()) + ": DOS error " + std::to_string(result.error));
         return kExitIoError;
+    case UndoEnd::kLockFileRefused:
+        ToolMessage(result.why + "; nothing was changed");
+        return result.error == kPathNotFound || result.error == kFileNotFound ? kExitNoInput : kExitIoError;
     case UndoEnd::kRunFileRefused: ToolMessage(RunFileRefusal(result.file, result.why)); return kExitDataError;
     case UndoEnd::kJournalSourceGone:
         ToolMessage("cannot finish the earlier undo: " + BelowData(config, result.file) + " not found; " +

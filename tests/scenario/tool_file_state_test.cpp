@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using fixtures::Bytes;
 using tooltree::Tree;
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -165,6 +167,51 @@ TEST(ToolFileState, ATornAreaFileIsWarnedOfAndWrittenOver) {
     EXPECT_TRUE(Has(import.err, warning)) << import.err;
     EXPECT_EQ(t.Read("MAREAS.DAT").size() % 380, 0u);
     EXPECT_EQ(t.Read("MAREAS.BAK").size(), whole + 100);
+}
+
+// TGLOCK.1 is made after the backups: a semaphore path that names no directory (missing,
+// or a file in its place) is found before anything changes. plan says an import would be
+// refused, import and undo refuse with 66 and change nothing, check calls it an error.
+TEST(ToolFileState, ASemaphorePathThatNamesNoDirectoryIsRefusedBeforeAnyChange) {
+    const std::string refusal = "names no directory: make it, or give Telegard's semaphore path";
+    for (bool fileInItsPlace : {false, true}) {
+        SCOPED_TRACE(fileInItsPlace ? "a file in its place" : "missing");
+        Tree t;
+        t.Write();
+        ASSERT_EQ(t.Tool({"import", "A", "--yes"}).code, 0);  // a run for undo to take back
+        const fs::path sema = fs::path(t.Lock()).parent_path();
+        fs::remove_all(sema);
+        if (fileInItsPlace) fixtures::WriteText(sema, "not a directory\r\n");
+        const Bytes mareas = t.Read("MAREAS.DAT"), mscan = t.Read("MSCAN.DAT");
+        const Bytes mareasBak = t.Read("MAREAS.BAK"), mscanBak = t.Read("MSCAN.BAK");
+        const size_t points = std::distance(fs::directory_iterator(t.Data("RESTORE")), fs::directory_iterator());
+
+        tooltree::ToolResult plan = t.Tool({"plan", "B"});
+        EXPECT_EQ(plan.code, 0) << plan.err;
+        EXPECT_TRUE(Has(plan.out, "An import now would be refused: cannot create C:\\TG\\SEMA\\TGLOCK.1")) << plan.out;
+        EXPECT_TRUE(Has(plan.out, refusal)) << plan.out;
+        const nlohmann::json j = nlohmann::json::parse(t.Tool({"plan", "B", "--json"}).out, nullptr, false);
+        EXPECT_TRUE(j.is_object() && j["lockFileRefused"].is_string()) << j;
+
+        for (const std::vector<std::string>& args :
+             std::vector<std::vector<std::string>>{{"import", "B", "--yes"}, {"undo", "--yes"}}) {
+            SCOPED_TRACE(args[0]);
+            tooltree::ToolResult r = t.Tool(args);
+            EXPECT_EQ(r.code, 66) << r.err;
+            EXPECT_TRUE(Has(r.err, refusal) && Has(r.err, "nothing was changed")) << r.err;
+            EXPECT_EQ(t.Read("MAREAS.DAT"), mareas);
+            EXPECT_EQ(t.Read("MSCAN.DAT"), mscan);
+            EXPECT_EQ(t.Read("MAREAS.BAK"), mareasBak);
+            EXPECT_EQ(t.Read("MSCAN.BAK"), mscanBak);
+            EXPECT_EQ(size_t(std::distance(fs::directory_iterator(t.Data("RESTORE")), fs::directory_iterator())),
+                      points);
+            EXPECT_FALSE(fixtures::Exists(t.Data("ZORVA.RUN")));
+            EXPECT_FALSE(fixtures::Exists(t.Data("ZORVA.UND")));
+        }
+        tooltree::ToolResult check = t.Tool({"check"});
+        EXPECT_EQ(check.code, 1) << check.out;
+        EXPECT_TRUE(Has(check.out, "error   C:\\TG\\SEMA\\TGLOCK.1: cannot be made")) << check.out;
+    }
 }
 
 }  // namespace
