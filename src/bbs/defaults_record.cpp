@@ -50,8 +50,18 @@ void LocateDefaults(DefaultsFile& zorvaDat) {
 
 bool OpenDefaults(DefaultsFile& zorvaDat) { return TryOpenHostFile(zorvaDat.file, zorvaDat.name, kZorvaDatSize) == 0; }
 
+std::string OtherBuildDefaultsText(uint64_t bytes) {
+    if (kOs2Build || bytes != sizeof(Os2ImportDefaults)) return {};
+    return "762 bytes, the OS/2 build's ZORVA.DAT record (this build's is 410 bytes): the builds cannot share one "
+           "ZORVA.DAT; give each its own (a ZORVA_DEFAULTS or --defaults of its own)";
+}
+
 // Every caller has just opened the file, so record 0 is where the file stands.
-void ReadDefaults(DefaultsFile& zorvaDat) { ReadRecord(zorvaDat.file, &zorvaDat.record); }
+void ReadDefaults(DefaultsFile& zorvaDat) {
+    const std::string otherBuild = OtherBuildDefaultsText(zorvaDat.file.size);
+    if (!otherBuild.empty()) RefuseRecordRead(zorvaDat.file, otherBuild.c_str());
+    ReadRecord(zorvaDat.file, &zorvaDat.record);
+}
 
 void SaveDefaults(DefaultsFile& zorvaDat) {
     Seek(zorvaDat.file, 0);

@@ -135,7 +135,12 @@ void LocateDefaults(DefaultsFile& zorvaDat);
 std::string DefaultsBesideProgram();
 // Opens the existing file for reading and writing; any failure counts as missing.
 bool OpenDefaults(DefaultsFile& zorvaDat);
-// Reads record 0 into the record (guarded).
+// The two builds keep records of different sizes, and neither can read the other's. A
+// file of exactly the other build's record size is the other build's (only the DOS build
+// can tell: the OS/2 build's record is longer than the DOS build's file). Why it is
+// refused, or empty for a file of any other size.
+std::string OtherBuildDefaultsText(uint64_t bytes);
+// Reads record 0 into the record (guarded); the other build's file is refused unread.
 void ReadDefaults(DefaultsFile& zorvaDat);
 // Positions at record 0, writes the whole record, closes the file.
 void SaveDefaults(DefaultsFile& zorvaDat);

@@ -82,6 +82,12 @@ void ReadRecord(DosFile& f, void* record, Site site) {
     if (uint64_t(got) < RecordBytes(f)) Refuse(kDiskReadError, "the file ends within the record", site);
 }
 
+void RefuseRecordRead(DosFile& f, const char* why, Site site) {
+    BeginOn("read", f, site);
+    RequireOpen(f, site);
+    Refuse(kDiskReadError, why, site);
+}
+
 uint32_t ReadBlock(DosFile& f, void* buffer, uint32_t count, Site site) {
     BeginOn("read", f, site);
     RequireOpen(f, site);

@@ -89,6 +89,9 @@ void DiscardReplacement(DosFile& f, Site site = Site::current());
 
 // Reads one whole record at the current position; fewer bytes is error 100.
 void ReadRecord(DosFile& f, void* record, Site site = Site::current());
+// Refuses the read of a record that the file cannot hold as this program keeps it: error
+// 100, told with why (which must outlive the call) as a read that finds too few bytes.
+[[noreturn]] void RefuseRecordRead(DosFile& f, const char* why, Site site = Site::current());
 // Reads up to count records (bytes for a byte-addressed file); returns how many whole
 // records were read (a short read is no error). Many records in one call are one
 // guarded operation and, from kReadAheadBytes on, one host transfer.

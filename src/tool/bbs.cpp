@@ -145,14 +145,16 @@ ToolExit ReadTelegardSettings(BbsSettings& bbs) {
         ToolMessage(ZorvaDatMissingText(zorvaDat.name));
         return kExitNoInput;
     }
-    // Shorter than its record, it is told as every short file is.
-    if (const uint32_t size = FileSize(zorvaDat.file); size == 0) {
+    // Shorter than its record, it is told as every short file is; the other build's
+    // file is of the wrong size in the same way.
+    const std::string otherBuild = OtherBuildDefaultsText(zorvaDat.file.size);
+    if (const uint32_t size = FileSize(zorvaDat.file); size == 0 || !otherBuild.empty()) {
         FileDiagnosis d;
         d.size = zorvaDat.file.size;
         d.state = d.size == 0 ? FileState::kEmpty : FileState::kShort;
         d.dosPath = DosPathOfHost(zorvaDat.name);
         if (d.dosPath.empty()) d.dosPath = zorvaDat.name;
-        d.text = ShortFileText(d.size, "ZORVA.DAT record", kZorvaDatSize);
+        d.text = otherBuild.empty() ? ShortFileText(d.size, "ZORVA.DAT record", kZorvaDatSize) : otherBuild;
         CloseFile(zorvaDat.file);
         return RefuseFileState(d, "ZORVA.DAT");
     }

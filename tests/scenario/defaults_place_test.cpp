@@ -312,6 +312,29 @@ TEST(DefaultsPlaceFailures, ZorvaNamesTheFileBeforeItsReport) {
         const std::string report = fixtures::ThisBuildIsOs2() ? "Runtime error 100 at " : "Runtime error 100 at ";
         EXPECT_EQ(s.RowTrimmed(5).rfind("   Reading defaults from ZORVA.DAT..." + report, 0), 0u) << s.Dump();
     }
+    // One ZORVA_DEFAULTS for both builds gives the DOS build the OS/2 build's longer record:
+    // refused unread and unwritten, at the start and in the editor alike.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"/C"}}) {
+        if (fixtures::ThisBuildIsOs2()) break;
+        SCOPED_TRACE("the OS/2 build's ZORVA.DAT " + (args.empty() ? std::string("at the start") : args[0]));
+        Tree t(Role::kRoot);
+        const std::string file = t.dir / "MINE/BOTH.DAT";
+        const fixtures::Bytes os2 = fixtures::ZorvaDatBytes(fixtures::SampleDefaults(), fixtures::Layout::Os2);
+        ASSERT_EQ(os2.size(), 762u);
+        fixtures::WriteFile(file, os2);
+        harness::RunOptions o = t.Options(t.dir / "PROG", harness::ZorvaExe(), args, {{"ZORVA_DEFAULTS", file}});
+        o.exeName = "zorva";
+        o.stderrToPipe = true;
+        harness::Session s(o);
+        EXPECT_EQ(s.WaitExit().code, 100);
+        EXPECT_EQ(s.Stderr(), "\nzorva: cannot read C:\\MINE\\BOTH.DAT (" + file +
+                                  "): DOS error 100 (disk read error), 762 bytes, the OS/2 build's ZORVA.DAT record "
+                                  "(this build's is 410 bytes): the builds cannot share one ZORVA.DAT; give each its "
+                                  "own (a ZORVA_DEFAULTS or --defaults of its own)\n");
+        EXPECT_TRUE(s.Contains("Runtime error 100 at ")) << s.Dump();
+        EXPECT_EQ(fixtures::ReadFile(file), os2);
+        EXPECT_FALSE(fixtures::Exists(t.dir / "MINE/BOTH.NEW"));
+    }
     if (geteuid() != 0) GTEST_SKIP() << "a plain user's runs need the tests to run as root (setuid)";
     {
         SCOPED_TRACE("the configuration directory cannot be made");

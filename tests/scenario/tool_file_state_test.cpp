@@ -36,6 +36,7 @@ struct StateCase {
     std::string words;  // what every command says of it
     int plan, import, dump, undoList;
     bool plainUser = false;  // run as a plain user (who may not read the file)
+    bool unchanged = false;  // every command leaves the file byte for byte as it was
 };
 
 // zorva-tool on the tree, as root or as a plain user whose tree it is.
@@ -62,7 +63,7 @@ void GiveTreeTo(const Tree& t, int uid) {
 
 TEST(ToolFileState, EachStateIsToldAlikeWithOneCodeByEveryCommand) {
     const std::string config = "TG/CONFIG.TG", mareas = "TG/DATA/MAREAS.DAT";
-    const StateCase cases[] = {
+    std::vector<StateCase> cases = {
         {"a short CONFIG.TG", [](Tree& t) { fixtures::Truncate(t.dir / "TG/CONFIG.TG", 100); }, config,
          "100 bytes, shorter than the CONFIG.TG record of 8612 bytes", 65, 65, 65, 65},
         {"an empty CONFIG.TG", [](Tree& t) { fixtures::Truncate(t.dir / "TG/CONFIG.TG", 0); }, config,
@@ -93,6 +94,19 @@ TEST(ToolFileState, EachStateIsToldAlikeWithOneCodeByEveryCommand) {
         {"MAREAS.DAT unreadable", [](Tree& t) { chmod(t.Data("MAREAS.DAT").c_str(), 0); }, mareas,
          "DOS error 5 (access denied), Permission denied", 74, 74, 74, 74, true},
     };
+    // Only the DOS build can tell the other build's file: the OS/2 build's record is longer.
+    if (!fixtures::ThisBuildIsOs2())
+        cases.push_back({"the OS/2 build's ZORVA.DAT",
+                         [](Tree& t) {
+                             fixtures::WriteFile(
+                                 t.dir / "PROG/ZORVA.DAT",
+                                 fixtures::ZorvaDatBytes(fixtures::SampleDefaults(), fixtures::Layout::Os2));
+                         },
+                         "PROG/ZORVA.DAT",
+                         "762 bytes, the OS/2 build's ZORVA.DAT record (this build's is 410 bytes): "
+                         "the builds cannot share one ZORVA.DAT; give each its own (a ZORVA_DEFAULTS or --defaults "
+                         "of its own)",
+                         65, 65, kNotRun, 65, false, true});
     for (const StateCase& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.plainUser && geteuid() != 0) {
@@ -116,9 +130,11 @@ TEST(ToolFileState, EachStateIsToldAlikeWithOneCodeByEveryCommand) {
         for (const Command& command : commands) {
             SCOPED_TRACE(command.args[0]);
             auto t = fresh();
+            const Bytes before = c.unchanged ? fixtures::ReadFile(t->dir / c.file) : Bytes{};
             tooltree::ToolResult r = RunTool(*t, c.plainUser, command.args);
             EXPECT_EQ(r.code, command.code) << r.err;
             EXPECT_TRUE(Has(r.err, c.words)) << r.err;
+            if (c.unchanged) { EXPECT_EQ(fixtures::ReadFile(t->dir / c.file), before); }
         }
         {
             SCOPED_TRACE("check");
