@@ -80,10 +80,17 @@ void CreateDefaults(DefaultsFile& zorvaDat) {
     } else if (error != kFileNotFound) {
         IoErrorReport(error, Site::current());
     }
+    // ZORVA.NEW is made once here, so that a create it would meet fails before the
+    // questions too, and is made again only for the answers: a setup broken off in
+    // between leaves nothing behind.
     CreateHostFile(zorvaDat.file, NewDefaultsFileName(zorvaDat), kZorvaDatSize);
+    const std::string made = zorvaDat.file.hostPath;  // an old one may be spelt otherwise
+    CloseFile(zorvaDat.file);
+    SysUnlink(made);
 }
 
 void WriteFirstDefaults(DefaultsFile& zorvaDat) {
+    CreateHostFile(zorvaDat.file, NewDefaultsFileName(zorvaDat), kZorvaDatSize);
     WriteRecord(zorvaDat.file, &zorvaDat.record);
     FlushFile(zorvaDat.file);
 }

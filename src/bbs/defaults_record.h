@@ -149,10 +149,11 @@ void SaveDefaults(DefaultsFile& zorvaDat);
 // record to ZORVA.NEW beside it and moves that into place only once it is on disk.
 //
 // Makes sure ZORVA.DAT can be created (a read-only file or a directory of that name gives
-// error 5), makes the user's configuration directory when that is its place, and creates
-// ZORVA.NEW (an old one is emptied), left open in zorvaDat.file.
+// error 5), makes the user's configuration directory when that is its place, and makes
+// sure ZORVA.NEW can be created, leaving none (an old one is erased).
 void CreateDefaults(DefaultsFile& zorvaDat);
-// Writes the record as record 0 of ZORVA.NEW and flushes it to the disk (file still open).
+// Creates ZORVA.NEW, writes the record as its record 0 and flushes it to the disk (file
+// still open).
 void WriteFirstDefaults(DefaultsFile& zorvaDat);
 // Closes ZORVA.NEW and moves it into place as ZORVA.DAT.
 void InstallFirstDefaults(DefaultsFile& zorvaDat);

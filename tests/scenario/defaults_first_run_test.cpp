@@ -115,27 +115,32 @@ TEST_P(FirstStart, AsksForBothFilesAndWritesTheFirstRunValues) {
 INSTANTIATE_TEST_SUITE_P(Defaults, FirstStart,
                          testing::Values(std::vector<std::string>{}, std::vector<std::string>{"/C"}));
 
-// Broken off before the end, the setup leaves no ZORVA.DAT, so the next start asks again.
+// Broken off before the end, the setup leaves nothing behind (no ZORVA.DAT, no ZORVA.NEW),
+// so the next start asks again.
 TEST(DefaultsFirstStart, BrokenOffLeavesNoDefaultsFile) {
     fixtures::TempDir bbs;
     fixtures::WriteSampleBbs(bbs.path());
-    for (bool interruptKey : {true, false}) {
-        SCOPED_TRACE(interruptKey ? "interrupt key" : "SIGTERM");
+    enum Way { kInterruptKey, kTerminate, kTerminalClosed };
+    for (Way way : {kInterruptKey, kTerminate, kTerminalClosed}) {
+        SCOPED_TRACE(way == kInterruptKey ? "interrupt key" : way == kTerminate ? "SIGTERM" : "terminal closed");
         {
             Session s(OptionsFor(bbs));
             ASSERT_TRUE(s.WaitFor("Enter the path to FASTECHO.CFG: "));
             s.Press("C:\\FE");
             s.Press(key::Enter);
             ASSERT_TRUE(s.WaitFor("Enter the path to CONFIG.TG: "));
-            if (interruptKey) {
+            if (way == kInterruptKey) {
                 s.Press(key::CtrlC);
-            } else {
+            } else if (way == kTerminate) {
                 s.Signal(SIGTERM);
+            } else {
+                s.HangUp();
             }
             harness::ExitStatus end = s.WaitExit();
             EXPECT_FALSE(end.timedOut);
         }
         EXPECT_FALSE(fixtures::Exists(bbs / "ZORVA.DAT"));
+        EXPECT_FALSE(fixtures::Exists(bbs / "ZORVA.NEW"));
     }
     // The next start asks again, and what the broken-off setups left behind is replaced.
     Session again(OptionsFor(bbs));
@@ -254,6 +259,7 @@ TEST(DefaultsFirstStart, UnreadableTelegardFilesStopTheSetup) {
             EXPECT_TRUE(s.Contains(ReportStart(c.error))) << s.Dump();
         }
         EXPECT_FALSE(fixtures::Exists(bbs / "ZORVA.DAT"));
+        EXPECT_FALSE(fixtures::Exists(bbs / "ZORVA.NEW"));
         Session again(OptionsFor(bbs));
         EXPECT_TRUE(again.WaitFor("Enter the path to FASTECHO.CFG: "));
     }
