@@ -28,10 +28,7 @@ bool AskFirst(BbsSettings& bbs, const ImportRun& chosen, const ImportOptions& op
     code = MakePlan(bbs, preview, plan);
     if (code != kExitOk) return false;
     if (!options.json) PrintPlan(plan, options.wide);
-    const DryRunFindings& f = plan.findings;
-    if (f.activeNode != 0 || f.otherRun || f.cutOff || f.tornScanFile || !f.refusedFile.empty() ||
-        !f.lockFileRefusal.empty())
-        return true;
+    if (plan.findings.RefuseImport()) return true;
     auto stop = [&](const std::string& words) {
         if (!options.json) return Print(words + "\n");
         PrintError(words + "\n");

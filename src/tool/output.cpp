@@ -109,7 +109,7 @@ bool IsJsonOutput() { return out.json; }
 
 JsonLayout ChosenJsonLayout() {
     if (out.layout != JsonLayout::kAuto) return out.layout;
-    return isatty(STDOUT_FILENO) == 1 ? JsonLayout::kPretty : JsonLayout::kCompact;
+    return out.terminal ? JsonLayout::kPretty : JsonLayout::kCompact;
 }
 
 void Print(const std::string& text) {
